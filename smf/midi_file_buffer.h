@@ -1,0 +1,76 @@
+// A file opened for reading or writing, accessed through one buffer window.
+// Base of MidiReader and MidiWriter; the only place that knows file offsets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class MidiFileBuffer {
+public:
+    static constexpr uint32_t kWindowSize = 100000;
+    static constexpr uint32_t kSmallBufferSize = 16;
+
+    // Opening modes.
+    static constexpr int kReadWindow = 0;  // read through a 100000-byte window
+    static constexpr int kReadWhole = 1;   // read the whole file into one buffer
+    static constexpr int kWrite = 2;       // create with "wb", 100000-byte window
+
+    MidiFileBuffer() = default;
+    MidiFileBuffer(const MidiFileBuffer&) = delete;
+    MidiFileBuffer& operator=(const MidiFileBuffer&) = delete;
+
+    // virtual operations, in their fixed order
+    virtual ~MidiFileBuffer();
+    virtual bool open(const char* name, FILE* stream, int mode);
+    virtual void close();
+    virtual void error(const char* message);
+    virtual void warning(const char* message);
+
+    // Pointer to n bytes at a file offset, loading (read) or claiming (write)
+    // the window as needed; null when that is impossible.
+    uint8_t* window(int32_t offset, uint32_t n);
+    uint32_t available(int32_t offset) const;
+
+    bool isOpen() const { return stream_ != nullptr; }
+    int openErrno() const { return openErrno_; }  // errno of a failed open
+    const char* fileName() const { return name_.c_str(); }
+    FILE* stream() const { return stream_; }
+    int32_t fileSize() const { return fileSize_; }
+    uint32_t bufferSize() const { return bufferSize_; }
+    bool writeMode() const { return writeMode_; }
+
+protected:
+    // Writes the dirty window to the file; false when the write failed.
+    bool flush();
+    // Formats a message with one argument and passes it to error or warning.
+    void errorf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void warningf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Window fast path: true when [offset, offset + n) is in the current read window.
+    bool inWindow(int32_t offset, uint32_t n) const {
+        return offset >= int32_t(windowOffset_) &&
+               uint64_t(offset) + n <= uint64_t(windowOffset_) + windowLength_;
+    }
+    uint8_t* windowAt(int32_t offset) const { return buffer_ + (offset - int32_t(windowOffset_)); }
+
+    std::string name_;
+    FILE* stream_ = nullptr;
+    uint8_t* buffer_ = nullptr;
+    uint32_t bufferSize_ = 0;
+    uint32_t windowLength_ = 0;
+    uint32_t windowOffset_ = 0;
+    bool writeMode_ = false;
+    uint8_t smallBuffer_[kSmallBufferSize] = {};
+    bool bufferOwned_ = false;
+    bool streamOwned_ = false;
+    int32_t fileSize_ = 0;
+
+private:
+    uint8_t* readWindow(int32_t offset, uint32_t n);
+    uint8_t* writeWindow(int32_t offset, uint32_t n);
+    void allocateBuffer(uint32_t size);
+
+    int openErrno_ = 0;
+    bool writeErrorReported_ = false;
+};

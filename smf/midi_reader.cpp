@@ -1,0 +1,813 @@
+#include "smf/midi_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char* const kTextKinds[] = {nullptr,  "text",   "copyright", "trackname",
+                                  "instrument", "lyric", "marker", "cuepoint"};
+
+struct KnownSysex {
+    const uint8_t* body;
+    uint32_t length;
+};
+constexpr uint8_t kGmResetBody[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+constexpr uint8_t kGsResetBody[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+constexpr uint8_t kGsExitBody[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7};
+constexpr uint8_t kXgResetBody[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+
+// The second byte of a pattern in 0x10..0x1F stands for any device number.
+bool matchesKnownBody(const uint8_t* body, uint32_t length, const uint8_t* pattern,
+                      uint32_t patternLength) {
+    if (length != patternLength) return false;
+    for (uint32_t i = 0; i < length; ++i) {
+        const bool device = i == 1 && (pattern[i] & 0xF0) == 0x10;
+        if (device ? (body[i] & 0xF0) != 0x10 : body[i] != pattern[i]) return false;
+    }
+    return true;
+}
+
+// Data bytes that follow a channel status.
+uint32_t channelDataLength(int status) {
+    const int kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+int32_t clampedEnd(int64_t start, uint32_t length) {
+    const int64_t end = start + length;
+    return end > INT32_MAX ? INT32_MAX : int32_t(end);
+}
+
+}  // namespace
+
+uint32_t decodeVarLen(const uint8_t* bytes, uint32_t size, uint32_t* used) {
+    uint32_t value = 0;
+    uint32_t i = 0;
+    while (i < size && i < 4) {
+        const uint8_t b = bytes[i++];
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+    }
+    if (used) *used = i;
+    return value;
+}
+
+MidiReader::MidiReader(const char* name, FILE* stream, int mode) {
+    options_ = 0;
+    MidiReader::open(name, stream, mode);
+}
+
+MidiReader::~MidiReader() = default;
+
+bool MidiReader::open(const char* name, FILE* stream, int mode) {
+    resetReaderFields();
+    return MidiFileBuffer::open(name, stream, mode == kWrite ? kReadWindow : mode);
+}
+
+void MidiReader::close() { MidiFileBuffer::close(); }
+void MidiReader::error(const char* message) { MidiFileBuffer::error(message); }
+void MidiReader::warning(const char* message) { MidiFileBuffer::warning(message); }
+
+void MidiReader::resetReaderFields() {
+    format_ = 0;
+    numTracks_ = 0;
+    division_ = 0;
+    currentTrack_ = 0;
+    trackChannel_ = kNoChannel;
+    trackTime_ = trackTimeMs_ = msRemainder_ = 0;
+    division1000_ = 0;
+    tempo_ = 500000;
+    lastProgress_ = -1;
+    runningStatus_ = -1;
+    chunkLength_ = 0;
+    stopTrack_ = abort_ = false;
+    chunkStart_ = eventStart_ = position_ = 0;
+    lengthByteCount_ = 0;
+}
+
+// ---- reading -------------------------------------------------------------
+
+bool MidiReader::readFile() {
+    abort_ = false;
+    eventStart_ = position_;
+    if (!readHeader()) return false;
+    for (int32_t track = 1; track <= numTracks_; ++track) {
+        currentTrack_ = track;
+        if (!readTrack(track)) return false;
+    }
+    if (position_ >= fileSize_) {
+        lastProgress_ = 100;
+        progress(100);
+    }
+    endOfFile();
+    return true;
+}
+
+bool MidiReader::findHeader() {
+    // The whole first window is searched (this skips a RIFF wrapper); beyond
+    // it only the first 1024 bytes of the file.
+    const int64_t limit = std::max<int64_t>(available(0), std::min<int32_t>(1024, fileSize_));
+    for (int32_t offset = 0; offset + 4 <= limit; ++offset) {
+        const uint8_t* p = window(offset, 4);
+        if (!p) break;
+        if (std::memcmp(p, "MThd", 4) == 0) {
+            position_ = offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MidiReader::readHeader() {
+    abort_ = false;
+    if (!stream_) return false;
+    const uint8_t* id = findHeader() ? readBytes(4) : nullptr;
+    if (!id || std::memcmp(id, "MThd", 4) != 0) {
+        error("missing midi header MThd");
+        return false;
+    }
+    chunkStart_ = position_ - 4;
+    const uint32_t length = read32();
+    chunkLength_ = length;
+    if (length < 6) {
+        error("illegal midi header");
+        return false;
+    }
+    format_ = read16();
+    if (format_ > 2) {
+        error("invalid midi version");
+        return false;
+    }
+    numTracks_ = int32_t(read16());
+    division_ = int32_t(read16());
+    tempo_ = 500000;
+    division1000_ = division_ * 1000;
+    if (format_ == 0 && numTracks_ > 1) warning("wrong midi type");
+    header(format_, numTracks_, division_);
+    position_ = clampedEnd(int64_t(chunkStart_) + 8, length);
+    return !abort_;
+}
+
+void MidiReader::reportProgress() {
+    if (fileSize_ <= 0) return;
+    const int32_t percent = int32_t(int64_t(position_) * 100 / fileSize_);
+    if (percent != lastProgress_) {
+        lastProgress_ = percent;
+        progress(percent);
+    }
+}
+
+bool MidiReader::readTrack(int32_t track) {
+    if (abort_) return false;
+    stopTrack_ = false;
+    trackTime_ = trackTimeMs_ = msRemainder_ = 0;
+    runningStatus_ = -1;
+    eventStart_ = position_;
+    const uint8_t* id = readBytes(4);
+    if (!id || std::memcmp(id, "MTrk", 4) != 0) {
+        error("missing midi track MTrk");
+        return false;
+    }
+    chunkLength_ = read32();
+    trackChannel_ = guessChannel(chunkLength_);
+    trackStart(track, chunkLength_, trackChannel_);
+    chunkStart_ = eventStart_ = position_;
+    runningStatus_ = -1;
+    const int32_t end = clampedEnd(chunkStart_, chunkLength_);
+    if (!(options_ & OPT_SKIP_EVENTS)) {
+        while (!stopTrack_ && position_ < end) {
+            reportProgress();
+            const uint32_t delta = readVarLen();
+            if (abort_) return false;
+            if (delta >= (1u << 24)) {
+                largePause(delta);
+                stopTrack_ = true;
+                break;
+            }
+            deltaTime(delta);
+            if (abort_) return false;
+            trackTime_ += delta;
+            advanceClock(delta, trackTimeMs_, msRemainder_);
+            if (readEvent(end) <= 0) {
+                stopTrack_ = false;
+                return false;
+            }
+            if (abort_) return false;
+        }
+    }
+    stopTrack_ = false;
+    position_ = end;
+    eventStart_ = position_;
+    trackEnd(track);
+    return true;
+}
+
+int32_t MidiReader::readEvent(int32_t trackEnd) {
+    if (abort_) return 0;
+    eventStart_ = position_;
+    const uint8_t* next = peekFast(1);
+    if (!next) return 0;
+    int status = *next;
+    if (status < 0x80 && runningStatus_ >= 0) {
+        status = runningStatus_;
+    } else {
+        ++position_;
+        if (status < 0x80) {
+            errorf("illegal midi command %02X", status);
+            return 0;
+        }
+    }
+    bool ok = false;
+    if (status < 0xF0) {
+        runningStatus_ = status;
+        ok = readChannelMessage(status);
+    } else if (status == 0xF0 || status == 0xF7) {
+        ok = readSysex(trackEnd);
+    } else if (status == 0xFF) {
+        ok = readMeta(trackEnd);
+    } else {
+        ok = readSystemCommon(status);
+    }
+    if (!ok) return 0;
+    return position_ - eventStart_;
+}
+
+bool MidiReader::readChannelMessage(int status) {
+    const uint8_t* data = readBytes(channelDataLength(status));
+    if (!data) return false;
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+        case 0x80:
+        case 0x90:
+            if (data[0] >= 0x80) warning("invalid note value used");
+            if (data[1] >= 0x80) warning("invalid note velocity used");
+            if (options_ & OPT_RAW_NOTES)
+                rawEvent(status, 2, data);
+            else if ((status & 0xF0) == 0x90 && data[1] > 0)
+                noteOn(channel, data[0], data[1]);
+            else
+                noteOff(channel, data[0], data[1]);
+            break;
+        case 0xA0:
+            if (options_ & OPT_RAW_POLY_AFTERTOUCH)
+                rawEvent(status, 2, data);
+            else
+                polyAftertouch(channel, data[0], data[1]);
+            break;
+        case 0xB0:
+            controlChange(status, data);
+            break;
+        case 0xC0:
+            if (data[0] >= 0x80) warning("invalid program used");
+            if (options_ & OPT_RAW_PROGRAMS)
+                rawEvent(status, 1, data);
+            else
+                program(channel, data[0]);
+            break;
+        case 0xD0:
+            if (options_ & OPT_RAW_AFTERTOUCH)
+                rawEvent(status, 1, data);
+            else
+                aftertouch(channel, data[0]);
+            break;
+        default:
+            if (options_ & OPT_RAW_PITCHBEND)
+                rawEvent(status, 2, data);
+            else
+                pitchBend(channel, data[0] + 128 * data[1]);
+            break;
+    }
+    return true;
+}
+
+void MidiReader::controlChange(int status, const uint8_t* data) {
+    const int channel = status & 0x0F;
+    const int controller = data[0];
+    const int value = data[1];
+    if (value >= 0x80) warning("invalid control value used");
+    if (options_ & OPT_RAW_CONTROLS) {
+        rawEvent(status, 2, data);
+    } else if (options_ & OPT_GENERIC_CONTROLS) {
+        control(channel, controller, value);
+    } else if (controller == 101 && value == 0) {
+        // The pitch bend sensitivity group, written out with explicit statuses.
+        const uint8_t* group = peek(8);
+        if (group && group[0] == 0 && group[1] == status && group[2] == 100 && group[3] == 0 &&
+            group[4] == 0 && group[5] == status && group[6] == 6) {
+            const int semitones = group[7];
+            position_ += 8;
+            pitchBendRange(channel, semitones);
+        } else {
+            highRpn(channel, value);
+        }
+    } else {
+        dispatchController(channel, controller, value);
+    }
+}
+
+void MidiReader::dispatchController(int channel, int controller, int value) {
+    switch (controller) {
+        case 0: return hbank(channel, value);
+        case 1: return wheel(channel, value);
+        case 2: return breath(channel, value);
+        case 4: return foot(channel, value);
+        case 5: return portamentoTime(channel, value);
+        case 6: return dataEntry(channel, value);
+        case 7: return volume(channel, value);
+        case 10: return balance(channel, value);
+        case 11: return expression(channel, value);
+        case 32: return lbank(channel, value);
+        case 64: return hold(channel, value);
+        case 91: return reverb(channel, value);
+        case 93: return chorus(channel, value);
+        case 96: return dataInc(channel, value);
+        case 97: return dataDec(channel, value);
+        case 100: return lowRpn(channel, value);
+        case 101: return highRpn(channel, value);
+        default: return control(channel, controller, value);
+    }
+}
+
+bool MidiReader::readSysex(int32_t trackEnd) {
+    const uint32_t limit = position_ < trackEnd ? uint32_t(trackEnd - position_) : 0;
+    const uint32_t length = sysexLength(limit);
+    if (length == 0) {
+        error("end of sysex not found");
+        return false;
+    }
+    const int32_t bodyOffset = position_;
+    if (length >= available(bodyOffset)) {
+        position_ = clampedEnd(bodyOffset, length);
+        if (options_ & OPT_RAW_SYSTEM)
+            rawEventInFile(0xF0, stream_, bodyOffset, length);
+        else
+            sysexInFile(stream_, bodyOffset, length);
+        return true;
+    }
+    const uint8_t* body = readBytes(length);
+    if (!body) return false;
+    if (options_ & OPT_RAW_SYSTEM)
+        rawEvent(0xF0, length, body);
+    else if (options_ & OPT_PLAIN_SYSEX)
+        sysex(length, body);
+    else
+        dispatchSysex(length, body);
+    return true;
+}
+
+void MidiReader::dispatchSysex(uint32_t length, const uint8_t* body) {
+    if (matchesKnownBody(body, length, kGmResetBody, sizeof kGmResetBody))
+        gmReset();
+    else if (matchesKnownBody(body, length, kGsResetBody, sizeof kGsResetBody))
+        gsReset();
+    else if (matchesKnownBody(body, length, kGsExitBody, sizeof kGsExitBody))
+        gsExit();
+    else if (matchesKnownBody(body, length, kXgResetBody, sizeof kXgResetBody))
+        xgReset();
+    else
+        sysex(length, body);
+}
+
+bool MidiReader::readSystemCommon(int status) {
+    const bool raw = options_ & OPT_RAW_SYSTEM;
+    switch (status) {
+        case 0xF2: {
+            const uint8_t* data = readBytes(2);
+            if (!data) return false;
+            if (raw)
+                rawEvent(status, 2, data);
+            else
+                songPosition(data[0] + 128 * data[1]);
+            return true;
+        }
+        case 0xF3: {
+            const uint8_t* data = readBytes(1);
+            if (!data) return false;
+            if (raw)
+                rawEvent(status, 1, data);
+            else
+                songSelect(data[0]);
+            return true;
+        }
+        case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE:
+            break;
+        default:
+            errorf("unexpected command byte %02X", status);
+            return false;
+    }
+    if (raw) {
+        rawEvent(status, 0, nullptr);
+        return true;
+    }
+    switch (status) {
+        case 0xF6: tuneRequest(); break;
+        case 0xF8: timingClock(); break;
+        case 0xFA: startSong(); break;
+        case 0xFB: continueSong(); break;
+        case 0xFC: stopSong(); break;
+        default: activeSensing(); break;
+    }
+    return true;
+}
+
+bool MidiReader::readMeta(int32_t trackEnd) {
+    const int32_t typeOffset = position_;
+    const uint8_t* typeByte = readBytes(1);
+    if (!typeByte) return false;
+    const int type = *typeByte;
+    const uint32_t length = readVarLen();
+    if (abort_) return false;
+    const int32_t dataOffset = position_;
+    if (int64_t(dataOffset) + length > fileSize_) {
+        // A truncated meta event: nothing of it can be handed on.
+        error("unexpected end of file");
+        abort_ = stopTrack_ = true;
+        return false;
+    }
+    position_ = clampedEnd(dataOffset, length);
+    static const uint8_t kNoData = 0;
+    auto dataAt = [&]() -> const uint8_t* {
+        const uint8_t* p = length ? window(dataOffset, length) : window(dataOffset, 0);
+        return p ? p : &kNoData;
+    };
+    if (options_ & OPT_RAW_SYSTEM) {
+        const uint32_t size = uint32_t(dataOffset - typeOffset) + length;
+        const uint8_t* bytes = size <= available(typeOffset) ? window(typeOffset, size) : nullptr;
+        if (bytes)
+            rawEvent(0xFF, size, bytes);
+        else
+            rawEventInFile(0xFF, stream_, typeOffset, size);
+        return true;
+    }
+    if (type == 0x2F) {
+        if (dataOffset + int64_t(length) < trackEnd)
+            warningf("%ld bytes garbage at end of track %d", long(trackEnd - position_),
+                     int(currentTrack_));
+        endOfTrack();
+        return true;
+    }
+    if (options_ & OPT_GENERIC_META) {
+        if (length == 0 || length < available(dataOffset))
+            metaEvent(type, length, dataAt());
+        else
+            metaInFile(type, stream_, dataOffset, length);
+        return true;
+    }
+    if (length > available(dataOffset) && length > 0) {
+        metaInFile(type, stream_, dataOffset, length);
+        return true;
+    }
+    dispatchMeta(type, length, dataAt(), trackEnd);
+    return true;
+}
+
+void MidiReader::dispatchMeta(int type, uint32_t length, const uint8_t* data, int32_t) {
+    switch (type) {
+        case 0x00:
+            if (length == 2) return sequenceNumber(data[0] << 8 | data[1]);
+            break;
+        case 0x20:
+            if (length == 1) return channelPrefix(data[0]);
+            break;
+        case 0x21:
+            if (length == 1) return portPrefix(data[0]);
+            break;
+        case 0x51: {
+            // The tempo is always the next three bytes, whatever the length says.
+            const int32_t at = position_ - int32_t(length);
+            const uint8_t* value = window(at, 3);
+            if (!value) return;
+            tempo_ = uint32_t(value[0]) << 16 | uint32_t(value[1]) << 8 | value[2];
+            return tempo(tempo_);
+        }
+        case 0x54:
+            if (length == 5)
+                return smpteOffset(data[0] >> 5, data[0] & 0x1F, data[1], data[2], data[3],
+                                   data[4]);
+            break;
+        case 0x58:
+            if (length == 4)
+                return timeSignature(data[0], data[1] < 32 ? 1u << data[1] : 0, data[2],
+                                     data[3]);
+            break;
+        case 0x59:
+            if (length == 2) {
+                const int sharpsFlats = int8_t(data[0]);
+                if (sharpsFlats >= -7 && sharpsFlats <= 7 && data[1] <= 1)
+                    return keySignature(sharpsFlats, data[1]);
+            }
+            break;
+        default:
+            if (type >= 0x01 && type <= 0x0F)
+                return textEvent(type, length, type <= 7 ? kTextKinds[type] : nullptr, data);
+            break;
+    }
+    metaEvent(type, length, data);
+}
+
+// ---- byte access -----------------------------------------------------------
+
+int MidiReader::readByte() {
+    const uint8_t* p = peekFast(1);
+    if (!p) return -1;
+    ++position_;
+    return *p;
+}
+
+const uint8_t* MidiReader::readBytes(uint32_t n) {
+    if (!buffer_) {
+        error("out of memory");
+        return nullptr;
+    }
+    if (n > bufferSize_) {
+        warning("midi event larger than internal bufsize ignored");
+        return nullptr;
+    }
+    const uint8_t* p = peekFast(n);
+    if (!p) {
+        error("unexpected end of file");
+        stopTrack_ = abort_ = true;
+        return nullptr;
+    }
+    position_ += int32_t(n);
+    return p;
+}
+
+uint32_t MidiReader::read16() {
+    const uint8_t* p = readBytes(2);
+    return p ? uint32_t(p[0]) << 8 | p[1] : 0;
+}
+
+uint32_t MidiReader::read24() {
+    const uint8_t* p = readBytes(3);
+    return p ? uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2] : 0;
+}
+
+uint32_t MidiReader::read32() {
+    const uint8_t* p = readBytes(4);
+    return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : 0;
+}
+
+uint32_t MidiReader::readVarLen() {
+    if (inWindow(position_, 4)) {
+        uint32_t used = 0;
+        const uint32_t value = decodeVarLen(windowAt(position_), 4, &used);
+        position_ += int32_t(used);
+        lengthByteCount_ = uint8_t(used);
+        return value;
+    }
+    uint32_t value = 0;
+    lengthByteCount_ = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* p = readBytes(1);
+        if (!p) {
+            error("unexpected end of file");
+            break;
+        }
+        ++lengthByteCount_;
+        value = (value << 7) | (*p & 0x7F);
+        if (!(*p & 0x80)) break;
+    }
+    return value;
+}
+
+void MidiReader::skip(uint32_t n) {
+    if (int64_t(position_) + n <= fileSize_) position_ += int32_t(n);
+}
+
+// ---- scanning helpers ------------------------------------------------------
+
+uint32_t MidiReader::scanForSysexEnd(uint32_t limit) {
+    int32_t offset = position_;
+    const int64_t end = int64_t(position_) + limit;
+    while (offset < end) {
+        const uint32_t chunk = uint32_t(std::min<int64_t>(available(offset), end - offset));
+        const uint8_t* p = chunk ? window(offset, chunk) : nullptr;
+        if (!p) return 0;
+        const void* f7 = std::memchr(p, 0xF7, chunk);
+        if (f7) return uint32_t(offset + (static_cast<const uint8_t*>(f7) - p) - position_ + 1);
+        offset += int32_t(chunk);
+    }
+    return 0;
+}
+
+uint32_t MidiReader::sysexLength(uint32_t limit) {
+    // The declared length is trusted only when the body it describes ends in F7.
+    const uint32_t visible = std::min({limit, available(position_), 4u});
+    const uint8_t* p = visible ? window(position_, visible) : nullptr;
+    if (p) {
+        uint32_t used = 0;
+        const uint32_t length = decodeVarLen(p, visible, &used);
+        const uint64_t extent = uint64_t(used) + length;
+        if (length > 0 && extent <= limit) {
+            const uint8_t* last = window(int32_t(position_ + extent - 1), 1);
+            if (last && *last == 0xF7) {
+                position_ += int32_t(used);
+                lengthByteCount_ = uint8_t(used);
+                return length;
+            }
+        }
+    }
+    return scanForSysexEnd(limit);
+}
+
+int32_t MidiReader::guessChannel(uint32_t length) {
+    if (options_ & OPT_SKIP_EVENTS) return kNoChannel;
+    const uint32_t size = std::min(length, available(position_));
+    const uint8_t* b = size ? window(position_, size) : nullptr;
+    if (!b) return kNoChannel;
+    int32_t channel = kNoChannel;
+    int running = -1;
+    uint32_t i = 0;
+    while (i < size) {
+        while (i < size && (b[i] & 0x80)) ++i;  // delta time
+        if (++i >= size) break;
+        int status = b[i];
+        if (status < 0x80) {
+            if (running < 0) break;
+            status = running;
+        } else {
+            ++i;
+        }
+        if (status < 0xF0) {
+            running = status;
+            const int ch = status & 0x0F;
+            if (channel == kNoChannel) channel = ch;
+            if (channel != ch) return kMultiChannel;
+            i += channelDataLength(status);
+        } else if (status == 0xFF) {
+            uint32_t used = 0;
+            const uint32_t len = i + 1 < size ? decodeVarLen(b + i + 1, size - i - 1, &used) : 0;
+            i += 1 + used + len;
+        } else if (status == 0xF0 || status == 0xF7) {
+            uint32_t used = 0;
+            const uint32_t len = decodeVarLen(b + i, size - i, &used);
+            const uint64_t last = uint64_t(i) + used + len - 1;
+            if (len > 0 && last < size && b[last] == 0xF7) {
+                i = uint32_t(last + 1);
+            } else {
+                const void* f7 = std::memchr(b + i, 0xF7, size - i);
+                if (!f7) break;
+                i = uint32_t(static_cast<const uint8_t*>(f7) - b) + 1;
+            }
+        } else if (status == 0xF2) {
+            i += 2;
+        } else if (status == 0xF3) {
+            i += 1;
+        } else if (status == 0xF1 || status == 0xF4 || status == 0xF5 || status == 0xF9 ||
+                   status == 0xFD) {
+            break;
+        }
+    }
+    return channel;
+}
+
+int32_t MidiReader::seekTrack(int32_t n) {
+    if (n <= 0 || !findHeader()) return -1;
+    const uint8_t* h = window(position_, 14);
+    if (!h) return -1;
+    const uint32_t length = uint32_t(h[4]) << 24 | uint32_t(h[5]) << 16 | h[6] << 8 | h[7];
+    format_ = uint32_t(h[8]) << 8 | h[9];
+    numTracks_ = h[10] << 8 | h[11];
+    division_ = h[12] << 8 | h[13];
+    division1000_ = division_ * 1000;
+    tempo_ = 500000;
+    if (numTracks_ < n) return -1;
+    int64_t offset = int64_t(position_) + 8 + length;
+    for (int32_t track = 1; track < n; ++track) {
+        const uint8_t* c = offset <= INT32_MAX ? window(int32_t(offset), 8) : nullptr;
+        if (!c || std::memcmp(c, "MTrk", 4) != 0) return -1;
+        offset += 8 + (uint32_t(c[4]) << 24 | uint32_t(c[5]) << 16 | c[6] << 8 | c[7]);
+    }
+    if (offset > INT32_MAX) return -1;
+    currentTrack_ = n;
+    position_ = int32_t(offset);
+    return position_;
+}
+
+// ---- time conversions ------------------------------------------------------
+
+void MidiReader::advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
+    if (delta == 0 || division_ == 0) return;
+    const uint32_t unit = uint32_t(division1000_);
+    const uint32_t q = tempo_ / unit;
+    const uint32_t r = tempo_ % unit;
+    if (uint64_t(q) * (delta / 1000) >= 3600 || delta > 16777215) {
+        largePause(delta);
+        stopTrack_ = true;
+        ms = delta * q;
+        remainder = 0;
+        return;
+    }
+    if (r == 0) {
+        ms += delta * q;
+        return;
+    }
+    while (delta > 0) {
+        uint32_t k = std::min(delta, (UINT32_MAX - remainder) / r);
+        if (k == 0) k = 1;
+        ms += q * k;
+        remainder += r * k;
+        ms += remainder / unit;
+        remainder %= unit;
+        delta -= k;
+    }
+}
+
+uint32_t MidiReader::ticksAtMs(uint32_t ms, uint32_t remainder) const {
+    if (division_ == 0 || tempo_ == 0) return trackTime_;
+    const int64_t units = (int64_t(ms) - trackTimeMs_) * division1000_ +
+                          (int64_t(remainder) - int64_t(msRemainder_));
+    const uint64_t ticks = uint64_t(units < 0 ? -units : units) / tempo_;
+    return units < 0 ? trackTime_ - uint32_t(ticks) : trackTime_ + uint32_t(ticks);
+}
+
+uint32_t MidiReader::ticksToMicros(uint32_t ticks, uint32_t tempo) const {
+    if (division_ == 0) return 0;
+    return std::min(ticks, tempo) * (std::max(ticks, tempo) / uint32_t(division_));
+}
+
+uint32_t MidiReader::microsToTicks(uint32_t micros, uint32_t tempo) const {
+    uint32_t division = uint32_t(division_);
+    while (tempo != 0 && tempo % 2 == 0) {
+        if (division % 2 == 0)
+            division /= 2;
+        else if (micros % 2 == 0)
+            micros /= 2;
+        else
+            break;
+        tempo /= 2;
+    }
+    if (tempo == 0) return 0;
+    return micros < 65536 ? micros * division / tempo : (micros / tempo) * division;
+}
+
+// ---- callback defaults -----------------------------------------------------
+
+void MidiReader::header(uint32_t, int32_t, int32_t) {}
+void MidiReader::trackStart(int32_t, uint32_t, int32_t) {}
+void MidiReader::trackEnd(int32_t) {}
+void MidiReader::deltaTime(uint32_t) {}
+void MidiReader::rawEventInFile(int, FILE*, int32_t, uint32_t) {}
+void MidiReader::rawEvent(int, uint32_t, const uint8_t*) {}
+void MidiReader::metaInFile(int, FILE*, int32_t, uint32_t) {}
+void MidiReader::metaEvent(int, uint32_t, const uint8_t*) {}
+void MidiReader::textEvent(int, uint32_t, const char*, const uint8_t*) {}
+void MidiReader::endOfTrack() {}
+void MidiReader::channelPrefix(int) {}
+void MidiReader::portPrefix(int) {}
+void MidiReader::sequenceNumber(int) {}
+void MidiReader::smpteOffset(int, int, int, int, int, int) {}
+void MidiReader::timeSignature(int, uint32_t, int, int) {}
+void MidiReader::tempo(uint32_t) {}
+void MidiReader::keySignature(int, int) {}
+void MidiReader::program(int, int) {}
+void MidiReader::control(int, int, int) {}
+void MidiReader::hbank(int channel, int value) { control(channel, 0, value); }
+void MidiReader::wheel(int channel, int value) { control(channel, 1, value); }
+void MidiReader::breath(int channel, int value) { control(channel, 2, value); }
+void MidiReader::foot(int channel, int value) { control(channel, 4, value); }
+void MidiReader::portamentoTime(int channel, int value) { control(channel, 5, value); }
+void MidiReader::dataEntry(int channel, int value) { control(channel, 6, value); }
+void MidiReader::volume(int channel, int value) { control(channel, 7, value); }
+void MidiReader::balance(int channel, int value) { control(channel, 10, value); }
+void MidiReader::expression(int channel, int value) { control(channel, 11, value); }
+void MidiReader::lbank(int channel, int value) { control(channel, 32, value); }
+void MidiReader::hold(int channel, int value) { control(channel, 64, value); }
+void MidiReader::reverb(int channel, int value) { control(channel, 91, value); }
+void MidiReader::chorus(int channel, int value) { control(channel, 93, value); }
+void MidiReader::dataInc(int channel, int value) { control(channel, 96, value); }
+void MidiReader::dataDec(int channel, int value) { control(channel, 97, value); }
+void MidiReader::lowRpn(int channel, int value) { control(channel, 100, value); }
+void MidiReader::highRpn(int channel, int value) { control(channel, 101, value); }
+void MidiReader::pitchBendRange(int channel, int semitones) {
+    highRpn(channel, 0);
+    deltaTime(0);
+    lowRpn(channel, 0);
+    deltaTime(0);
+    dataEntry(channel, semitones);
+}
+void MidiReader::noteOn(int, int, int) {}
+void MidiReader::noteOff(int, int, int) {}
+void MidiReader::pitchBend(int, int) {}
+void MidiReader::polyAftertouch(int, int, int) {}
+void MidiReader::aftertouch(int, int) {}
+void MidiReader::songPosition(int) {}
+void MidiReader::songSelect(int) {}
+void MidiReader::tuneRequest() {}
+void MidiReader::timingClock() {}
+void MidiReader::startSong() {}
+void MidiReader::continueSong() {}
+void MidiReader::stopSong() {}
+void MidiReader::activeSensing() {}
+void MidiReader::sysexInFile(FILE*, int32_t, uint32_t) {}
+void MidiReader::sysex(uint32_t, const uint8_t*) {}
+void MidiReader::xgReset() {}
+void MidiReader::gmReset() {}
+void MidiReader::gsReset() {}
+void MidiReader::gsExit() {}
+void MidiReader::endOfFile() {}
+void MidiReader::largePause(uint32_t) { warning("Unrealistic large pause found"); }
+void MidiReader::progress(int) {}
+const uint8_t* MidiReader::peek(uint32_t n) { return window(position_, n); }

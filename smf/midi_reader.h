@@ -1,0 +1,215 @@
+// Reads a Standard MIDI File chunk by chunk and event by event and reports
+// each event through a virtual callback. Lenient: finds the header behind
+// leading bytes, accepts system exclusive without a length, keeps running
+// status across meta and system-exclusive events.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "smf/midi_file_buffer.h"
+
+// Reader option bits.
+enum : int32_t {
+    OPT_GENERIC_CONTROLS = 1,
+    OPT_SKIP_EVENTS = 2,
+    OPT_GENERIC_META = 4,
+    OPT_PLAIN_SYSEX = 8,
+    OPT_RAW_NOTES = 16,
+    OPT_RAW_POLY_AFTERTOUCH = 32,
+    OPT_RAW_CONTROLS = 64,
+    OPT_RAW_PROGRAMS = 128,
+    OPT_RAW_AFTERTOUCH = 256,
+    OPT_RAW_PITCHBEND = 512,
+    OPT_RAW_SYSTEM = 1024,
+};
+
+// Channel guesses of a track besides 0..15.
+constexpr int32_t kNoChannel = -1;
+constexpr int32_t kMultiChannel = -2;
+
+class MidiReader : public MidiFileBuffer {
+public:
+    MidiReader(const char* name, FILE* stream, int mode = kReadWindow);
+
+    // virtual operations, in their fixed order
+    ~MidiReader() override;
+    bool open(const char* name, FILE* stream, int mode) override;
+    void close() override;
+    void error(const char* message) override;
+    void warning(const char* message) override;
+
+    // reading
+    virtual bool readFile();
+    virtual bool readHeader();
+    virtual bool readTrack(int32_t track);
+    virtual int32_t readEvent(int32_t trackEnd);
+
+    // file structure
+    virtual void header(uint32_t format, int32_t tracks, int32_t division);
+    virtual void trackStart(int32_t track, uint32_t length, int32_t channel);
+    virtual void trackEnd(int32_t track);
+    virtual void deltaTime(uint32_t ticks);
+
+    // raw delivery (OPT_RAW_*)
+    virtual void rawEventInFile(int status, FILE* stream, int32_t offset, uint32_t length);
+    virtual void rawEvent(int status, uint32_t length, const uint8_t* data);
+
+    // meta events
+    virtual void metaInFile(int type, FILE* stream, int32_t offset, uint32_t length);
+    virtual void metaEvent(int type, uint32_t length, const uint8_t* data);
+    virtual void textEvent(int type, uint32_t length, const char* kind, const uint8_t* data);
+    virtual void endOfTrack();
+    virtual void channelPrefix(int channel);
+    virtual void portPrefix(int port);
+    virtual void sequenceNumber(int number);
+    virtual void smpteOffset(int rate, int hours, int minutes, int seconds, int frames,
+                             int subframes);
+    virtual void timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
+                               int thirtySecondsPerQuarter);
+    virtual void tempo(uint32_t microsPerQuarter);
+    virtual void keySignature(int sharpsFlats, int minor);
+
+    // channel messages
+    virtual void program(int channel, int program);
+    virtual void control(int channel, int controller, int value);
+    virtual void hbank(int channel, int value);
+    virtual void wheel(int channel, int value);
+    virtual void breath(int channel, int value);
+    virtual void foot(int channel, int value);
+    virtual void portamentoTime(int channel, int value);
+    virtual void dataEntry(int channel, int value);
+    virtual void volume(int channel, int value);
+    virtual void balance(int channel, int value);
+    virtual void expression(int channel, int value);
+    virtual void lbank(int channel, int value);
+    virtual void hold(int channel, int value);
+    virtual void reverb(int channel, int value);
+    virtual void chorus(int channel, int value);
+    virtual void dataInc(int channel, int value);
+    virtual void dataDec(int channel, int value);
+    virtual void lowRpn(int channel, int value);
+    virtual void highRpn(int channel, int value);
+    virtual void pitchBendRange(int channel, int semitones);
+    virtual void noteOn(int channel, int note, int velocity);
+    virtual void noteOff(int channel, int note, int velocity);
+    virtual void pitchBend(int channel, int value);
+    virtual void polyAftertouch(int channel, int note, int pressure);
+    virtual void aftertouch(int channel, int pressure);
+
+    // system common and real time
+    virtual void songPosition(int value);
+    virtual void songSelect(int song);
+    virtual void tuneRequest();
+    virtual void timingClock();
+    virtual void startSong();
+    virtual void continueSong();
+    virtual void stopSong();
+    virtual void activeSensing();
+
+    // system exclusive
+    virtual void sysexInFile(FILE* stream, int32_t offset, uint32_t length);
+    virtual void sysex(uint32_t length, const uint8_t* data);
+    virtual void xgReset();
+    virtual void gmReset();
+    virtual void gsReset();
+    virtual void gsExit();
+
+    // reading state
+    virtual void endOfFile();
+    virtual void largePause(uint32_t ticks);
+    virtual void progress(int percent);
+    virtual const uint8_t* peek(uint32_t n);
+
+    // byte access at the position
+    int readByte();
+    uint32_t read16();
+    uint32_t read24();
+    uint32_t read32();
+    uint32_t readVarLen();
+    const uint8_t* readBytes(uint32_t n);
+    void skip(uint32_t n);
+    int32_t position() const { return position_; }
+    void setPosition(int32_t p) {
+        if (p >= 0) position_ = p;
+    }
+
+    // scanning helpers
+    uint32_t sysexLength(uint32_t limit);
+    int32_t guessChannel(uint32_t length);
+    int32_t seekTrack(int32_t n);
+
+    // time conversions
+    void advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder);
+    uint32_t ticksAtMs(uint32_t ms, uint32_t remainder) const;
+    uint32_t ticksToMicros(uint32_t ticks, uint32_t tempo) const;
+    uint32_t microsToTicks(uint32_t micros, uint32_t tempo) const;
+
+    // state
+    int32_t options() const { return options_; }
+    void setOptions(int32_t options) { options_ = options; }
+    uint32_t format() const { return format_; }
+    int32_t numTracks() const { return numTracks_; }
+    int32_t division() const { return division_; }
+    int32_t currentTrack() const { return currentTrack_; }
+    void setCurrentTrack(int32_t track) { currentTrack_ = track; }
+    int32_t trackChannel() const { return trackChannel_; }
+    uint32_t trackTime() const { return trackTime_; }
+    uint32_t trackTimeMs() const { return trackTimeMs_; }
+    uint32_t msRemainder() const { return msRemainder_; }
+    uint32_t currentTempo() const { return tempo_; }
+    uint32_t chunkLength() const { return chunkLength_; }
+    int32_t chunkStart() const { return chunkStart_; }
+    int32_t eventStart() const { return eventStart_; }
+    int32_t runningStatus() const { return runningStatus_; }
+    uint8_t lengthByteCount() const { return lengthByteCount_; }
+    bool aborted() const { return abort_; }
+    void setAbort(bool on = true) { abort_ = on; }
+    void setStopTrack(bool on = true) { stopTrack_ = on; }
+
+protected:
+    void resetReaderFields();
+    // Header fields without callbacks; false when no header is there.
+    bool findHeader();
+    void reportProgress();
+    // Fast path of peek for bytes already in the window.
+    const uint8_t* peekFast(uint32_t n) {
+        return inWindow(position_, n) ? windowAt(position_) : peek(n);
+    }
+
+    int32_t options_ = 0;
+    uint32_t format_ = 0;
+    int32_t numTracks_ = 0;
+    int32_t division_ = 0;
+    int32_t currentTrack_ = 0;
+    int32_t trackChannel_ = kNoChannel;
+    uint32_t trackTime_ = 0;
+    uint32_t trackTimeMs_ = 0;
+    uint32_t msRemainder_ = 0;
+    int32_t division1000_ = 0;
+    uint32_t tempo_ = 500000;
+    int32_t lastProgress_ = -1;
+    int32_t runningStatus_ = -1;
+    uint32_t chunkLength_ = 0;
+    bool stopTrack_ = false;
+    bool abort_ = false;
+    int32_t chunkStart_ = 0;
+    int32_t eventStart_ = 0;
+    int32_t position_ = 0;
+    uint8_t lengthByteCount_ = 0;
+
+private:
+    bool readChannelMessage(int status);
+    void controlChange(int status, const uint8_t* data);
+    void dispatchController(int channel, int controller, int value);
+    bool readSysex(int32_t trackEnd);
+    void dispatchSysex(uint32_t length, const uint8_t* body);
+    bool readSystemCommon(int status);
+    bool readMeta(int32_t trackEnd);
+    void dispatchMeta(int type, uint32_t length, const uint8_t* data, int32_t trackEnd);
+    uint32_t scanForSysexEnd(uint32_t limit);
+};
+
+// Reads a variable-length quantity of at most 4 bytes from memory; the
+// number of bytes it took goes to *used. Stops at the end of the bytes.
+uint32_t decodeVarLen(const uint8_t* bytes, uint32_t size, uint32_t* used);

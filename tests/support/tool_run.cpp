@@ -1,0 +1,96 @@
+#include "tests/support/tool_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/tool_table.h"
+
+namespace {
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string makeTemp(const char* pattern) {
+    std::string path = std::filesystem::temp_directory_path().string() + "/" + pattern;
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    return path;
+}
+}  // namespace
+
+StreamCapture::StreamCapture() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    outPath_ = makeTemp("velutto-out-XXXXXX");
+    errPath_ = makeTemp("velutto-err-XXXXXX");
+    savedOut_ = ::dup(1);
+    savedErr_ = ::dup(2);
+    const int out = ::open(outPath_.c_str(), O_WRONLY | O_TRUNC);
+    const int err = ::open(errPath_.c_str(), O_WRONLY | O_TRUNC);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+}
+
+void StreamCapture::finish(std::string& out, std::string& err) {
+    if (finished_) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut_, 1);
+    ::dup2(savedErr_, 2);
+    ::close(savedOut_);
+    ::close(savedErr_);
+    out = slurp(outPath_);
+    err = slurp(errPath_);
+    std::remove(outPath_.c_str());
+    std::remove(errPath_.c_str());
+    finished_ = true;
+}
+
+StreamCapture::~StreamCapture() {
+    std::string out, err;
+    finish(out, err);
+}
+
+ToolResult runTool(const std::vector<std::string>& argv) {
+    ToolResult result;
+    const tool::ToolInfo* info = tool::findTool(argv.at(0));
+    if (!info) throw std::runtime_error("no tool " + argv.at(0));
+    std::vector<std::string> copy = argv;
+    std::vector<char*> args;
+    for (std::string& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    StreamCapture capture;
+    result.status = info->main(int(copy.size()), args.data());
+    capture.finish(result.out, result.err);
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/velutto-test-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}

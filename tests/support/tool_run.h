@@ -1,0 +1,43 @@
+// Runs a tool in process, as the window program and velutto-tool do, with
+// its standard streams captured; and a private folder for the files of a test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+    int status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Calls the tool named argv[0] through the tool table.
+ToolResult runTool(const std::vector<std::string>& argv);
+
+// Captures what the process writes to its standard streams while alive.
+class StreamCapture {
+public:
+    StreamCapture();
+    ~StreamCapture();
+    // Stops capturing and returns what was written.
+    void finish(std::string& out, std::string& err);
+
+private:
+    int savedOut_ = -1, savedErr_ = -1;
+    std::string outPath_, errPath_;
+    bool finished_ = false;
+};
+
+// A fresh folder under the temporary directory, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+bool fileExists(const std::string& path);

@@ -1,0 +1,328 @@
+// sqmerge: interleaves the tracks of a format 1 file by time into one track.
+// One reader per track on the same open file; the track whose next event
+// comes first is always advanced.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "smf/midi_reader.h"
+#include "smf/midi_writer.h"
+#include "tools/tool_entries.h"
+#include "tools/tool_frame.h"
+
+namespace sqmerge {
+namespace {
+
+constexpr int kMaxTracks = 255;
+
+// The last values set on a channel; -1 = never set.
+struct ChannelState {
+    int32_t controller[128];
+    int32_t program;
+    int32_t polyPressure[128];
+    int32_t pressure;
+    int32_t pitchBend;
+
+    ChannelState() { std::memset(this, 0xFF, sizeof *this); }
+};
+
+struct Run;
+
+// Prints reader errors on standard output and stops reading.
+template <class Reader>
+class MergeMessages : public Reader {
+public:
+    using Reader::Reader;
+    void error(const char* message) override {
+        std::fprintf(stdout, "error: %s\n", message);
+        this->setAbort();
+    }
+};
+
+class Scanner : public MergeMessages<MidiReader> {
+public:
+    Scanner(const char* name, Run& run) : MergeMessages(name, nullptr), run_(run) {
+        setOptions(OPT_GENERIC_CONTROLS | OPT_SKIP_EVENTS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
+    }
+    void header(uint32_t format, int32_t tracks, int32_t division) override;
+    void trackStart(int32_t track, uint32_t length, int32_t channel) override;
+
+private:
+    Run& run_;
+};
+
+class TrackReader : public MergeMessages<MidiReader> {
+public:
+    TrackReader(FILE* stream, Run& run) : MergeMessages(nullptr, stream), run_(run) {
+        setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
+    }
+    void metaEvent(int type, uint32_t length, const uint8_t* data) override;
+    void metaInFile(int type, FILE* stream, int32_t offset, uint32_t length) override;
+    void program(int channel, int value) override;
+    void control(int channel, int controller, int value) override;
+    void noteOn(int channel, int note, int velocity) override;
+    void noteOff(int channel, int note, int velocity) override;
+    void pitchBend(int channel, int value) override;
+    void polyAftertouch(int channel, int note, int pressure) override;
+    void aftertouch(int channel, int pressure) override;
+    void songPosition(int value) override;
+    void songSelect(int song) override;
+    void tuneRequest() override;
+    void timingClock() override;
+    void startSong() override;
+    void continueSong() override;
+    void stopSong() override;
+    void activeSensing() override;
+    void sysex(uint32_t length, const uint8_t* data) override;
+    void sysexInFile(FILE* stream, int32_t offset, uint32_t length) override;
+
+private:
+    void refresh(int channel);
+    MidiWriter& out() const;
+    ChannelState& output(int channel) const;
+
+    Run& run_;
+    ChannelState state_;  // what this track set last, whatever the channel
+};
+
+struct Track {
+    int32_t chunkEnd = 0;
+    int32_t dataPosition = 0;
+    int64_t nextTime = 0;
+    std::unique_ptr<TrackReader> reader;
+};
+
+struct Run {
+    bool quiet = false;
+    bool exact = false;
+    int32_t numTracks = 0;
+    int32_t division = 0;
+    std::vector<Track> tracks;
+    int64_t totalBytes = 0;
+    int64_t bytesDone = 0;
+    int64_t currentTime = 0;
+    int lastPercentage = -1;
+    ChannelState output[16];
+    MidiWriter* writer = nullptr;
+    const char* source = nullptr;
+};
+
+void Scanner::header(uint32_t format, int32_t tracks, int32_t division) {
+    if (format == 0) {
+        if (!run_.quiet) std::fprintf(stderr, "%s is already format 0\n", run_.source);
+        setAbort();
+    } else if (format == 1) {
+        run_.numTracks = tracks;
+        run_.division = division;
+        run_.tracks.resize(size_t(tracks));
+    } else {
+        std::fprintf(stderr, "%s is format %d. This program does not convert it to 0.\n",
+                     run_.source, int(format));
+        setAbort();
+    }
+}
+
+void Scanner::trackStart(int32_t track, uint32_t length, int32_t) {
+    if (track < 1 || track > int32_t(run_.tracks.size())) return;
+    Track& t = run_.tracks[size_t(track - 1)];
+    const int64_t end = int64_t(position()) + length;
+    t.chunkEnd = end > INT32_MAX ? INT32_MAX : int32_t(end);
+    t.dataPosition = position();
+    t.nextTime = 0;
+    run_.totalBytes += length;
+}
+
+MidiWriter& TrackReader::out() const { return *run_.writer; }
+ChannelState& TrackReader::output(int channel) const { return run_.output[channel & 0x0F]; }
+
+void TrackReader::metaEvent(int type, uint32_t length, const uint8_t* data) {
+    if (type != 0x2F) out().meta(type, length, data);
+}
+void TrackReader::metaInFile(int type, FILE* stream, int32_t offset, uint32_t length) {
+    out().metaFromFile(type, stream, offset, length);
+}
+void TrackReader::program(int channel, int value) {
+    out().program(channel, value);
+    output(channel).program = state_.program = value;
+}
+void TrackReader::control(int channel, int controller, int value) {
+    out().control(channel, controller, value);
+    output(channel).controller[controller & 0x7F] = state_.controller[controller & 0x7F] = value;
+}
+void TrackReader::noteOn(int channel, int note, int velocity) {
+    if (run_.exact) refresh(channel);
+    out().noteOn(channel, note, velocity);
+}
+void TrackReader::noteOff(int channel, int note, int velocity) {
+    out().noteOff(channel, note, velocity);
+}
+void TrackReader::pitchBend(int channel, int value) {
+    out().pitchBend(channel, value);
+    output(channel).pitchBend = state_.pitchBend = value;
+}
+void TrackReader::polyAftertouch(int channel, int note, int pressure) {
+    out().polyAftertouch(channel, note, pressure);
+    output(channel).polyPressure[note & 0x7F] = state_.polyPressure[note & 0x7F] = pressure;
+}
+void TrackReader::aftertouch(int channel, int pressure) {
+    out().aftertouch(channel, pressure);
+    output(channel).pressure = state_.pressure = pressure;
+}
+void TrackReader::songPosition(int value) { out().songPosition(value); }
+void TrackReader::songSelect(int song) { out().songSelect(song); }
+void TrackReader::tuneRequest() { out().tuneRequest(); }
+void TrackReader::timingClock() { out().timingClock(); }
+void TrackReader::startSong() { out().startSong(); }
+void TrackReader::continueSong() { out().continueSong(); }
+void TrackReader::stopSong() { out().stopSong(); }
+void TrackReader::activeSensing() { out().activeSensing(); }
+void TrackReader::sysex(uint32_t length, const uint8_t* data) { out().sysex(length, data); }
+void TrackReader::sysexInFile(FILE* stream, int32_t offset, uint32_t length) {
+    out().sysexFromFile(stream, offset, length);
+}
+
+// Another track may have changed this channel since this track last set it:
+// its values are sent again, at the note's tick, before the note.
+void TrackReader::refresh(int channel) {
+    for (int c = 0; c < 128; ++c) {
+        const int32_t value = state_.controller[c];
+        if (value >= 0 && value != output(channel).controller[c]) control(channel, c, value);
+        const int32_t pressure = state_.polyPressure[c];
+        if (pressure >= 0 && pressure != output(channel).polyPressure[c])
+            polyAftertouch(channel, c, pressure);
+    }
+    if (state_.pressure >= 0 && state_.pressure != output(channel).pressure)
+        aftertouch(channel, state_.pressure);
+    if (state_.pitchBend >= 0 && state_.pitchBend != output(channel).pitchBend)
+        pitchBend(channel, state_.pitchBend);
+    if (state_.program >= 0 && state_.program != output(channel).program)
+        program(channel, state_.program);
+}
+
+// Reads a track's next delta time; false when the track has ended.
+bool readNextDelta(Track& track) {
+    TrackReader& reader = *track.reader;
+    if (reader.position() >= track.chunkEnd) return false;
+    const uint32_t delta = reader.readVarLen();
+    track.nextTime += delta;
+    track.dataPosition = reader.position();
+    if (reader.position() >= track.chunkEnd) return false;
+    // An end of track at the same tick adds nothing: the track is done.
+    if (delta == 0 && track.chunkEnd - reader.position() >= 3) {
+        const uint8_t* next = reader.peek(3);
+        if (next && next[0] == 0xFF && next[1] == 0x2F && next[2] == 0x00) return false;
+    }
+    return true;
+}
+
+bool openTrackReaders(Run& run, FILE* stream) {
+    for (size_t i = 0; i < run.tracks.size(); ++i) {
+        Track& track = run.tracks[i];
+        track.reader.reset(new (std::nothrow) TrackReader(stream, run));
+        if (!track.reader || !track.reader->isOpen()) return false;
+        track.reader->setCurrentTrack(int32_t(i + 1));
+        track.reader->setPosition(track.dataPosition);
+        if (track.dataPosition >= track.chunkEnd) {
+            track.reader.reset();
+            continue;
+        }
+        track.nextTime = track.reader->readVarLen();
+        run.bytesDone += track.reader->position() - track.dataPosition;
+        track.dataPosition = track.reader->position();
+    }
+    return true;
+}
+
+Track* nextTrack(Run& run) {
+    Track* next = nullptr;
+    for (Track& track : run.tracks)
+        if (track.reader && (!next || track.nextTime < next->nextTime)) next = &track;
+    return next;
+}
+
+void showProgress(Run& run) {
+    const int percentage =
+        run.bytesDone && run.totalBytes ? int(run.bytesDone * 100 / run.totalBytes) : 0;
+    if (percentage == run.lastPercentage) return;
+    if (!run.quiet) std::fprintf(stderr, "%d%%\r", percentage);
+    run.lastPercentage = percentage;
+}
+
+void merge(Run& run) {
+    while (Track* track = nextTrack(run)) {
+        showProgress(run);
+        const int64_t gap = track->nextTime - run.currentTime;
+        run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
+        run.currentTime = track->nextTime;
+        TrackReader& reader = *track->reader;
+        const int32_t start = track->dataPosition;
+        reader.setPosition(start);
+        if (reader.readEvent(track->chunkEnd) == 0) break;
+        const bool more = readNextDelta(*track);
+        run.bytesDone += reader.position() - start;
+        if (!more) track->reader.reset();
+    }
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    Run run;
+    const tool::Spec spec{
+        "sqmerge", "1.6", false, stderr, stderr,
+        {"usage: sqmerge [-quiet] [-exact] srcfile.mid dstfile.mid\n",
+         "-quiet\tbe quiet, don't tell percentage\n",
+         "-exact\tsolve merging tracks with conflicting channel by \n",
+         "\trefreshing all track parameters before playing notes\n",
+         "sqmerge merges channels into one track\n",
+         "This program only converts format 1 midi files.\n"},
+        {tool::versionOption(2), tool::flagOption("-quiet", 2, run.quiet),
+         tool::flagOption("-exact", 2, run.exact)},
+        2};
+    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    if (!args.run) return args.status;
+    const char* source = args.files[0];
+    const char* destination = args.files[1];
+    if (tool::sameFile(source, destination)) return 1;
+    run.source = source;
+
+    std::unique_ptr<Scanner> scanner(new (std::nothrow) Scanner(source, run));
+    if (!scanner) {
+        std::fputs("out of memory\n", stderr);
+        return 1;
+    }
+    if (!scanner->isOpen()) {
+        tool::printOpenError(source, scanner->openErrno());
+        return 1;
+    }
+    if (!scanner->readFile()) return 1;
+    if (run.numTracks > kMaxTracks) {
+        std::fputs("too many tracks\n", stderr);
+        return 1;
+    }
+    if (!openTrackReaders(run, scanner->stream())) {
+        std::fputs("out of memory\n", stderr);
+        return 1;
+    }
+    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(destination));
+    if (!writer) {
+        std::fputs("out of memory\n", stderr);
+        return 1;
+    }
+    if (!writer->isOpen()) {
+        std::fprintf(stderr, "cannot create %s\n", destination);
+        return 1;
+    }
+    run.writer = writer.get();
+    writer->header(0, 1, run.division);
+    writer->startTrack();
+    merge(run);
+    writer->endTrack();
+    run.tracks.clear();
+    writer.reset();
+    if (!run.quiet) std::fprintf(stderr, "output written to %s\n", destination);
+    return 0;
+}
+
+}  // namespace sqmerge

@@ -1,0 +1,11 @@
+// The entry of every tool: int tool_main(int argc, char** argv) in the tool's namespace.
+#pragma once
+
+#define VELUTTO_TOOL_ENTRY(name) \
+    namespace name {             \
+    int tool_main(int argc, char** argv); \
+    }
+
+VELUTTO_TOOL_ENTRY(sqmerge)
+
+#undef VELUTTO_TOOL_ENTRY
