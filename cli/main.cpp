@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/commands.h"
 #include "tools/tool_table.h"
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 void listTools() {
     for (const tool::ToolInfo& info : tool::toolTable())
         std::printf("%-10s %-5s %s\n", info.name, info.version, info.description);
+    for (const cli::Command& command : cli::commandTable())
+        std::printf("%-10s       %s\n", command.name, command.usage);
 }
 
 void printUsage() {
@@ -33,6 +36,11 @@ int main(int argc, char** argv) {
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
         printUsage();
         return 0;
+    }
+    if (const cli::Command* command = cli::findCommand(name)) {
+        const int status = command->run(argc - 1, argv + 1);
+        std::fflush(stdout);
+        return status;
     }
     const tool::ToolInfo* info = tool::findTool(name);
     if (!info) {

@@ -1,0 +1,19 @@
+// What velutto-tool runs besides the tools: the window program's jobs that
+// need no tool, headless.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace cli {
+
+struct Command {
+    const char* name;
+    const char* usage;  // one line, shown by --list and on a usage error
+    int (*run)(int argc, char** argv);  // argv[0] is the command's name
+};
+
+std::span<const Command> commandTable();
+const Command* findCommand(std::string_view name);
+
+}  // namespace cli
