@@ -21,7 +21,7 @@ uint64_t writeTrack(MidiWriter& writer, int channel, uint64_t trackBytes, Lcg& r
     writer.meta(3, sizeof name - 1, reinterpret_cast<const uint8_t*>(name));
     writer.program(channel, int(random.next() % 128));
     const int32_t start = writer.position();
-    int sysexLeft = 2;
+    int sysexLeft = trackBytes > 1'000'000 ? 2 : 0;  // long bodies only in large songs
     while (uint64_t(writer.position() - start) < trackBytes) {
         const int note = 36 + int(random.next() % 60);
         writer.noteOn(channel, note, 1 + int(random.next() % 127));
