@@ -7,5 +7,8 @@
     }
 
 VELUTTO_TOOL_ENTRY(sqmerge)
+VELUTTO_TOOL_ENTRY(sqclone)
+VELUTTO_TOOL_ENTRY(sqorder)
+VELUTTO_TOOL_ENTRY(sqlabel)
 
 #undef VELUTTO_TOOL_ENTRY

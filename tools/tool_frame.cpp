@@ -31,6 +31,11 @@ void printUsage(const Spec& spec) {
     for (const char* line : spec.usage) std::fputs(line, spec.usageStream);
 }
 
+void printInvalidOption(const Spec& spec, const char* argument) {
+    FILE* stream = spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream;
+    std::fprintf(stream, "invalid option %s\n", argument);
+}
+
 bool startsWithDigit(const char* argument) {
     return argument && argument[0] >= '0' && argument[0] <= '9';
 }
@@ -73,7 +78,7 @@ bool applyOption(const Spec& spec, const Option& option, int argc, char** argv, 
     const char* argument = argv[i++];
     const Option* later = findOption(spec, size_t(&option - spec.options.data()) + 1, argument);
     if (!later) {
-        std::fprintf(spec.usageStream, "invalid option %s\n", argument);
+        printInvalidOption(spec, argument);
         return fail(spec, parsed, true);
     }
     return applyOption(spec, *later, argc, argv, i, parsed);
@@ -88,7 +93,7 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
         const char* argument = argv[i++];
         const Option* found = findOption(spec, 0, argument);
         if (!found) {
-            std::fprintf(spec.usageStream, "invalid option %s\n", argument);
+            printInvalidOption(spec, argument);
             printUsage(spec);
             parsed.status = 1;
             return parsed;
@@ -105,13 +110,16 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     return parsed;
 }
 
+bool sameFileOnDisk(const char* first, const char* second) {
+    struct stat a {}, b {};
+    return ::stat(first, &a) == 0 && ::stat(second, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 bool sameFile(const char* input, const char* output, FILE* messages) {
-    bool same = std::strcmp(input, output) == 0;
     // Two spellings of one existing file would truncate the input when the
     // output is created.
-    struct stat in {}, out {};
-    if (!same && ::stat(input, &in) == 0 && ::stat(output, &out) == 0)
-        same = in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
     if (same) std::fputs("cannot convert midi to same file\n", messages);
     return same;
 }

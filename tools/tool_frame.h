@@ -57,6 +57,8 @@ struct Spec {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
+    // Where "invalid option" goes when it is not the usage text's stream.
+    FILE* invalidOptionStream = nullptr;
 };
 
 struct Parsed {
@@ -71,9 +73,12 @@ bool optionMatches(const Option& option, const char* argument);
 bool startsWithDigit(const char* argument);
 void printBanner(const Spec& spec);
 void printUsage(const Spec& spec);
+void printInvalidOption(const Spec& spec, const char* argument);
 
 // "cannot convert midi to same file": equal names, or two names of one file.
 bool sameFile(const char* input, const char* output, FILE* messages = stderr);
+// Whether two different names lead to one existing file.
+bool sameFileOnDisk(const char* first, const char* second);
 // The C library's text for a file that could not be opened, as perror prints it.
 void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);

@@ -9,6 +9,10 @@ namespace {
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqclone", "1.1", "copies a file with changes: chosen tracks, new resolution; lists tracks",
+     sqclone::tool_main},
+    {"sqorder", "1.2", "sorts tracks, or writes a duplicate; lists tracks", sqorder::tool_main},
+    {"sqlabel", "1.0", "replaces track titles; lists tracks", sqlabel::tool_main},
 };
 }  // namespace
 
