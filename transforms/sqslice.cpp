@@ -48,6 +48,8 @@ public:
     void sysexInFile(FILE* stream, int32_t offset, uint32_t length) override;
     void sysex(uint32_t length, const uint8_t* data) override;
     void progress(int percent) override;
+    // A note whose note-off the track does not have would sound on for ever.
+    void closeSoundingNotes();
 
 private:
     void resolveTicks(uint32_t delta);
@@ -55,7 +57,6 @@ private:
     bool beforeStart() const;
     bool atOrAfterEnd() const;
     bool selected(int channel) const { return run_.channels.chosen[channel & 0x0F]; }
-    void closeSoundingNotes();
 
     Run& run_;
     // Note-ons passed to the writer and not yet closed, per channel and key.
@@ -99,7 +100,6 @@ void SliceFilter::trackEnd(int32_t track) {
     MidiFilter::trackEnd(track);
 }
 
-// A note whose note-off the track does not have would sound on for ever.
 void SliceFilter::closeSoundingNotes() {
     for (int channel = 0; channel < 16; ++channel)
         for (int note = 0; note < 128; ++note)
@@ -256,7 +256,9 @@ int tool_main(int argc, char** argv) {
     run.channels.defaultToAll();
     SliceFilter filter(source, run);
     filter.setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-    return tool::convert(filter, source, destination);
+    // Also after a read error, which leaves the last track unfinished.
+    return tool::convert(filter, source, destination, stderr,
+                         [&filter](MidiWriter&) { filter.closeSoundingNotes(); });
 }
 
 }  // namespace sqslice
