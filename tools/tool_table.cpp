@@ -13,6 +13,13 @@ constexpr ToolInfo kTools[] = {
      sqclone::tool_main},
     {"sqorder", "1.2", "sorts tracks, or writes a duplicate; lists tracks", sqorder::tool_main},
     {"sqlabel", "1.0", "replaces track titles; lists tracks", sqlabel::tool_main},
+    {"sqslice", "1.5", "copies a part of a song into a new file", sqslice::tool_main},
+    {"sqramp", "1.4", "changes velocities linearly (fade in, fade out)", sqramp::tool_main},
+    {"sqshift", "1.5", "changes notes, velocities or volumes by a given amount",
+     sqshift::tool_main},
+    {"sqloosen", "1.0", "humanizes a song by small random errors in timing and velocity",
+     sqloosen::tool_main},
+    {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
 };
 }  // namespace
 
