@@ -37,7 +37,7 @@ struct Options {
 };
 
 class CopyFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     CopyFilter(const char* name, const Options& options)
         : ToolMessages(name), options_(options), resolution_(options.resolution) {
         setOptions(OPT_PLAIN_SYSEX);
@@ -64,7 +64,7 @@ public:
     }
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-private:
+  private:
     // From the absolute time, so that the rounding of one delta is not
     // carried into the next.
     uint32_t rescaledDelta(uint32_t ticks) const {
@@ -134,8 +134,8 @@ bool showResolution(const char* name) {
     }
     // Without a header the reader has said why; there is no resolution to show.
     if (!reader.readHeader()) return false;
-    std::fprintf(stdout, "%s: resolution=%d (1 unit....1/%ld note)\n", name,
-                 int(reader.division()), 4L * reader.division());
+    std::fprintf(stdout, "%s: resolution=%d (1 unit....1/%ld note)\n", name, int(reader.division()),
+                 4L * reader.division());
     return true;
 }
 
@@ -144,24 +144,25 @@ bool showResolution(const char* name) {
 int tool_main(int argc, char** argv) {
     Options options;
     tool::Spec spec{
-        "sqclone", "1.1", false, stderr, stdout,
+        "sqclone",
+        "1.1",
+        false,
+        stderr,
+        stdout,
         {"SqClone copies midi file and can do some modifications\n",
-         "usage: SqClone [options] file.mid [newfile.mid]\n",
-         "-version\t\tget program version\n",
+         "usage: SqClone [options] file.mid [newfile.mid]\n", "-version\t\tget program version\n",
          "-tracks\t\t\tshow track list (second filename not needed)\n",
          "-copytrack #[-#] ..\tonly these tracks (1..255) are copied\n",
          "-igntrack #[-#] ..\tthese tracks (1..255) are not copied\n",
          "-track #[-#] ..\tselect these tracks for some operations\n",
          "-resolution #\t\tchange resolution to # units per 1/4 note (usually 96)\n"},
         {tool::versionOption(2), tool::flagOption("-tracks", 0, options.listTracks),
-         tool::argumentsOption("-igntrack", 5,
-                               [&options](tool::Rest rest) {
-                                   return takeTrackRanges(options, kSkip, rest);
-                               }),
-         tool::argumentsOption("-copytrack", 5,
-                               [&options](tool::Rest rest) {
-                                   return takeTrackRanges(options, kCopy, rest);
-                               }),
+         tool::argumentsOption(
+             "-igntrack", 5,
+             [&options](tool::Rest rest) { return takeTrackRanges(options, kSkip, rest); }),
+         tool::argumentsOption(
+             "-copytrack", 5,
+             [&options](tool::Rest rest) { return takeTrackRanges(options, kCopy, rest); }),
          tool::argumentsOption(
              "-resolution", 2,
              [&options](tool::Rest rest) { return takeResolution(options, rest); })},

@@ -24,7 +24,7 @@ struct Options {
 };
 
 class TitleFilter : public MidiFilter {
-public:
+  public:
     TitleFilter(const char* name, const TitleList& titles) : MidiFilter(name), titles_(titles) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
     }
@@ -42,7 +42,7 @@ public:
         MidiFilter::textEvent(type, length, kind, data);
     }
 
-private:
+  private:
     const TitleList& titles_;
 };
 
@@ -90,16 +90,20 @@ int listTracks(const char* name) {
 
 int tool_main(int argc, char** argv) {
     Options options;
-    tool::Spec spec{"sqlabel", "1.0", false, stderr, stdout,
-                    {"SqLabel replaces midi track titles\n",
-                     "usage: SqLabel [options] file.mid [newfile.mid]\n",
-                     "-version\tget program version\n",
-                     "-tracks\t\tshow track list (second filename not needed)\n",
-                     "-set # title\tset title track of track # (1-tracks)\n"},
-                    {tool::versionOption(2), tool::flagOption("-tracks", 2, options.listTracks),
-                     tool::argumentsOption(
-                         "-set", 2, [&options](tool::Rest rest) { return takeTitle(options, rest); })},
-                    1};
+    tool::Spec spec{
+        "sqlabel",
+        "1.0",
+        false,
+        stderr,
+        stdout,
+        {"SqLabel replaces midi track titles\n",
+         "usage: SqLabel [options] file.mid [newfile.mid]\n", "-version\tget program version\n",
+         "-tracks\t\tshow track list (second filename not needed)\n",
+         "-set # title\tset title track of track # (1-tracks)\n"},
+        {tool::versionOption(2), tool::flagOption("-tracks", 2, options.listTracks),
+         tool::argumentsOption("-set", 2,
+                               [&options](tool::Rest rest) { return takeTitle(options, rest); })},
+        1};
     spec.invalidOptionStream = stderr;
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;

@@ -29,7 +29,7 @@ struct Options {
 
 // A copy stops at the first damaged event; what was copied stays.
 class TrackCopy : public MidiFilter {
-public:
+  public:
     explicit TrackCopy(const char* name) : MidiFilter(name) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
     }
@@ -119,7 +119,11 @@ int writeInOrder(const char* source, const char* destination, const TrackInfo& i
 int tool_main(int argc, char** argv) {
     Options options;
     const tool::Spec spec{
-        "sqorder", "1.2", false, stdout, stderr,
+        "sqorder",
+        "1.2",
+        false,
+        stdout,
+        stderr,
         {"usage: sqorder [-track] [-order # ...] [-channel][-moveempty] srcfile.mid dstfile.mid\n",
          "sorts tracks of a midi file or generates a duplicate.\n", "-track\t\tshow tracks\n",
          "-order # ...\tdefine order of tracks (e.g. 1 3 2)\n",

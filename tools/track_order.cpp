@@ -6,7 +6,9 @@
 #include "smf/midi_reader.h"
 
 namespace {
-bool isSingleChannel(int32_t channel) { return channel >= 0 && channel <= 15; }
+bool isSingleChannel(int32_t channel) {
+    return channel >= 0 && channel <= 15;
+}
 }  // namespace
 
 TrackOrder::TrackOrder(std::vector<int32_t> channels)

@@ -10,8 +10,15 @@ namespace {
 SmfBuilder sampleSong() {
     SmfBuilder song(1, 96);
     song.text(3, "Tempo").tempo(500000).timeSignature(4, 2);
-    song.track().text(3, "Piano").program(0, 0).control(0, 7, 100).delta(10).noteOn(0, 60, 100)
-        .delta(48).noteOff(0, 60).sysex({0x41, 0x10, 0x42, 0x12, 0xF7});
+    song.track()
+        .text(3, "Piano")
+        .program(0, 0)
+        .control(0, 7, 100)
+        .delta(10)
+        .noteOn(0, 60, 100)
+        .delta(48)
+        .noteOff(0, 60)
+        .sysex({0x41, 0x10, 0x42, 0x12, 0xF7});
     song.track().text(1, "words").delta(5).text(5, "la").noteOn(9, 36, 90).delta(3).noteOff(9, 36);
     return song;
 }
@@ -29,8 +36,10 @@ std::vector<std::string> filesIn(const TempDir& dir) {
 TEST(DamagedInput, EveryToolEndsAndWritesOnlyItsOutput) {
     const Bytes original = sampleSong().bytes();
     const std::vector<std::vector<std::string>> runs = {
-        {"sqclone", "-resolution", "480"}, {"sqclone", "-igntrack", "2", "-tracks"},
-        {"sqorder", "-order", "3", "2", "-moveempty", "-channel"}, {"sqorder", "-track"},
+        {"sqclone", "-resolution", "480"},
+        {"sqclone", "-igntrack", "2", "-tracks"},
+        {"sqorder", "-order", "3", "2", "-moveempty", "-channel"},
+        {"sqorder", "-track"},
         {"sqlabel", "-set", "2", "New", "-tracks"}};
     std::mt19937 random(11);
     for (int round = 0; round < 150; ++round) {

@@ -59,8 +59,10 @@ TEST(SqcloneResolution, DoublingAndHalvingGivesBackTheOriginalTimes) {
     for (int track = 0; track < 3; ++track) {
         song.track();
         for (int i = 0; i < 400; ++i)
-            song.delta(random() % 300).noteOn(track, 40 + int(random() % 40), 90)
-                .delta(random() % 5).noteOff(track, 50);
+            song.delta(random() % 300)
+                .noteOn(track, 40 + int(random() % 40), 90)
+                .delta(random() % 5)
+                .noteOff(track, 50);
     }
     ToolOnFile t(song);
     ASSERT_EQ(t.run("sqclone", {"-resolution", "240"}).status, 0) << t.result.err;
@@ -109,6 +111,11 @@ struct TrackChoice {
     std::string header;
 };
 
+void PrintTo(const TrackChoice& c, std::ostream* os) {
+    *os << "options:";
+    for (const std::string& option : c.options) *os << ' ' << option;
+}
+
 class SqcloneTracks : public testing::TestWithParam<TrackChoice> {};
 
 TEST_P(SqcloneTracks, CopiesExactlyTheChosenTracks) {
@@ -123,15 +130,19 @@ TEST_P(SqcloneTracks, CopiesExactlyTheChosenTracks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, SqcloneTracks,
-    testing::Values(
-        TrackChoice{{}, {"0 text 3 trackname 'T1'", "0 text 3 trackname 'T2'", "0 text 3 trackname 'T3'",
-                         "0 text 3 trackname 'T4'"}, "header 1 4 96"},
-        TrackChoice{{"-copytrack", "1", "3"}, {"0 text 3 trackname 'T1'", "0 text 3 trackname 'T3'"},
-                    "header 1 2 96"},
-        TrackChoice{{"-igntrack", "2-3"}, {"0 text 3 trackname 'T1'", "0 text 3 trackname 'T4'"},
-                    "header 1 2 96"},
-        TrackChoice{{"-copyt", "2-4", "-ignt", "3"}, {"0 text 3 trackname 'T2'", "0 text 3 trackname 'T4'"},
-                    "header 1 2 96"}));
+    testing::Values(TrackChoice{{},
+                                {"0 text 3 trackname 'T1'", "0 text 3 trackname 'T2'",
+                                 "0 text 3 trackname 'T3'", "0 text 3 trackname 'T4'"},
+                                "header 1 4 96"},
+                    TrackChoice{{"-copytrack", "1", "3"},
+                                {"0 text 3 trackname 'T1'", "0 text 3 trackname 'T3'"},
+                                "header 1 2 96"},
+                    TrackChoice{{"-igntrack", "2-3"},
+                                {"0 text 3 trackname 'T1'", "0 text 3 trackname 'T4'"},
+                                "header 1 2 96"},
+                    TrackChoice{{"-copyt", "2-4", "-ignt", "3"},
+                                {"0 text 3 trackname 'T2'", "0 text 3 trackname 'T4'"},
+                                "header 1 2 96"}));
 
 TEST(SqcloneTracks, WarnsButCopiesWithoutTrack1) {
     ToolOnFile t(numberedTracks(3));
@@ -156,8 +167,8 @@ TEST(SqcloneTracks, RejectsBadRangesWithTheirMessages) {
 }
 
 TEST(SqcloneTracks, ListsTheTracksWithoutWriting) {
-    ToolOnFile t(SmfBuilder(1, 96).text(3, "Tempo").track().text(3, "Piano").program(0, 0)
-                     .noteOn(0, 60, 1));
+    ToolOnFile t(
+        SmfBuilder(1, 96).text(3, "Tempo").track().text(3, "Piano").program(0, 0).noteOn(0, 60, 1));
     ASSERT_EQ(t.run("sqclone", {"-tracks"}, {t.in}).status, 0);
     EXPECT_EQ(t.result.out, "Track 1 [NOCHANNEL]: \"Tempo\" \nTrack 2 [1]: \"Piano\" (GrandPno)\n");
     EXPECT_EQ(t.run("sqclone", {"-tracks"}, {t.dir.file("none.mid")}).status, 1);
@@ -202,7 +213,13 @@ TEST(SqcloneOptions, RefusesToCopyAFileOntoItself) {
 
 TEST(SqcloneDamage, KeepsWhatWasReadBeforeATruncation) {
     SmfBuilder song(1, 96);
-    song.text(3, "T1").track().noteOn(0, 60, 100).delta(96).noteOff(0, 60).delta(5).noteOn(0, 62, 1);
+    song.text(3, "T1")
+        .track()
+        .noteOn(0, 60, 100)
+        .delta(96)
+        .noteOff(0, 60)
+        .delta(5)
+        .noteOn(0, 62, 1);
     Bytes bytes = song.bytes();
     bytes.resize(bytes.size() - 6);
     ToolOnFile t(song);

@@ -15,7 +15,13 @@ const std::string kUsage =
 SmfBuilder threeTracks() {
     SmfBuilder song(1, 96);
     song.text(3, "Tempo").tempo(500000);
-    song.track().program(0, 0).text(3, "Piano").delta(10).noteOn(0, 60, 100).delta(5).text(3, "Again");
+    song.track()
+        .program(0, 0)
+        .text(3, "Piano")
+        .delta(10)
+        .noteOn(0, 60, 100)
+        .delta(5)
+        .text(3, "Again");
     song.track().text(1, "no name").noteOn(1, 40, 80).text(3, "Bass");
     return song;
 }
@@ -35,7 +41,8 @@ TEST(Sqlabel, TheLastSettingOfATrackCounts) {
     ToolOnFile t(threeTracks());
     ASSERT_EQ(t.run("sqlabel", {"-set", "3", "A", "-se", "1", "Song", "-s", "3", "B"}).status, 0);
     const std::vector<TrackLines> out = trackEvents(t.out);
-    EXPECT_EQ(out.at(0), (TrackLines{"0 text 3 trackname 'Song'", "0 tempo 500000", "0 endOfTrack"}));
+    EXPECT_EQ(out.at(0),
+              (TrackLines{"0 text 3 trackname 'Song'", "0 tempo 500000", "0 endOfTrack"}));
     EXPECT_EQ(out.at(2), (TrackLines{"0 text 3 trackname 'B'", "0 text 1 text 'no name'",
                                      "0 noteOn 1 40 80", "0 endOfTrack"}));
 }

@@ -18,6 +18,10 @@ struct OrderCase {
     std::string messages;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class TrackOrderCases : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(TrackOrderCases, BuildsTheOrder) {
@@ -46,19 +50,44 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"3 2 displaces track 1", kFour, {3, 2}, false, false, {3, 2, 1, 4}, ""},
         OrderCase{"2 1", kFour, {2, 1}, false, false, {2, 1, 3, 4}, "track 1 cannot be moved!\n"},
         OrderCase{"2 3 2: the last 2 counts", kFour, {2, 3, 2}, false, false, {3, 2, 1, 4}, ""},
-        OrderCase{"1 named twice, last not first", kFour, {1, 3, 1}, false, false, {3, 1, 2, 4},
+        OrderCase{"1 named twice, last not first",
+                  kFour,
+                  {1, 3, 1},
+                  false,
+                  false,
+                  {3, 1, 2, 4},
                   "track 1 cannot be moved!\n"},
         OrderCase{"a track the file lacks", kFour, {9, 4}, false, false, {4, 1, 2, 3}, ""},
         OrderCase{"move empty", {kNone, 0, kNone, 1}, {}, true, false, {1, 2, 4, 3}, ""},
-        OrderCase{"move empty keeps the first", {kNone, kNone, 3, kNone}, {}, true, false,
-                  {1, 3, 2, 4}, ""},
+        OrderCase{"move empty keeps the first",
+                  {kNone, kNone, 3, kNone},
+                  {},
+                  true,
+                  false,
+                  {1, 3, 2, 4},
+                  ""},
         OrderCase{"by channel", {kNone, 3, 1, 2}, {}, false, true, {1, 3, 4, 2}, ""},
-        OrderCase{"by channel skips multi and none", {0, kMultiChannel, 5, kNone}, {}, false,
-                  true, {1, 2, 3, 4}, ""},
-        OrderCase{"by channel, equal ones stay in order", {kNone, 2, 1, 1}, {}, false, true,
-                  {1, 3, 4, 2}, ""},
-        OrderCase{"order, then empty, then channel", {kNone, kNone, 4, 2}, {1, 2}, true, true,
-                  {1, 4, 3, 2}, ""}));
+        OrderCase{"by channel skips multi and none",
+                  {0, kMultiChannel, 5, kNone},
+                  {},
+                  false,
+                  true,
+                  {1, 2, 3, 4},
+                  ""},
+        OrderCase{"by channel, equal ones stay in order",
+                  {kNone, 2, 1, 1},
+                  {},
+                  false,
+                  true,
+                  {1, 3, 4, 2},
+                  ""},
+        OrderCase{"order, then empty, then channel",
+                  {kNone, kNone, 4, 2},
+                  {1, 2},
+                  true,
+                  true,
+                  {1, 4, 3, 2},
+                  ""}));
 
 // Track k has its name "Tk" and notes on the channel given for it.
 SmfBuilder namedTracks(const std::vector<int32_t>& channels) {
@@ -119,7 +148,8 @@ TEST(Sqorder, ListsTheTracksInsteadOfWriting) {
     song.tempo(500000).track().text(3, "Piano").program(0, 0).noteOn(0, 60, 1);
     ToolOnFile t(song);
     ASSERT_EQ(t.run("sqorder", {"-track"}, {t.in}).status, 0);
-    EXPECT_EQ(t.result.out, "Track 1 [NOCHANNEL]: tempo track \nTrack 2 [1]: \"Piano\" (GrandPno)\n");
+    EXPECT_EQ(t.result.out,
+              "Track 1 [NOCHANNEL]: tempo track \nTrack 2 [1]: \"Piano\" (GrandPno)\n");
     EXPECT_FALSE(fileExists(t.out));
 }
 
@@ -130,15 +160,24 @@ TEST(Sqorder, OrderNumbers) {
 
     const ToolResult nothingLeft = runTool({"sqorder", "-order"});
     EXPECT_EQ(nothingLeft.status, 1);
-    EXPECT_EQ(nothingLeft.err.rfind("option -order needs tracknumbers as parameters\nusage: sqorder",
-                                    0),
-              0u);
+    EXPECT_EQ(
+        nothingLeft.err.rfind("option -order needs tracknumbers as parameters\nusage: sqorder", 0),
+        0u);
 
     // Without numbers the option is reported, and the parsing goes on.
     ToolOnFile t(namedTracks({kNone, 2, 1}));
     ASSERT_EQ(t.run("sqorder", {"-order", "-channel"}).status, 0);
     EXPECT_EQ(t.result.err.rfind("option -order needs tracknumbers as parameters\n", 0), 0u);
     EXPECT_EQ(trackEvents(t.out), inOrder(trackEvents(t.in), {1, 3, 2}));
+}
+
+TEST(Sqorder, TakesAtMost150OrderNumbers) {
+    ToolOnFile t(namedTracks({kNone, 0, 1, 2}));
+    std::vector<std::string> options(151, "4");
+    options.front() = "-order";
+    options.push_back("2");  // the 151st number
+    ASSERT_EQ(t.run("sqorder", options).status, 0) << t.result.err;
+    EXPECT_EQ(trackEvents(t.out), inOrder(trackEvents(t.in), {4, 1, 2, 3}));
 }
 
 TEST(Sqorder, RunsStartFromTheDefaults) {
@@ -158,6 +197,9 @@ TEST(Sqorder, Failures) {
     EXPECT_EQ(t.result.err.rfind("usage: sqorder [-track]", 0), 0u);
 
     EXPECT_EQ(t.run("sqorder", {}, {t.in, t.in}).status, 1);
+    EXPECT_EQ(t.result.err, "cannot sort midi to same file\n");
+    // Another spelling of the input would be truncated while it is copied.
+    EXPECT_EQ(t.run("sqorder", {}, {t.in, t.dir.path() + "/./in.mid"}).status, 1);
     EXPECT_EQ(t.result.err, "cannot sort midi to same file\n");
 
     EXPECT_EQ(t.run("sqorder", {"-x"}).status, 1);
