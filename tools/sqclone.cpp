@@ -37,7 +37,7 @@ struct Options {
 };
 
 class CopyFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     CopyFilter(const char* name, const Options& options)
         : ToolMessages(name), options_(options), resolution_(options.resolution) {
         setOptions(OPT_PLAIN_SYSEX);
@@ -64,7 +64,7 @@ class CopyFilter : public tool::ToolMessages<MidiFilter> {
     }
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-  private:
+private:
     // From the absolute time, so that the rounding of one delta is not
     // carried into the next.
     uint32_t rescaledDelta(uint32_t ticks) const {

@@ -24,7 +24,7 @@ struct Options {
 };
 
 class TitleFilter : public MidiFilter {
-  public:
+public:
     TitleFilter(const char* name, const TitleList& titles) : MidiFilter(name), titles_(titles) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
     }
@@ -42,7 +42,7 @@ class TitleFilter : public MidiFilter {
         MidiFilter::textEvent(type, length, kind, data);
     }
 
-  private:
+private:
     const TitleList& titles_;
 };
 

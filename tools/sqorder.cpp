@@ -29,7 +29,7 @@ struct Options {
 
 // A copy stops at the first damaged event; what was copied stays.
 class TrackCopy : public MidiFilter {
-  public:
+public:
     explicit TrackCopy(const char* name) : MidiFilter(name) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 class TrackOrder {
-  public:
+public:
     // channels[t - 1] is the channel guess of track t (kNoChannel, kMultiChannel, 0..15).
     explicit TrackOrder(std::vector<int32_t> channels);
 
@@ -23,7 +23,7 @@ class TrackOrder {
     bool unchanged() const;
     const std::vector<int32_t>& tracks() const { return tracks_; }
 
-  private:
+private:
     void move(size_t from, size_t to);
     int32_t channelAt(size_t position) const { return channels_[size_t(tracks_[position] - 1)]; }
     size_t positionOf(int32_t track) const;
