@@ -41,6 +41,10 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
                 found = &option;
                 break;
             }
+        if (!found && spec.unknownOption) {
+            std::fprintf(stderr, spec.unknownOption, argument);
+            continue;
+        }
         if (!found) {
             std::fprintf(spec.usageStream, "invalid option %s\n", argument);
             printUsage(spec);
@@ -52,9 +56,14 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
             if (i == argc) return parsed;
             continue;
         }
+        if (found->kind == OptionKind::Banner) {
+            printBanner(spec);
+            continue;
+        }
         const char* value = nullptr;
         if (found->kind == OptionKind::Value) {
             if (i == argc) {
+                if (found->missingValue) std::fputs(found->missingValue, stderr);
                 printUsage(spec);
                 parsed.status = 1;
                 return parsed;
@@ -76,13 +85,16 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     return parsed;
 }
 
+bool sameFileOnDisk(const char* first, const char* second) {
+    struct stat a {}, b {};
+    return ::stat(first, &a) == 0 && ::stat(second, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 bool sameFile(const char* input, const char* output, FILE* messages) {
-    bool same = std::strcmp(input, output) == 0;
     // Two spellings of one existing file would truncate the input when the
     // output is created.
-    struct stat in {}, out {};
-    if (!same && ::stat(input, &in) == 0 && ::stat(output, &out) == 0)
-        same = in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
     if (same) std::fputs("cannot convert midi to same file\n", messages);
     return same;
 }

@@ -10,7 +10,9 @@
 
 namespace tool {
 
-enum class OptionKind { Flag, Value, Version };
+// Version prints the banner and ends the run when it was the last argument;
+// Banner prints it and parsing goes on.
+enum class OptionKind { Flag, Value, Version, Banner };
 
 struct Option {
     const char* name;  // "-quiet"
@@ -19,6 +21,9 @@ struct Option {
     // Applies the option (a value option gets its value). False ends the run
     // with status 1; the handler has printed why.
     std::function<bool(const char* value)> apply;
+    // Printed on standard error before the usage text when a value option
+    // is the last argument; none: the usage text alone.
+    const char* missingValue = nullptr;
 };
 
 inline Option versionOption(int match) { return {"-version", match, OptionKind::Version, {}}; }
@@ -35,6 +40,9 @@ struct Spec {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
+    // Set: an unknown option is reported with this text (given the option)
+    // on standard error and parsing goes on. None: "invalid option" ends the run.
+    const char* unknownOption = nullptr;
 };
 
 struct Parsed {
@@ -50,6 +58,8 @@ void printUsage(const Spec& spec);
 
 // "cannot convert midi to same file": equal names, or two names of one file.
 bool sameFile(const char* input, const char* output, FILE* messages = stderr);
+// Whether two different names lead to one existing file.
+bool sameFileOnDisk(const char* first, const char* second);
 // The C library's text for a file that could not be opened, as perror prints it.
 void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
