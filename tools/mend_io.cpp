@@ -75,7 +75,9 @@ long Input::scan(const std::string& pattern, long from) {
         if (got == 0) break;
         const size_t have = kept + got;
         const auto hit = std::search(piece.begin(), piece.begin() + long(have), pattern.begin(),
-                                     pattern.end());
+                                     pattern.end(), [](uint8_t byte, char wanted) {
+                                         return byte == uint8_t(wanted);
+                                     });
         if (hit != piece.begin() + long(have)) {
             offset = pieceStart + long(hit - piece.begin());
             break;
