@@ -58,10 +58,16 @@ bool applyOption(const Spec& spec, const Option& option, int argc, char** argv, 
         case OptionKind::Version:
             printBanner(spec);
             return i < argc;
+        case OptionKind::Banner:
+            printBanner(spec);
+            return true;
         case OptionKind::Flag:
             return !option.apply || option.apply(nullptr) || fail(spec, parsed, false);
         case OptionKind::Value:
-            if (i == argc) return fail(spec, parsed, true);
+            if (i == argc) {
+                if (option.missingValue) std::fputs(option.missingValue, stderr);
+                return fail(spec, parsed, true);
+            }
             return !option.apply || option.apply(argv[i++]) || fail(spec, parsed, false);
         case OptionKind::Arguments:
             break;
@@ -87,6 +93,10 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     while (i < argc && argv[i][0] == '-') {
         const char* argument = argv[i++];
         const Option* found = findOption(spec, 0, argument);
+        if (!found && spec.unknownOption) {
+            std::fprintf(stderr, spec.unknownOption, argument);
+            continue;
+        }
         if (!found) {
             std::fprintf(spec.usageStream, "invalid option %s\n", argument);
             printUsage(spec);
@@ -105,13 +115,16 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     return parsed;
 }
 
+bool sameFileOnDisk(const char* first, const char* second) {
+    struct stat a {}, b {};
+    return ::stat(first, &a) == 0 && ::stat(second, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 bool sameFile(const char* input, const char* output, FILE* messages) {
-    bool same = std::strcmp(input, output) == 0;
     // Two spellings of one existing file would truncate the input when the
     // output is created.
-    struct stat in {}, out {};
-    if (!same && ::stat(input, &in) == 0 && ::stat(output, &out) == 0)
-        same = in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
     if (same) std::fputs("cannot convert midi to same file\n", messages);
     return same;
 }

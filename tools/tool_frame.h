@@ -11,8 +11,10 @@
 
 namespace tool {
 
-// Arguments: the option reads what it needs from the arguments behind it.
-enum class OptionKind { Flag, Value, Version, Arguments };
+// Version prints the banner and ends the run when it was the last argument;
+// Banner prints it and parsing goes on. Arguments: the option reads what it
+// needs from the arguments behind it.
+enum class OptionKind { Flag, Value, Version, Banner, Arguments };
 
 // What an option of kind Arguments did with the arguments behind it.
 struct Taken {
@@ -33,6 +35,9 @@ struct Option {
     // with status 1; the handler has printed why.
     std::function<bool(const char* value)> apply;
     std::function<Taken(Rest rest)> take = {};  // kind Arguments
+    // Printed on standard error before the usage text when a value option
+    // is the last argument; none: the usage text alone.
+    const char* missingValue = nullptr;
 };
 
 inline Option versionOption(int match) { return {"-version", match, OptionKind::Version, {}}; }
@@ -44,8 +49,9 @@ inline Option argumentsOption(const char* name, int match, std::function<Taken(R
 }
 // A value option whose value must be there: a missing one ends the run
 // after the usage text.
-inline Option valueOption(const char* name, int match, std::function<bool(const char*)> apply) {
-    return {name, match, OptionKind::Value, std::move(apply)};
+inline Option valueOption(const char* name, int match, std::function<bool(const char*)> apply,
+                          const char* missingValue = nullptr) {
+    return {name, match, OptionKind::Value, std::move(apply), {}, missingValue};
 }
 
 struct Spec {
@@ -57,6 +63,9 @@ struct Spec {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
+    // Set: an unknown option is reported with this text (given the option)
+    // on standard error and parsing goes on. None: "invalid option" ends the run.
+    const char* unknownOption = nullptr;
 };
 
 struct Parsed {
@@ -74,6 +83,8 @@ void printUsage(const Spec& spec);
 
 // "cannot convert midi to same file": equal names, or two names of one file.
 bool sameFile(const char* input, const char* output, FILE* messages = stderr);
+// Whether two different names lead to one existing file.
+bool sameFileOnDisk(const char* first, const char* second);
 // The C library's text for a file that could not be opened, as perror prints it.
 void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);

@@ -16,6 +16,14 @@ constexpr ToolInfo kTools[] = {
     {"sqloosen", "1.0", "humanizes a song by small random errors in timing and velocity",
      sqloosen::tool_main},
     {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
+    {"sqsplit", "1.3",
+     "splits a format 0 file into a tempo track and one track per channel (format 1)",
+     sqsplit::tool_main},
+    {"sqmend", "1.7", "checks chunk structure and events and writes a repaired copy",
+     sqmend::tool_main},
+    {"sqchain", "1.1", "concatenates format 0 files to play one after the other (medley)",
+     sqchain::tool_main},
+    {"sqnotice", "1.1", "shows or adds copyright notices", sqnotice::tool_main},
 };
 }  // namespace
 
