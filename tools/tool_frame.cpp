@@ -30,6 +30,8 @@ void printUsage(const Spec& spec) {
     for (const char* line : spec.usage) std::fputs(line, spec.usageStream);
 }
 
+void ArgumentCursor::printUsage() const { tool::printUsage(spec_); }
+
 Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     Parsed parsed;
     int i = 1;
@@ -50,6 +52,14 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
         if (found->kind == OptionKind::Version) {
             printBanner(spec);
             if (i == argc) return parsed;
+            continue;
+        }
+        if (found->kind == OptionKind::Arguments) {
+            ArgumentCursor arguments(spec, argc, argv, i);
+            if (!found->takeArguments(arguments)) {
+                parsed.status = 1;
+                return parsed;
+            }
             continue;
         }
         const char* value = nullptr;

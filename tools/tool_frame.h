@@ -4,13 +4,32 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "smf/midi_filter.h"
 
 namespace tool {
 
-enum class OptionKind { Flag, Value, Version };
+enum class OptionKind { Flag, Value, Version, Arguments };
+
+struct Spec;
+
+// The arguments behind an option that reads a varying number of them.
+class ArgumentCursor {
+public:
+    ArgumentCursor(const Spec& spec, int argc, char** argv, int& index)
+        : spec_(spec), argc_(argc), argv_(argv), index_(index) {}
+    const char* peek() const { return index_ < argc_ ? argv_[index_] : nullptr; }
+    const char* take() { return index_ < argc_ ? argv_[index_++] : nullptr; }
+    void printUsage() const;
+
+private:
+    const Spec& spec_;
+    int argc_;
+    char** argv_;
+    int& index_;
+};
 
 struct Option {
     const char* name;  // "-quiet"
@@ -19,11 +38,18 @@ struct Option {
     // Applies the option (a value option gets its value). False ends the run
     // with status 1; the handler has printed why.
     std::function<bool(const char* value)> apply;
+    // For OptionKind::Arguments: takes what it needs; false as for apply.
+    std::function<bool(ArgumentCursor& arguments)> takeArguments = {};
 };
 
 inline Option versionOption(int match) { return {"-version", match, OptionKind::Version, {}}; }
 inline Option flagOption(const char* name, int match, bool& flag) {
     return {name, match, OptionKind::Flag, [&flag](const char*) { return flag = true; }};
+}
+
+inline Option argumentsOption(const char* name, int match,
+                              std::function<bool(ArgumentCursor&)> take) {
+    return {name, match, OptionKind::Arguments, {}, std::move(take)};
 }
 
 struct Spec {

@@ -9,6 +9,12 @@ namespace {
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqroute", "1.0", "maps channel numbers", sqroute::tool_main},
+    {"sqswap", "1.0", "replaces notes and/or their channels", sqswap::tool_main},
+    {"sqsilence", "1.0", "mutes tracks or channels", sqsilence::tool_main},
+    {"sqclick", "1.1", "inserts a measure that counts in the tempo", sqclick::tool_main},
+    {"sqprime", "1.2", "adds reset system-exclusive events and a setup measure at the beginning",
+     sqprime::tool_main},
 };
 }  // namespace
 
