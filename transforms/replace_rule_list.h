@@ -10,6 +10,8 @@ struct ReplaceRule {
     int32_t sourceNote = -1;     // 0..127
     int32_t targetChannel = -1;  // 0..15
     int32_t targetNote = -1;     // 0..127
+
+    bool operator==(const ReplaceRule&) const = default;
 };
 
 class ReplaceRuleList {
