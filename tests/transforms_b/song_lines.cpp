@@ -19,6 +19,14 @@ Lines trackLines(const std::string& path, int track, int32_t options) {
     return lines;
 }
 
+Lines ofTrack(const Lines& lines, int track) {
+    const std::string prefix = std::to_string(track) + " ";
+    Lines found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
 Lines linesWith(const Lines& lines, const std::string& text) {
     Lines found;
     for (const std::string& line : lines)
