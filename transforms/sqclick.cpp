@@ -13,9 +13,38 @@ namespace {
 constexpr int kDrumChannel = 9;
 constexpr int kClosedHiHat = 42;
 
+struct Meter {
+    int numerator = 4;
+    uint32_t denominator = 4;
+};
+
+// The time signature at tick 0, looked up before the copy: every track must
+// move by the same measure, also the tracks read before the one that holds it.
+class MeterScanner : public MidiReader {
+public:
+    explicit MeterScanner(const char* name) : MidiReader(name, nullptr) {}
+    Meter meter;
+
+    void error(const char*) override { setAbort(); }  // the copy reports the same file
+    void warning(const char*) override {}
+    void deltaTime(uint32_t ticks) override {
+        if (ticks != 0) setStopTrack();
+    }
+    void timeSignature(int numerator, uint32_t denominator, int, int) override {
+        if (trackTime() == 0) meter = {numerator, denominator};
+    }
+};
+
+Meter meterAtStart(const char* name) {
+    MeterScanner scanner(name);
+    if (scanner.isOpen()) scanner.readFile();
+    return scanner.meter;
+}
+
 class ClickFilter : public tool::ToolMessages<MidiFilter> {
 public:
-    explicit ClickFilter(const char* name) : ToolMessages(name) {
+    ClickFilter(const char* name, const Meter& meter)
+        : ToolMessages(name), numerator_(meter.numerator), denominator_(meter.denominator) {
         setOptions(OPT_GENERIC_CONTROLS);
     }
 
@@ -23,8 +52,6 @@ public:
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void trackEnd(int32_t track) override;
     void deltaTime(uint32_t ticks) override;
-    void timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
-                       int thirtySecondsPerQuarter) override;
     void noteOn(int channel, int note, int velocity) override;
     void endOfFile() override;
 
@@ -36,8 +63,8 @@ private:
         return trackChannel_ == kDrumChannel || trackChannel_ == kMultiChannel || format() == 0;
     }
 
-    int numerator_ = 4;
-    uint32_t denominator_ = 4;
+    int numerator_;
+    uint32_t denominator_;
     bool clickWritten_ = false;
     int32_t trackChannel_ = kNoChannel;
     bool measurePlaced_ = false;
@@ -59,15 +86,6 @@ void ClickFilter::trackEnd(int32_t track) {
 void ClickFilter::deltaTime(uint32_t ticks) {
     if (ticks != 0) placeMeasure();
     MidiFilter::deltaTime(ticks);
-}
-
-void ClickFilter::timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
-                                int thirtySecondsPerQuarter) {
-    if (trackTime() == 0) {
-        numerator_ = numerator;
-        denominator_ = denominator;
-    }
-    MidiFilter::timeSignature(numerator, denominator, clocksPerClick, thirtySecondsPerQuarter);
 }
 
 void ClickFilter::noteOn(int channel, int note, int velocity) {
@@ -127,7 +145,7 @@ int tool_main(int argc, char** argv) {
     const char* source = args.files[0];
     const char* destination = args.files[1];
     if (tool::sameFile(source, destination)) return 1;
-    ClickFilter filter(source);
+    ClickFilter filter(source, meterAtStart(source));
     return tool::convert(filter, source, destination);
 }
 
