@@ -120,9 +120,18 @@ bool ReplaceRuleList::save(const char* name) const {
     return true;
 }
 
+namespace {
+// Rules made in code may still hold -1 and the like; written out they would
+// corrupt the event.
+bool targetsValid(const ReplaceRule& rule) {
+    return rule.targetChannel >= 0 && rule.targetChannel <= 15 && rule.targetNote >= 0 &&
+           rule.targetNote <= 127;
+}
+}  // namespace
+
 bool ReplaceRuleList::replace(int& channel, int& note) const {
     for (const ReplaceRule& rule : rules_)
-        if (rule.sourceChannel == channel && rule.sourceNote == note) {
+        if (rule.sourceChannel == channel && rule.sourceNote == note && targetsValid(rule)) {
             channel = rule.targetChannel;
             note = rule.targetNote;
             return true;

@@ -77,10 +77,16 @@ public:
         if (controlPasses(channel)) MidiFilter::control(channel, controller, value);
     }
     void noteOn(int channel, int note, int velocity) override {
-        if (notePasses(channel, note)) MidiFilter::noteOn(channel, note, velocity);
+        noteProgram_[channel][note & 0x7F] = program_[channel];
+        if (notePasses(channel, note, program_[channel]))
+            MidiFilter::noteOn(channel, note, velocity);
     }
+    // A note that sounds across a program change ends in the track it began in.
     void noteOff(int channel, int note, int velocity) override {
-        if (notePasses(channel, note)) MidiFilter::noteOff(channel, note, velocity);
+        int& started = noteProgram_[channel][note & 0x7F];
+        const int program = started >= 0 ? started : program_[channel];
+        started = -1;
+        if (notePasses(channel, note, program)) MidiFilter::noteOff(channel, note, velocity);
     }
     void pitchBend(int channel, int value) override {
         if (controlPasses(channel)) MidiFilter::pitchBend(channel, value);
@@ -96,9 +102,9 @@ private:
     bool controlPasses(int channel) const {
         return selection_.controlChannel == kAny || selection_.controlChannel == channel;
     }
-    bool notePasses(int channel, int note) const {
+    bool notePasses(int channel, int note, int program) const {
         return (selection_.noteChannel == kAny || selection_.noteChannel == channel) &&
-               (selection_.program == kAny || selection_.program == program_[channel]) &&
+               (selection_.program == kAny || selection_.program == program) &&
                (selection_.note == kAny || selection_.note == note);
     }
 
@@ -107,11 +113,14 @@ private:
     int32_t track_ = 0;
     Selection selection_;
     int program_[16] = {};
+    int noteProgram_[16][128];  // program at the note-on of a sounding note, -1 = none
 };
 
 void PartsFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
     if (track != track_) return setStopTrack();
     for (int& program : program_) program = 0;
+    for (auto& notes : noteProgram_)
+        for (int& program : notes) program = -1;
     MidiFilter::trackStart(track, length, channel);
     const std::string& name = selection_.trackName;
     if (writer_ && !name.empty())

@@ -156,6 +156,9 @@ TEST(ReplaceRuleList, ReplaceUsesTheFirstMatchingRuleOnly) {
     EXPECT_EQ(note, 60);  // not matched again
     channel = 3, note = 60;
     EXPECT_FALSE(list.replace(channel, note));
+    list.insert(0, ReplaceRule{3, 60, -1, -1});  // an unfinished rule changes nothing
+    list.insert(0, ReplaceRule{3, 60, 16, 128});
+    EXPECT_FALSE(list.replace(channel, note));
     EXPECT_EQ(channel, 3);
     EXPECT_EQ(note, 60);
 }

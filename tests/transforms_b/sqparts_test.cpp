@@ -157,6 +157,23 @@ TEST(Sqparts, AProgramChangeAsFirstEventStillListsProgram0) {
     EXPECT_EQ(tracks[2], (Lines{"10 program 4 7", "10 noteOn 4 61 90"}));
 }
 
+TEST(Sqparts, ANoteHeldAcrossAProgramChangeEndsInItsOwnTrack) {
+    const Bytes song = SmfBuilder(0, 96)
+                           .noteOn(0, 60, 90)
+                           .delta(10)
+                           .program(0, 5)
+                           .noteOn(0, 64, 90)
+                           .delta(10)
+                           .noteOff(0, 60)
+                           .noteOff(0, 64)
+                           .bytes();
+    const Parted p = parts(song, {"-program"});
+    const std::vector<Lines> tracks = tracksOf(p.out);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0], (Lines{"0 noteOn 0 60 90", "20 noteOff 0 60 0"}));
+    EXPECT_EQ(tracks[1], (Lines{"10 program 0 5", "10 noteOn 0 64 90", "20 noteOff 0 64 0"}));
+}
+
 TEST(Sqparts, TracksThatNeedNoSplitAreCopiedWhole) {
     const Bytes song = SmfBuilder(1, 96)
                            .tempo(500000)
