@@ -2,9 +2,9 @@
 // track per channel, on drum channels one per drum note, optionally one per
 // program. With only a source file it lists what each track uses.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -43,7 +43,7 @@ struct Selection {
 };
 
 class PartsFilter : public MidiFilter {
-public:
+  public:
     PartsFilter(const char* name, const Options& options, const char* source)
         : MidiFilter(name), options_(options), source_(source) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_SYSTEM);
@@ -98,7 +98,7 @@ public:
         if (controlPasses(channel)) MidiFilter::aftertouch(channel, pressure);
     }
 
-private:
+  private:
     bool controlPasses(int channel) const {
         return selection_.controlChannel == kAny || selection_.controlChannel == channel;
     }
@@ -139,7 +139,7 @@ void PartsFilter::program(int channel, int program) {
 
 // The output tracks of one split input track, in their order.
 class SplitPlan {
-public:
+  public:
     SplitPlan(const TrackProfile& profile, const Options& options, int32_t track)
         : profile_(profile), options_(options), track_(track) {}
 
@@ -158,7 +158,7 @@ public:
             if (profile_.channels[channel]) channelTracks(write, channel);
     }
 
-private:
+  private:
     template <class Write>
     void emit(Write& write, const Selection& s) {
         write(s);
@@ -177,8 +177,8 @@ private:
 
     template <class Write>
     void noteTracks(Write& write, int channel, int program) {
-        const bool byDrum = options_.drumSplit && profile_.drumVariety() &&
-                            options_.drumChannels[channel];
+        const bool byDrum =
+            options_.drumSplit && profile_.drumVariety() && options_.drumChannels[channel];
         if (!byDrum) {
             Selection s{first_, channel, kNoChannel16, program, kAny, {}};
             if (options_.names && program >= 0 && program <= 127)
@@ -298,17 +298,21 @@ int tool_main(int argc, char** argv) {
     Job job{};
     Options& options = job.options;
     const tool::Spec spec{
-        "sqparts", "2.0", false, stderr, stdout,
+        "sqparts",
+        "2.0",
+        false,
+        stderr,
+        stdout,
         {"usage: sqparts [-drum][-program][-both][-channel #][-name] srcfile.mid dstfile.mid\n",
          "splits drum instruments into separate tracks\n",
          "This program only accepts format 0 and 1 midi files.\n",
          "-version\tget program version\n",
          "-drum\t\tsplit drum tracks by drum instruments (default)\n",
-         "-program\tsplit non-drum tracks by programs\n",
-         "-both\t\tsplit drums and programs\n",
+         "-program\tsplit non-drum tracks by programs\n", "-both\t\tsplit drums and programs\n",
          "-channel # ...\tassume channel(s) # (1-16) to contain drums\n",
          "-name\t\tadd drum instrument track name for splitted GM drums\n"},
-        {tool::versionOption(0), tool::flagOption("-verbose", 2, options.verbose),
+        {tool::versionOption(0),
+         tool::flagOption("-verbose", 2, options.verbose),
          tool::flagOption("-program", 2, options.programSplit),
          tool::flagOption("-drum", 2, options.drumSplit),
          tool::flagOption("-name", 2, options.names),

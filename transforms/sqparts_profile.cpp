@@ -4,7 +4,9 @@
 
 namespace sqparts {
 
-void TrackProfile::clear() { std::memset(this, 0, sizeof *this); }
+void TrackProfile::clear() {
+    std::memset(this, 0, sizeof *this);
+}
 
 int TrackProfile::channelCount() const {
     int count = 0;
@@ -47,7 +49,7 @@ void TrackProfile::print(FILE* out, int32_t track) const {
             if (channels[c]) std::fprintf(out, " %d", c + 1);
         std::fputs("\n", out);
     }
-    auto printTable = [out](const char* title, const bool (&table)[16][128], const char* label) {
+    auto printTable = [out](const char* title, const bool(&table)[16][128], const char* label) {
         bool any = false;
         for (const auto& row : table) any = any || marked(row) > 0;
         if (!any) return;
@@ -108,7 +110,8 @@ void PartsScanner::trackStart(int32_t track, uint32_t, int32_t) {
 void PartsScanner::trackEnd(int32_t track) {
     if (track != track_) return;
     for (int c = 0; c < 16; ++c)
-        if (profile_.channels[c] && marked(profile_.programs[c]) == 0) profile_.programs[c][0] = true;
+        if (profile_.channels[c] && marked(profile_.programs[c]) == 0)
+            profile_.programs[c][0] = true;
 }
 
 void PartsScanner::rawEvent(int status, uint32_t length, const uint8_t* data) {
@@ -146,11 +149,23 @@ void PartsScanner::program(int channel, int program) {
     program_[channel] = program;
 }
 
-void PartsScanner::control(int channel, int, int) { useControls(channel); }
-void PartsScanner::noteOn(int channel, int n, int) { note(channel, n, true); }
-void PartsScanner::noteOff(int channel, int n, int) { note(channel, n, false); }
-void PartsScanner::pitchBend(int channel, int) { useControls(channel); }
-void PartsScanner::polyAftertouch(int channel, int, int) { useControls(channel); }
-void PartsScanner::aftertouch(int channel, int) { useControls(channel); }
+void PartsScanner::control(int channel, int, int) {
+    useControls(channel);
+}
+void PartsScanner::noteOn(int channel, int n, int) {
+    note(channel, n, true);
+}
+void PartsScanner::noteOff(int channel, int n, int) {
+    note(channel, n, false);
+}
+void PartsScanner::pitchBend(int channel, int) {
+    useControls(channel);
+}
+void PartsScanner::polyAftertouch(int channel, int, int) {
+    useControls(channel);
+}
+void PartsScanner::aftertouch(int channel, int) {
+    useControls(channel);
+}
 
 }  // namespace sqparts

@@ -19,8 +19,8 @@ struct TrackProfile {
     TrackProfile() { clear(); }
     void clear();
     int channelCount() const;
-    int onlyChannel() const;  // the one channel used, -1 when none or several
-    bool drumVariety() const;    // some channel has more than one drum note
+    int onlyChannel() const;      // the one channel used, -1 when none or several
+    bool drumVariety() const;     // some channel has more than one drum note
     bool programVariety() const;  // some channel has more than one program
     void print(FILE* out, int32_t track) const;
 };
@@ -32,7 +32,7 @@ struct ScanSettings {
 };
 
 class PartsScanner : public MidiReader {
-public:
+  public:
     PartsScanner(const char* name, const ScanSettings& settings, TrackProfile& profile);
 
     // Reads the header and the tracks up to the given one, profiling that one.
@@ -51,7 +51,7 @@ public:
     void polyAftertouch(int channel, int note, int pressure) override;
     void aftertouch(int channel, int pressure) override;
 
-private:
+  private:
     bool profiling() const { return currentTrack() == track_; }
     void note(int channel, int note, bool on);
     void useControls(int channel);

@@ -24,7 +24,7 @@ struct Options {
 
 // Which start values the song sets itself before each track's first note.
 class PrimeScanner : public MidiReader {
-public:
+  public:
     explicit PrimeScanner(const char* name) : MidiReader(name, nullptr) {}
 
     bool volumeSeen[16] = {};
@@ -44,7 +44,7 @@ public:
 };
 
 class PrimeFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     PrimeFilter(const char* name, const Options& options) : ToolMessages(name), options_(options) {
         setOptions(OPT_GENERIC_CONTROLS);
     }
@@ -59,7 +59,7 @@ public:
 
     virtual void initChannel(int channel);
 
-private:
+  private:
     const PrimeScanner* scanner();
     void writeResets();
 
@@ -78,8 +78,7 @@ void PrimeFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
         else if (channel >= 0 && channel < 16)
             initChannel(channel);
     }
-    if (options_.setupQuarters)
-        writer_->addDelta(options_.setupQuarters * uint32_t(division()));
+    if (options_.setupQuarters) writer_->addDelta(options_.setupQuarters * uint32_t(division()));
 }
 
 void PrimeFilter::writeResets() {
@@ -93,8 +92,10 @@ const PrimeScanner* PrimeFilter::scanner() {
     if (!scanned_) {
         scanned_ = true;
         scanner_.reset(new (std::nothrow) PrimeScanner(fileName()));
-        if (scanner_ && scanner_->isOpen()) scanner_->readFile();
-        else scanner_.reset();
+        if (scanner_ && scanner_->isOpen())
+            scanner_->readFile();
+        else
+            scanner_.reset();
     }
     return scanner_.get();
 }
@@ -117,7 +118,11 @@ int tool_main(int argc, char** argv) {
     Options options;
     bool setup = false;
     const tool::Spec spec{
-        "sqprime", "1.2", false, stderr, stdout,
+        "sqprime",
+        "1.2",
+        false,
+        stderr,
+        stdout,
         {"sqprime adds a sysex reset commands and setup measure to beginning of a midi file\n",
          "usage: sqprime [-xg][-gs][-gm][-setup][-init] input.mid output.mid\n",
          "-version\tget program version\n", "-xg\t\tadd XG reset command\n",

@@ -23,13 +23,13 @@ struct Run {
 };
 
 class RouteFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     RouteFilter(const char* name, bool quiet) : ToolMessages(name), quiet_(quiet) {}
     void progress(int percent) override {
         if (!quiet_) tool::printProgress(stderr, percent);
     }
 
-private:
+  private:
     bool quiet_;
 };
 
@@ -80,8 +80,8 @@ bool takeMapping(Run& run, tool::ArgumentCursor& arguments) {
     ChannelRange range;
     uint32_t to = 0;
     // A target outside 1..16 has no channel to go to; it is refused like a missing one.
-    if (!channels || !target || !parseRange(channels, range) || !readNumber(target, to) ||
-        to < 1 || to > 16) {
+    if (!channels || !target || !parseRange(channels, range) || !readNumber(target, to) || to < 1 ||
+        to > 16) {
         std::fputs(kTwoChannelsMessage, stderr);
         arguments.printUsage();
         return false;
@@ -97,7 +97,11 @@ bool takeMapping(Run& run, tool::ArgumentCursor& arguments) {
 int tool_main(int argc, char** argv) {
     Run run;
     const tool::Spec spec{
-        "sqroute", "1.0", false, stderr, stderr,
+        "sqroute",
+        "1.0",
+        false,
+        stderr,
+        stderr,
         {"SqRoute maps channel numbers\n",
          "usage: SqRoute [-q][-map #[-#] #] input.mid output.mid\n",
          "-version\t\tget program version\n", "-q\t\t\tbe quiet\n",

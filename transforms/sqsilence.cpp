@@ -15,7 +15,7 @@ namespace {
 
 // The voices of a song that have channel events, each once.
 class MutePairList {
-public:
+  public:
     static constexpr size_t kGrowth = 20;
 
     void add(int32_t track, int channel) {
@@ -33,7 +33,7 @@ public:
     }
     bool empty() const { return pairs_.empty(); }
 
-private:
+  private:
     std::vector<std::pair<int32_t, int>> pairs_;
 };
 
@@ -41,15 +41,19 @@ struct Selection {
     bool tracks[kTrackFlags] = {};
     bool channels[kChannelFlags] = {};
 
-    bool track(int32_t number) const { return number >= 1 && number < kTrackFlags && tracks[number]; }
-    bool anyTrack() const { return std::find(tracks + 1, tracks + kTrackFlags, true) != tracks + kTrackFlags; }
+    bool track(int32_t number) const {
+        return number >= 1 && number < kTrackFlags && tracks[number];
+    }
+    bool anyTrack() const {
+        return std::find(tracks + 1, tracks + kTrackFlags, true) != tracks + kTrackFlags;
+    }
     bool anyChannel() const {
         return std::find(channels, channels + kChannelFlags, true) != channels + kChannelFlags;
     }
 };
 
 class MuteScanner : public MidiReader {
-public:
+  public:
     MuteScanner(const char* name, MutePairList& pairs) : MidiReader(name, nullptr), pairs_(pairs) {}
     void error(const char*) override { setAbort(); }
     void warning(const char*) override {}
@@ -61,13 +65,13 @@ public:
     void polyAftertouch(int channel, int, int) override { add(channel); }
     void aftertouch(int channel, int) override { add(channel); }
 
-private:
+  private:
     void add(int channel) { pairs_.add(currentTrack(), channel); }
     MutePairList& pairs_;
 };
 
 class MuteFilter : public MidiFilter {
-public:
+  public:
     MuteFilter(const char* name, int method, const Selection& selection)
         : MidiFilter(name), method_(method), selection_(selection) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_SYSTEM);
@@ -96,7 +100,7 @@ public:
         if (!removesNotes(channel)) MidiFilter::aftertouch(channel, pressure);
     }
 
-private:
+  private:
     void scanVoices();
     void chooseMutedVoices();
     bool muted(int channel) const { return mutedHere_[channel & 0x0F]; }

@@ -75,7 +75,11 @@ int tool_main(int argc, char** argv) {
     Settings settings;
     using tool::OptionKind;
     const tool::Spec spec{
-        "sqsilence", "1.0", false, stderr, stderr,
+        "sqsilence",
+        "1.0",
+        false,
+        stderr,
+        stderr,
         {"sqsilence mutes tracks or channels\n",
          "usage: sqsilence [-tracks #[-#],...][-channels #[-#],...][-method #] input.mid "
          "output.mid\n",

@@ -11,7 +11,7 @@ namespace sqswap {
 namespace {
 
 class SwapFilter : public MidiFilter {
-public:
+  public:
     SwapFilter(const char* name, const ReplaceRuleList& rules) : MidiFilter(name), rules_(rules) {
         setOptions(OPT_PLAIN_SYSEX);
     }
@@ -29,7 +29,7 @@ public:
         MidiFilter::noteOff(channel, note, velocity);
     }
 
-private:
+  private:
     const ReplaceRuleList& rules_;
 };
 
@@ -43,15 +43,18 @@ bool loadRules(ReplaceRuleList& rules, const char* name) {
 
 int tool_main(int argc, char** argv) {
     ReplaceRuleList rules;
-    const tool::Spec spec{
-        "sqswap", "1.0", false, stderr, stdout,
-        {"sqswap replaces notes and/or their channels\n",
-         "usage: sqswap [-repl file.rpl] file.mid replfile.mid\n",
-         "-repl file.rpl\tload patch from file.rpl (default is sqswap.rpl)\n"},
-        {tool::versionOption(2),
-         {"-repl", 2, tool::OptionKind::Value,
-          [&rules](const char* name) { return loadRules(rules, name); }}},
-        2};
+    const tool::Spec spec{"sqswap",
+                          "1.0",
+                          false,
+                          stderr,
+                          stdout,
+                          {"sqswap replaces notes and/or their channels\n",
+                           "usage: sqswap [-repl file.rpl] file.mid replfile.mid\n",
+                           "-repl file.rpl\tload patch from file.rpl (default is sqswap.rpl)\n"},
+                          {tool::versionOption(2),
+                           {"-repl", 2, tool::OptionKind::Value,
+                            [&rules](const char* name) { return loadRules(rules, name); }}},
+                          2};
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;
     const char* source = args.files[0];

@@ -47,7 +47,8 @@ std::vector<Bytes> damagedCopies() {
             copy[14 + next() % (copy.size() - 14)] = uint8_t(next());
         copies.push_back(copy);
     }
-    for (size_t cut = 10; cut < good.size(); cut += 9) copies.emplace_back(good.begin(), good.begin() + long(cut));
+    for (size_t cut = 10; cut < good.size(); cut += 9)
+        copies.emplace_back(good.begin(), good.begin() + long(cut));
     Bytes huge = good;
     huge[18] = huge[19] = huge[20] = huge[21] = 0xFF;  // first track's length
     copies.push_back(huge);

@@ -9,8 +9,12 @@
 
 namespace {
 
-std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+Bytes bytesOf(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 std::vector<ReplaceRule> rulesOf(const ReplaceRuleList& list) {
     std::vector<ReplaceRule> rules;
@@ -83,12 +87,12 @@ TEST(ReplaceRuleFile, SkipsCommentsEmptyAndBadLinesAndIgnoresCarriageReturns) {
 TEST(ReplaceRuleFile, LongLinesNeverOverflowAndNeverMisread) {
     const std::string pad(300, ' ');
     const std::string longComment(400, 'c');
-    const ReplaceRuleList list = loaded(
-        "1:1 -> 1:2 ;" + longComment + "\n" +                  // rule before a long comment: kept
-        "2:1 ->" + pad + "2:2\n" +                             // the rule runs past the limit: skipped
-        "3:1 -> 3:" + std::string(250, '0') + "12\n" +         // digits cut at the limit: skipped
-        std::string(100000, 'x') + "\n" +                      // very long junk
-        "4:1 -> 4:2\n");
+    const ReplaceRuleList list =
+        loaded("1:1 -> 1:2 ;" + longComment + "\n" +  // rule before a long comment: kept
+               "2:1 ->" + pad + "2:2\n" +             // the rule runs past the limit: skipped
+               "3:1 -> 3:" + std::string(250, '0') + "12\n" +  // digits cut at the limit: skipped
+               std::string(100000, 'x') + "\n" +               // very long junk
+               "4:1 -> 4:2\n");
     const std::vector<ReplaceRule> expected = {{0, 1, 0, 2}, {3, 1, 3, 2}};
     EXPECT_EQ(rulesOf(list), expected);
 }

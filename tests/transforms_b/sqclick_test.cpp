@@ -36,7 +36,9 @@ Lines countIn(int track, int beats, uint32_t beat) {
     return lines;
 }
 
-bool isCountIn(const std::string& line) { return line.find(" 9 42 ") != std::string::npos; }
+bool isCountIn(const std::string& line) {
+    return line.find(" 9 42 ") != std::string::npos;
+}
 
 Lines withoutCountIn(const Lines& lines) {
     Lines kept;
@@ -110,8 +112,11 @@ TEST(Sqclick, MeasureAndBeatsFollowTheTimeSignature) {
         int beats;
         uint32_t beat;
     };
-    const Case cases[] = {{3, 2, 1440, 3, 480}, {6, 3, 1440, 6, 240}, {2, 1, 1920, 2, 960},
-                          {5, 2, 2400, 5, 480}, {7, 3, 1680, 7, 240}};
+    const Case cases[] = {{3, 2, 1440, 3, 480},
+                          {6, 3, 1440, 6, 240},
+                          {2, 1, 1920, 2, 960},
+                          {5, 2, 2400, 5, 480},
+                          {7, 3, 1680, 7, 240}};
     for (const Case& k : cases) {
         const Bytes song = SmfBuilder(0, 480)
                                .timeSignature(k.numerator, k.power)
@@ -131,8 +136,8 @@ TEST(Sqclick, ABeatThatDoesNotDivideTheMeasureLeavesTheRestAsAPause) {
         uint32_t measure, beat;
     };
     const Case cases[] = {
-        {3, 3, 3, 4, 1},     // 3/8 at 3: 4.5 ticks cut to 4, beats of 1, 1 left
-        {10, 5, 4, 12, 2},   // 5/16 at 10: 12, beats of 2, 2 left
+        {3, 3, 3, 4, 1},    // 3/8 at 3: 4.5 ticks cut to 4, beats of 1, 1 left
+        {10, 5, 4, 12, 2},  // 5/16 at 10: 12, beats of 2, 2 left
         {101, 3, 2, 303, 101},
     };
     for (const Case& k : cases) {
@@ -156,8 +161,8 @@ TEST(Sqclick, ASongWithoutTimeSignatureCountsInFourFour) {
 }
 
 TEST(Sqclick, ALaterTimeSignatureDoesNotChangeTheCountIn) {
-    const Bytes song = SmfBuilder(0, 96).noteOn(3, 60, 90).delta(96).noteOff(3, 60)
-                           .timeSignature(3, 2).bytes();
+    const Bytes song =
+        SmfBuilder(0, 96).noteOn(3, 60, 90).delta(96).noteOff(3, 60).timeSignature(3, 2).bytes();
     EXPECT_EQ(linesWith(click(song).out, " 9 42 "), countIn(1, 4, 96));
 }
 
@@ -209,9 +214,9 @@ TEST(Sqclick, WithoutADrumTrackTheCountInIsAnExtraLastTrack) {
     expected.push_back("5 1920 endOfTrack");
     EXPECT_EQ(extra, expected);
     Lines rest = c.out;
-    rest.erase(std::remove_if(rest.begin(), rest.end(),
-                              [](const std::string& l) { return l.rfind("5 ", 0) == 0 ||
-                                                                l == "trackEnd 5"; }),
+    rest.erase(std::remove_if(
+                   rest.begin(), rest.end(),
+                   [](const std::string& l) { return l.rfind("5 ", 0) == 0 || l == "trackEnd 5"; }),
                rest.end());
     rest[0] = "header 1 4 480";
     EXPECT_EQ(rest, movedByOneMeasure(c.in, 1920));
@@ -227,24 +232,30 @@ TEST(Sqclick, AFormat0SongCountsInInItsOnlyTrackEvenWithoutNotes) {
 
 TEST(Sqclick, OddTimeSignaturesNeverBreakTheRun) {
     // numerator 0; denominator 2^31 (measure 0); denominator exponent 40 (reads as 0)
-    for (const Bytes& meta : {Bytes{0, 2, 24, 8}, Bytes{4, 31, 24, 8}, Bytes{4, 40, 24, 8},
-                              Bytes{255, 0, 24, 8}}) {
-        const Bytes song = SmfBuilder(0, 0x7FFF).meta(0x58, meta).noteOn(0, 60, 90).delta(5)
-                               .noteOff(0, 60).bytes();
+    for (const Bytes& meta :
+         {Bytes{0, 2, 24, 8}, Bytes{4, 31, 24, 8}, Bytes{4, 40, 24, 8}, Bytes{255, 0, 24, 8}}) {
+        const Bytes song = SmfBuilder(0, 0x7FFF)
+                               .meta(0x58, meta)
+                               .noteOn(0, 60, 90)
+                               .delta(5)
+                               .noteOff(0, 60)
+                               .bytes();
         const Clicked c = click(song);
         EXPECT_EQ(c.result.status, 0) << hex(meta);
         EXPECT_EQ(linesWith(c.out, "noteOn 0 60 90").size(), 1u) << hex(meta);
     }
-    const Clicked zero = click(SmfBuilder(0, 96).meta(0x58, {0, 2, 24, 8}).noteOn(0, 60, 90).bytes());
+    const Clicked zero =
+        click(SmfBuilder(0, 96).meta(0x58, {0, 2, 24, 8}).noteOn(0, 60, 90).bytes());
     EXPECT_EQ(zero.out, zero.in);  // no beats, no measure
 }
 
 TEST(Sqclick, CommandLineAndDamagedInput) {
     TempDir dir;
     const std::string in = dir.file("in.mid"), out = dir.file("out.mid");
-    const std::string usage = "sqclick inserts a tact that counts in the tempo\n"
-                              "usage: sqclick input.mid output.mid\n"
-                              "-version\tget program version\n";
+    const std::string usage =
+        "sqclick inserts a tact that counts in the tempo\n"
+        "usage: sqclick input.mid output.mid\n"
+        "-version\tget program version\n";
     Bytes song = fourFourBand();
     writeFile(in, song);
     ToolResult r = runTool({"sqclick", "-q", in, out});

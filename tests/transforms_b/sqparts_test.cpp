@@ -58,7 +58,8 @@ std::vector<Lines> tracksOf(const Lines& lines) {
         if (!(in >> track)) continue;
         std::getline(in, rest);
         if (size_t(track) > tracks.size()) tracks.resize(size_t(track));
-        if (rest.find("endOfTrack") == std::string::npos) tracks[size_t(track - 1)].push_back(rest.substr(1));
+        if (rest.find("endOfTrack") == std::string::npos)
+            tracks[size_t(track - 1)].push_back(rest.substr(1));
     }
     return tracks;
 }
@@ -98,8 +99,8 @@ TEST(Sqparts, SplitsAFormat0SongByChannelAndDrumNote) {
     EXPECT_EQ(content(p.out), content(p.in));  // every event once, at its tick
     const std::vector<Lines> tracks = tracksOf(p.out);
     ASSERT_EQ(tracks.size(), 10u);
-    EXPECT_EQ(tracks[0], (Lines{"0 text 3 trackname 'Band'", "0 tempo 500000",
-                                "96 text 6 marker 'marker'"}));
+    EXPECT_EQ(tracks[0],
+              (Lines{"0 text 3 trackname 'Band'", "0 tempo 500000", "96 text 6 marker 'marker'"}));
     EXPECT_EQ(tracks[1], Lines{"0 control 0 7 100"});
     EXPECT_EQ(tracks[2], (Lines{"0 noteOn 0 60 90", "96 noteOff 0 60 0"}));
     EXPECT_EQ(tracks[3], Lines{"0 program 1 33"});
@@ -132,8 +133,8 @@ TEST(Sqparts, ProgramSplitOfASingleChannelTrackKeepsItsControlsWithTheMetaEvents
     const std::vector<Lines> tracks = tracksOf(p.out);
     ASSERT_EQ(tracks.size(), 4u);
     EXPECT_EQ(tracks[0], Lines{"0 tempo 500000"});  // track 1 is copied
-    EXPECT_EQ(tracks[1], (Lines{"0 text 3 trackname 'Strings'", "0 control 2 7 100",
-                                "96 control 2 10 20"}));
+    EXPECT_EQ(tracks[1],
+              (Lines{"0 text 3 trackname 'Strings'", "0 control 2 7 100", "96 control 2 10 20"}));
     EXPECT_EQ(tracks[2], (Lines{"0 noteOn 2 60 90", "96 noteOff 2 60 0"}));
     EXPECT_EQ(tracks[3], (Lines{"96 program 2 5", "96 noteOn 2 62 90", "192 noteOff 2 62 0"}));
 }
@@ -194,8 +195,8 @@ TEST(Sqparts, TracksThatNeedNoSplitAreCopiedWhole) {
     ASSERT_EQ(p.result.status, 0);
     EXPECT_EQ(p.out, p.in);
     // With program split a track that plays one program without changing it is copied too.
-    const Bytes plain = SmfBuilder(0, 96).text(3, "Lead").noteOn(3, 70, 90).delta(9)
-                            .noteOff(3, 70).bytes();
+    const Bytes plain =
+        SmfBuilder(0, 96).text(3, "Lead").noteOn(3, 70, 90).delta(9).noteOff(3, 70).bytes();
     const Parted q = parts(plain, {"-both"});
     ASSERT_FALSE(q.out.empty());
     EXPECT_EQ(q.out[0], "header 1 1 96");  // always format 1
@@ -231,12 +232,8 @@ TEST(Sqparts, ListsEveryTrackWhenThereIsNoDestination) {
 
 TEST(Sqparts, DrumChannelsComeFromTheChannelOption) {
     // One track on channel 9 with three notes, so only a drum channel splits it.
-    const Bytes song = SmfBuilder(0, 96)
-                           .noteOn(8, 36, 90)
-                           .noteOn(8, 38, 90)
-                           .delta(10)
-                           .noteOn(8, 42, 90)
-                           .bytes();
+    const Bytes song =
+        SmfBuilder(0, 96).noteOn(8, 36, 90).noteOn(8, 38, 90).delta(10).noteOn(8, 42, 90).bytes();
     struct Case {
         std::vector<std::string> options;
         size_t tracks;
@@ -281,10 +278,10 @@ TEST(Sqparts, NamesTheSplitTracks) {
     // With program split each program track has the program's voice name; the
     // program change at the start leaves program 0 listed too.
     const Parted q = parts(song, {"-both", "-name"});
-    EXPECT_EQ(linesWith(q.out, "trackname"), (Lines{"1 0 text 3 trackname 'GrandPno'",
-                                                    "2 0 text 3 trackname 'Violin'",
-                                                    "3 0 text 3 trackname 'Acoustic Bass Drum'",
-                                                    "4 0 text 3 trackname 'Bass Drum 1'"}));
+    EXPECT_EQ(
+        linesWith(q.out, "trackname"),
+        (Lines{"1 0 text 3 trackname 'GrandPno'", "2 0 text 3 trackname 'Violin'",
+               "3 0 text 3 trackname 'Acoustic Bass Drum'", "4 0 text 3 trackname 'Bass Drum 1'"}));
     EXPECT_EQ(content(q.out, true), content(q.in));
     // Without -name no names are added.
     EXPECT_EQ(linesWith(parts(song, {}).out, "trackname"), Lines{});

@@ -91,8 +91,7 @@ TEST(Sqprime, ResetsAreWrittenGmXgGsWhateverTheOrderOfTheOptions) {
         ASSERT_EQ(p.result.status, 0);
         const Bytes events = firstTrackEvents(p.bytes);
         ASSERT_GE(events.size(), start.size());
-        EXPECT_EQ(Bytes(events.begin(), events.begin() + long(start.size())), start)
-            << hex(events);
+        EXPECT_EQ(Bytes(events.begin(), events.begin() + long(start.size())), start) << hex(events);
         EXPECT_EQ(linesWith(p.out, "Reset").size(), 3u);  // the song's own are gone
         EXPECT_EQ(ofTrack(p.out, 1)[0], "1 0 gmReset");
     }
@@ -154,17 +153,17 @@ Lines startValues(int track, int channel) {
 
 TEST(Sqprime, InitGivesEveryChannelOfAMultiChannelTrackItsMissingStartValues) {
     SmfBuilder song(0, 96);
-    song.control(2, 7, 90)             // channel 2 sets its volume before its first note
-        .control(3, 10, 30)            // channel 3 its pan
-        .program(4, 7)                 // channel 4 its program
-        .pitchBend(5, 8000)            // channel 5 its bend
-        .control(6, 101, 0)            // channel 6 its bend range
+    song.control(2, 7, 90)   // channel 2 sets its volume before its first note
+        .control(3, 10, 30)  // channel 3 its pan
+        .program(4, 7)       // channel 4 its program
+        .pitchBend(5, 8000)  // channel 5 its bend
+        .control(6, 101, 0)  // channel 6 its bend range
         .control(6, 100, 0)
         .control(6, 6, 12)
         .noteOn(0, 60, 90)
         .noteOn(2, 60, 90)
         .delta(96)
-        .control(0, 7, 50);            // after the first note: does not count
+        .control(0, 7, 50);  // after the first note: does not count
     for (int c = 0; c < 16; ++c) song.noteOn(c, 64, 80);
     const Primed p = prime(song.bytes(), {"-init"});
     ASSERT_EQ(p.result.status, 0);
@@ -221,7 +220,8 @@ TEST(Sqprime, AValueSetInAnotherTrackBeforeItsFirstNoteCounts) {
     EXPECT_EQ(linesWith(p.out, "program"), Lines{"2 0 program 1 20"});
     EXPECT_EQ(linesWith(p.out, "control 1 10 "), Lines{"2 0 control 1 10 0"});
     // Both tracks play channel 1, so each starts with what the song leaves unset.
-    EXPECT_EQ(linesWith(p.out, "control 1 7 100"), (Lines{"1 0 control 1 7 100", "2 0 control 1 7 100"}));
+    EXPECT_EQ(linesWith(p.out, "control 1 7 100"),
+              (Lines{"1 0 control 1 7 100", "2 0 control 1 7 100"}));
 }
 
 TEST(Sqprime, OptionsAndCommandLine) {

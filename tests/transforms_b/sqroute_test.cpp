@@ -17,7 +17,8 @@ constexpr const char* kUsage =
 // One note on every channel; note 60 + c is played on channel c.
 Bytes noteOnEveryChannel() {
     SmfBuilder song(0, 96);
-    for (int channel = 0; channel < 16; ++channel) song.delta(10).noteOn(channel, 60 + channel, 100);
+    for (int channel = 0; channel < 16; ++channel)
+        song.delta(10).noteOn(channel, 60 + channel, 100);
     return song.bytes();
 }
 
@@ -27,7 +28,8 @@ std::vector<int> channelsOfNotes(const std::string& path) {
     for (const std::string& line : linesWith(songLines(path), "noteOn")) {
         int track, tick, channel, note, velocity;
         if (std::sscanf(line.c_str(), "%d %d noteOn %d %d %d", &track, &tick, &channel, &note,
-                        &velocity) == 5 && note >= 60 && note < 76)
+                        &velocity) == 5 &&
+            note >= 60 && note < 76)
             channels[size_t(note - 60)] = channel;
     }
     return channels;
@@ -50,21 +52,41 @@ TEST(Sqroute, MapsChannelsAsTheOptionsSay) {
     const MapCase cases[] = {
         {"range onto a channel inside it stays", {"-m", "1-3", "10"}, {{0, 9}, {1, 9}, {2, 9}}, ""},
         {"two options swap", {"-m", "10", "1", "-m", "1", "10"}, {{0, 9}, {9, 0}}, ""},
-        {"range containing the target", {"-mapchannel", "8-11", "10"},
-         {{7, 9}, {8, 9}, {10, 9}}, ""},
-        {"channel onto itself", {"-m", "5", "5"}, {}, ""},
-        {"whole range", {"-m", "1-16", "16"},
-         {{0, 15}, {1, 15}, {2, 15}, {3, 15}, {4, 15}, {5, 15}, {6, 15}, {7, 15}, {8, 15},
-          {9, 15}, {10, 15}, {11, 15}, {12, 15}, {13, 15}, {14, 15}},
+        {"range containing the target",
+         {"-mapchannel", "8-11", "10"},
+         {{7, 9}, {8, 9}, {10, 9}},
          ""},
-        {"reversed range", {"-m", "9-3", "1"}, {},
+        {"channel onto itself", {"-m", "5", "5"}, {}, ""},
+        {"whole range",
+         {"-m", "1-16", "16"},
+         {{0, 15},
+          {1, 15},
+          {2, 15},
+          {3, 15},
+          {4, 15},
+          {5, 15},
+          {6, 15},
+          {7, 15},
+          {8, 15},
+          {9, 15},
+          {10, 15},
+          {11, 15},
+          {12, 15},
+          {13, 15},
+          {14, 15}},
+         ""},
+        {"reversed range",
+         {"-m", "9-3", "1"},
+         {},
          "9-3: first channel number must be less than second one\n"},
         {"range below 1", {"-m", "0-3", "1"}, {}, "channel number 0-3 out of range 1-16\n"},
         {"range above 16", {"-m", "3-17", "1"}, {}, "channel number 3-17 out of range 1-16\n"},
         {"single channel above 16", {"-m", "17", "1"}, {}, "channel number 17 out of range 1-16\n"},
         {"single channel 0", {"-m", "0", "1"}, {}, "channel number 0 out of range 1-16\n"},
-        {"refused range, later option still applies", {"-m", "9-3", "1", "-m", "2", "3"},
-         {{1, 2}}, "9-3: first channel number must be less than second one\n"},
+        {"refused range, later option still applies",
+         {"-m", "9-3", "1", "-m", "2", "3"},
+         {{1, 2}},
+         "9-3: first channel number must be less than second one\n"},
     };
     TempDir dir;
     const std::string in = dir.file("in.mid");
@@ -124,8 +146,14 @@ TEST(Sqroute, MovesEveryChannelEventAndCopiesTheRest) {
 
 TEST(Sqroute, RefusesMissingOrWrongNumbersWithUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"-m", "3", "x"},  {"-m", "3", "0"}, {"-m", "3", "17"}, {"-m", "x", "3"},
-        {"-m", "3", "-2"}, {"-m", "3"},      {"-m"},            {"-m", "1-3", "99999999999"},
+        {"-m", "3", "x"},
+        {"-m", "3", "0"},
+        {"-m", "3", "17"},
+        {"-m", "x", "3"},
+        {"-m", "3", "-2"},
+        {"-m", "3"},
+        {"-m"},
+        {"-m", "1-3", "99999999999"},
     };
     TempDir dir;
     const std::string in = dir.file("in.mid"), out = dir.file("out.mid");
@@ -191,8 +219,13 @@ TEST(Sqroute, EachRunStartsFromTheIdentityMap) {
 TEST(Sqroute, TruncatedInputKeepsWhatWasReadWithStatus0) {
     TempDir dir;
     const std::string in = dir.file("in.mid"), out = dir.file("out.mid");
-    Bytes song = SmfBuilder(0, 96).noteOn(0, 60, 100).delta(10).noteOff(0, 60).delta(5)
-                     .noteOn(0, 62, 100).bytes();
+    Bytes song = SmfBuilder(0, 96)
+                     .noteOn(0, 60, 100)
+                     .delta(10)
+                     .noteOff(0, 60)
+                     .delta(5)
+                     .noteOn(0, 62, 100)
+                     .bytes();
     song.resize(song.size() - 5);
     writeFile(in, song);
     const ToolResult r = runTool({"sqroute", "-q", "-m", "1", "4", in, out});

@@ -92,8 +92,8 @@ Event parse(const std::string& line) {
     Event e;
     long tick;
     if (!(in >> e.track >> tick >> e.kind)) return {};
-    static const char* const kChannelKinds[] = {"program", "control", "noteOn", "noteOff",
-                                                 "pitchBend", "polyAftertouch", "aftertouch"};
+    static const char* const kChannelKinds[] = {
+        "program", "control", "noteOn", "noteOff", "pitchBend", "polyAftertouch", "aftertouch"};
     for (const char* kind : kChannelKinds)
         if (e.kind == kind) in >> e.channel;
     return e;
@@ -116,13 +116,16 @@ Lines expected(const Lines& in, const std::function<bool(const Event&)>& muted,
     return out;
 }
 
-std::string removeAll(const Event&, const std::string&) { return ""; }
+std::string removeAll(const Event&, const std::string&) {
+    return "";
+}
 
 TEST(Sqsilence, DeletingAllEventsOfTracksKeepsTheirMetaEvents) {
     const Silenced s = silence(sqsilence::kDeleteAllEvents, {{2, 3}, {}});
     ASSERT_EQ(s.status, 0) << s.err;
-    EXPECT_EQ(s.result, expected(s.in, [](const Event& e) { return e.track == 2 || e.track == 3; },
-                                 removeAll));
+    EXPECT_EQ(s.result,
+              expected(
+                  s.in, [](const Event& e) { return e.track == 2 || e.track == 3; }, removeAll));
     EXPECT_EQ(linesWith(s.result, "trackname").size(), 4u);
     EXPECT_EQ(linesWith(s.result, "2 0 gsReset").size(), 1u);  // the sysex stays
     EXPECT_EQ(ofTrack(s.result, 4).size(), ofTrack(s.in, 4).size());
@@ -153,14 +156,13 @@ TEST(Sqsilence, VolumeZeroOnlyForTheChosenVoice) {
     EXPECT_EQ(linesWith(s.result, "3 0 control 0 7 70").size(), 1u);  // channel 1 elsewhere
     Lines withoutStart = s.result;
     withoutStart.erase(std::find(withoutStart.begin(), withoutStart.end(), "2 0 control 0 7 0"));
-    EXPECT_EQ(withoutStart, expected(
-                                s.in, [](const Event& e) { return e.track == 2 && e.channel == 0; },
-                                [](const Event&, const std::string& line) {
-                                    const size_t at = line.find("control 0 7 ");
-                                    return at == std::string::npos ? line
-                                                                   : line.substr(0, at) +
-                                                                         "control 0 7 0";
-                                }));
+    EXPECT_EQ(withoutStart,
+              expected(
+                  s.in, [](const Event& e) { return e.track == 2 && e.channel == 0; },
+                  [](const Event&, const std::string& line) {
+                      const size_t at = line.find("control 0 7 ");
+                      return at == std::string::npos ? line : line.substr(0, at) + "control 0 7 0";
+                  }));
 }
 
 TEST(Sqsilence, VolumeZeroAtTheStartForEachMutedChannelInAscendingOrder) {
@@ -203,9 +205,10 @@ TEST(Sqsilence, RefusesWhatItCannotDo) {
     const std::string in = dir.file("in.mid");
     writeFile(in, band());
     StreamCapture capture;
-    const int badMethod = sqsilence::sqsilence(in.c_str(), dir.file("a.mid").c_str(), 4, nullptr, nullptr);
-    const int missing = sqsilence::sqsilence(dir.file("none.mid").c_str(), dir.file("b.mid").c_str(),
-                                             0, nullptr, nullptr);
+    const int badMethod =
+        sqsilence::sqsilence(in.c_str(), dir.file("a.mid").c_str(), 4, nullptr, nullptr);
+    const int missing = sqsilence::sqsilence(dir.file("none.mid").c_str(),
+                                             dir.file("b.mid").c_str(), 0, nullptr, nullptr);
     const int same = sqsilence::sqsilence(in.c_str(), in.c_str(), 0, nullptr, nullptr);
     std::string out, err;
     capture.finish(out, err);

@@ -11,7 +11,9 @@ constexpr const char* kUsage =
     "usage: sqswap [-repl file.rpl] file.mid replfile.mid\n"
     "-repl file.rpl\tload patch from file.rpl (default is sqswap.rpl)\n";
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // Notes 36, 38 and 42 on the drum channel, 60 and 62 on channel 1, and a
 // poly aftertouch of note 60.
@@ -99,8 +101,9 @@ TEST(Sqswap, TwoRulesSwapTwoNotesWithoutChaining) {
 }
 
 TEST(Sqswap, BadLinesChangeNothing) {
-    const Swapped s = swapWith("0:36 -> 10:38\n17:36 -> 10:38\n10:128 -> 10:38\n10 36 -> 10:38\n"
-                               "10:36 10:38\n");
+    const Swapped s = swapWith(
+        "0:36 -> 10:38\n17:36 -> 10:38\n10:128 -> 10:38\n10 36 -> 10:38\n"
+        "10:36 10:38\n");
     EXPECT_EQ(s.result.status, 0);
     EXPECT_EQ(s.result.err, "Warning: no replacements defined, use option -repl\n");
     EXPECT_EQ(s.out, s.in);
@@ -122,13 +125,13 @@ TEST(Sqswap, SeveralReplFilesAddTheirRulesInOrderAndAMissingOneIsReported) {
     writeFile(in, drumsAndPiano());
     writeFile(dir.file("a.rpl"), bytesOf("1:60 -> 5:61\n"));
     writeFile(dir.file("b.rpl"), bytesOf("1:60 -> 6:61\n10:42 -> 10:46\n"));
-    const ToolResult r = runTool({"sqswap", "-repl", dir.file("a.rpl"), "-r",
-                                  dir.file("missing.rpl"), "-replacements", dir.file("b.rpl"), in,
-                                  out});
+    const ToolResult r =
+        runTool({"sqswap", "-repl", dir.file("a.rpl"), "-r", dir.file("missing.rpl"),
+                 "-replacements", dir.file("b.rpl"), in, out});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, dir.file("missing.rpl") + ": No such file or directory\n" +
-                         "could not load replacement definitions from " +
-                         dir.file("missing.rpl") + "\n");
+                         "could not load replacement definitions from " + dir.file("missing.rpl") +
+                         "\n");
     EXPECT_EQ(songLines(out), replaced(songLines(in), {{"noteOn 0 60 80", "noteOn 4 61 80"},
                                                        {"noteOff 0 60 0", "noteOff 4 61 0"},
                                                        {"noteOn 9 42 90", "noteOn 9 46 90"},
