@@ -15,7 +15,7 @@ struct ReplaceRule {
 };
 
 class ReplaceRuleList {
-  public:
+public:
     static constexpr int kGrowth = 16;
     static constexpr int kMaxLineLength = 255;
 
@@ -35,7 +35,7 @@ class ReplaceRuleList {
     bool removeAt(int index);
     void clear() { rules_.clear(); }
 
-  private:
+private:
     void reserveRoom();
 
     std::vector<ReplaceRule> rules_;

@@ -21,7 +21,7 @@ struct Meter {
 // The time signature at tick 0, looked up before the copy: every track must
 // move by the same measure, also the tracks read before the one that holds it.
 class MeterScanner : public MidiReader {
-  public:
+public:
     explicit MeterScanner(const char* name) : MidiReader(name, nullptr) {}
     Meter meter;
 
@@ -42,7 +42,7 @@ Meter meterAtStart(const char* name) {
 }
 
 class ClickFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     ClickFilter(const char* name, const Meter& meter)
         : ToolMessages(name), numerator_(meter.numerator), denominator_(meter.denominator) {
         setOptions(OPT_GENERIC_CONTROLS);
@@ -55,7 +55,7 @@ class ClickFilter : public tool::ToolMessages<MidiFilter> {
     void noteOn(int channel, int note, int velocity) override;
     void endOfFile() override;
 
-  private:
+private:
     void placeMeasure();
     void writeClick(uint32_t measure);
     uint32_t measureLength() const;

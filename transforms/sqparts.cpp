@@ -43,7 +43,7 @@ struct Selection {
 };
 
 class PartsFilter : public MidiFilter {
-  public:
+public:
     PartsFilter(const char* name, const Options& options, const char* source)
         : MidiFilter(name), options_(options), source_(source) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_SYSTEM);
@@ -98,7 +98,7 @@ class PartsFilter : public MidiFilter {
         if (controlPasses(channel)) MidiFilter::aftertouch(channel, pressure);
     }
 
-  private:
+private:
     bool controlPasses(int channel) const {
         return selection_.controlChannel == kAny || selection_.controlChannel == channel;
     }
@@ -139,7 +139,7 @@ void PartsFilter::program(int channel, int program) {
 
 // The output tracks of one split input track, in their order.
 class SplitPlan {
-  public:
+public:
     SplitPlan(const TrackProfile& profile, const Options& options, int32_t track)
         : profile_(profile), options_(options), track_(track) {}
 
@@ -158,7 +158,7 @@ class SplitPlan {
             if (profile_.channels[channel]) channelTracks(write, channel);
     }
 
-  private:
+private:
     template <class Write>
     void emit(Write& write, const Selection& s) {
         write(s);

@@ -32,7 +32,7 @@ struct ScanSettings {
 };
 
 class PartsScanner : public MidiReader {
-  public:
+public:
     PartsScanner(const char* name, const ScanSettings& settings, TrackProfile& profile);
 
     // Reads the header and the tracks up to the given one, profiling that one.
@@ -51,7 +51,7 @@ class PartsScanner : public MidiReader {
     void polyAftertouch(int channel, int note, int pressure) override;
     void aftertouch(int channel, int pressure) override;
 
-  private:
+private:
     bool profiling() const { return currentTrack() == track_; }
     void note(int channel, int note, bool on);
     void useControls(int channel);

@@ -24,7 +24,7 @@ struct Options {
 
 // Which start values the song sets itself before each track's first note.
 class PrimeScanner : public MidiReader {
-  public:
+public:
     explicit PrimeScanner(const char* name) : MidiReader(name, nullptr) {}
 
     bool volumeSeen[16] = {};
@@ -44,7 +44,7 @@ class PrimeScanner : public MidiReader {
 };
 
 class PrimeFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     PrimeFilter(const char* name, const Options& options) : ToolMessages(name), options_(options) {
         setOptions(OPT_GENERIC_CONTROLS);
     }
@@ -59,7 +59,7 @@ class PrimeFilter : public tool::ToolMessages<MidiFilter> {
 
     virtual void initChannel(int channel);
 
-  private:
+private:
     const PrimeScanner* scanner();
     void writeResets();
 

@@ -23,13 +23,13 @@ struct Run {
 };
 
 class RouteFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     RouteFilter(const char* name, bool quiet) : ToolMessages(name), quiet_(quiet) {}
     void progress(int percent) override {
         if (!quiet_) tool::printProgress(stderr, percent);
     }
 
-  private:
+private:
     bool quiet_;
 };
 

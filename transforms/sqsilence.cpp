@@ -15,7 +15,7 @@ namespace {
 
 // The voices of a song that have channel events, each once.
 class MutePairList {
-  public:
+public:
     static constexpr size_t kGrowth = 20;
 
     void add(int32_t track, int channel) {
@@ -33,7 +33,7 @@ class MutePairList {
     }
     bool empty() const { return pairs_.empty(); }
 
-  private:
+private:
     std::vector<std::pair<int32_t, int>> pairs_;
 };
 
@@ -53,7 +53,7 @@ struct Selection {
 };
 
 class MuteScanner : public MidiReader {
-  public:
+public:
     MuteScanner(const char* name, MutePairList& pairs) : MidiReader(name, nullptr), pairs_(pairs) {}
     void error(const char*) override { setAbort(); }
     void warning(const char*) override {}
@@ -65,13 +65,13 @@ class MuteScanner : public MidiReader {
     void polyAftertouch(int channel, int, int) override { add(channel); }
     void aftertouch(int channel, int) override { add(channel); }
 
-  private:
+private:
     void add(int channel) { pairs_.add(currentTrack(), channel); }
     MutePairList& pairs_;
 };
 
 class MuteFilter : public MidiFilter {
-  public:
+public:
     MuteFilter(const char* name, int method, const Selection& selection)
         : MidiFilter(name), method_(method), selection_(selection) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_SYSTEM);
@@ -100,7 +100,7 @@ class MuteFilter : public MidiFilter {
         if (!removesNotes(channel)) MidiFilter::aftertouch(channel, pressure);
     }
 
-  private:
+private:
     void scanVoices();
     void chooseMutedVoices();
     bool muted(int channel) const { return mutedHere_[channel & 0x0F]; }

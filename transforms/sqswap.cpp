@@ -11,7 +11,7 @@ namespace sqswap {
 namespace {
 
 class SwapFilter : public MidiFilter {
-  public:
+public:
     SwapFilter(const char* name, const ReplaceRuleList& rules) : MidiFilter(name), rules_(rules) {
         setOptions(OPT_PLAIN_SYSEX);
     }
@@ -29,7 +29,7 @@ class SwapFilter : public MidiFilter {
         MidiFilter::noteOff(channel, note, velocity);
     }
 
-  private:
+private:
     const ReplaceRuleList& rules_;
 };
 
