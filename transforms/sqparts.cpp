@@ -18,10 +18,12 @@
 namespace sqparts {
 namespace {
 
+// Selection values that let everything or nothing through.
 constexpr int kAny = -1;
-constexpr int kNoChannel16 = 16;
-constexpr int kNoChannel128 = 128;
-constexpr int kNone = 128;
+constexpr int kNoNoteChannel = 16;
+constexpr int kNoControlChannel = 128;
+constexpr int kNoProgram = 128;
+constexpr int kNoNote = 128;
 
 struct Options {
     bool drumChannels[16] = {};
@@ -147,7 +149,7 @@ public:
     void forEachTrack(Write write) {
         const int only = profile_.onlyChannel();
         if (profile_.other) {
-            Selection s{true, kNoChannel16, kNoChannel128, kNone, kNone, {}};
+            Selection s{true, kNoNoteChannel, kNoControlChannel, kNoProgram, kNoNote, {}};
             if (track_ >= 2 && profile_.channelCount() <= 1 && only >= 0) {
                 s.controlChannel = only;
                 controlsPlaced_ = true;
@@ -168,7 +170,7 @@ private:
     template <class Write>
     void channelTracks(Write& write, int channel) {
         if (!controlsPlaced_ && profile_.controls[channel])
-            emit(write, Selection{false, channel, channel, kNone, kNone, {}});
+            emit(write, Selection{false, channel, channel, kNoProgram, kNoNote, {}});
         const bool byProgram = options_.programSplit && profile_.programVariety();
         if (!byProgram) return noteTracks(write, channel, kAny);
         for (int program = 0; program < 128; ++program)
@@ -180,14 +182,14 @@ private:
         const bool byDrum =
             options_.drumSplit && profile_.drumVariety() && options_.drumChannels[channel];
         if (!byDrum) {
-            Selection s{first_, channel, kNoChannel16, program, kAny, {}};
+            Selection s{first_, channel, kNoControlChannel, program, kAny, {}};
             if (options_.names && program >= 0 && program <= 127)
                 if (const char* name = gmVoiceName(channel, program)) s.trackName = name;
             return emit(write, s);
         }
         for (int note = 0; note < 128; ++note) {
             if (!profile_.drumNotes[channel][note]) continue;
-            Selection s{first_, channel, kNoChannel16, program, note, {}};
+            Selection s{first_, channel, kNoControlChannel, program, note, {}};
             if (options_.names) s.trackName = drumName(note);
             emit(write, s);
         }
