@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
-#include <vector>
 
 #include "smf/midi_filter.h"
 #include "tools/tool_frame.h"
@@ -13,28 +13,21 @@
 namespace sqsilence {
 namespace {
 
-// The voices of a song that have channel events, each once.
+// The voices of a song that have channel events, each once. A set, because
+// every channel event of the song looks itself up.
 class MutePairList {
 public:
-    static constexpr size_t kGrowth = 20;
+    using Voice = std::pair<int32_t, int>;  // track number, channel
 
-    void add(int32_t track, int channel) {
-        const std::pair<int32_t, int> pair{track, channel};
-        if (std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end()) return;
-        if (pairs_.size() == pairs_.capacity()) pairs_.reserve(pairs_.size() + kGrowth);
-        pairs_.push_back(pair);
-    }
+    void add(int32_t track, int channel) { voices_.insert({track, channel}); }
     template <class Keep>
     void keepOnly(Keep keep) {
-        std::erase_if(pairs_, [&keep](const std::pair<int32_t, int>& p) { return !keep(p); });
+        std::erase_if(voices_, [&keep](const Voice& voice) { return !keep(voice); });
     }
-    bool contains(int32_t track, int channel) const {
-        return std::find(pairs_.begin(), pairs_.end(), std::pair{track, channel}) != pairs_.end();
-    }
-    bool empty() const { return pairs_.empty(); }
+    bool contains(int32_t track, int channel) const { return voices_.count({track, channel}); }
 
 private:
-    std::vector<std::pair<int32_t, int>> pairs_;
+    std::set<Voice> voices_;
 };
 
 struct Selection {
@@ -125,7 +118,7 @@ void MuteFilter::chooseMutedVoices() {
     const bool tracks = selection_.anyTrack();
     const bool channels = selection_.anyChannel();
     const Selection& s = selection_;
-    pairs_.keepOnly([&](const std::pair<int32_t, int>& voice) {
+    pairs_.keepOnly([&](const MutePairList::Voice& voice) {
         return (tracks || channels) && (!tracks || s.track(voice.first)) &&
                (!channels || s.channels[voice.second & 0x0F]);
     });
