@@ -24,6 +24,14 @@ constexpr ToolInfo kTools[] = {
     {"sqchain", "1.1", "concatenates format 0 files to play one after the other (medley)",
      sqchain::tool_main},
     {"sqnotice", "1.1", "shows or adds copyright notices", sqnotice::tool_main},
+    {"sqroute", "1.0", "maps channel numbers", sqroute::tool_main},
+    {"sqswap", "1.0", "replaces notes and/or their channels", sqswap::tool_main},
+    {"sqsilence", "1.0", "mutes tracks or channels", sqsilence::tool_main},
+    {"sqparts", "2.0", "splits drum instruments or programs into separate tracks",
+     sqparts::tool_main},
+    {"sqclick", "1.1", "inserts a measure that counts in the tempo", sqclick::tool_main},
+    {"sqprime", "1.2", "adds reset system-exclusive events and a setup measure at the beginning",
+     sqprime::tool_main},
 };
 }  // namespace
 
