@@ -3,8 +3,6 @@
 // program. With only a source file it lists what each track uses.
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +11,7 @@
 #include "smf/names.h"
 #include "tools/tool_entries.h"
 #include "tools/tool_frame.h"
+#include "transforms/leading_number.h"
 #include "transforms/sqparts_profile.h"
 
 namespace sqparts {
@@ -207,20 +206,14 @@ bool needsSplit(const TrackProfile& profile, const Options& options) {
            (options.programSplit && profile.programVariety()) || profile.channelCount() > 1;
 }
 
-bool isNumber(const char* text) {
-    if (!*text) return false;
-    for (; *text; ++text)
-        if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
-    return true;
-}
-
 tool::Taken takeDrumChannels(Options& options, tool::Rest rest) {
     tool::Taken taken;
     for (; size_t(taken.count) < rest.size(); ++taken.count) {
         const char* next = rest[size_t(taken.count)];
         if (!tool::startsWithDigit(next)) break;
-        const long channel = isNumber(next) && std::strlen(next) <= 2 ? std::atol(next) : 0;
-        if (channel < 1 || channel > 16) {
+        uint32_t channel = 0;
+        const char* after = readLeadingNumber(next, channel);
+        if (*after != '\0' || channel < 1 || channel > 16) {
             std::fprintf(stderr, "invalid drum channel %s, must be 1-16\n", next);
             continue;
         }

@@ -1,12 +1,12 @@
 // sqroute: writes the channel events of chosen channels on other channels;
 // everything else is copied as it is.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
 #include "smf/midi_filter.h"
 #include "tools/tool_entries.h"
 #include "tools/tool_frame.h"
+#include "transforms/leading_number.h"
 
 namespace sqroute {
 namespace {
@@ -33,15 +33,6 @@ private:
     bool quiet_;
 };
 
-// Leading decimal digits; saturates instead of overflowing. Null when there are none.
-const char* readNumber(const char* text, uint32_t& value) {
-    if (!std::isdigit(static_cast<unsigned char>(*text))) return nullptr;
-    value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-        value = value > 100000 ? value : value * 10 + uint32_t(*text - '0');
-    return text;
-}
-
 struct ChannelRange {
     uint32_t first = 0;
     uint32_t last = 0;
@@ -50,10 +41,10 @@ struct ChannelRange {
 
 // "c-d" or a single channel "c"; false when the text is neither.
 bool parseRange(const char* text, ChannelRange& range) {
-    const char* rest = readNumber(text, range.first);
+    const char* rest = readLeadingNumber(text, range.first);
     if (!rest) return false;
     uint32_t last = 0;
-    if (*rest == '-' && readNumber(rest + 1, last)) {
+    if (*rest == '-' && readLeadingNumber(rest + 1, last)) {
         range.last = last;
         return true;
     }
@@ -81,8 +72,8 @@ tool::Taken takeMapping(Run& run, tool::Rest rest) {
     ChannelRange range;
     uint32_t to = 0;
     // A target outside 1..16 has no channel to go to; it is refused like a missing one.
-    if (!channels || !target || !parseRange(channels, range) || !readNumber(target, to) || to < 1 ||
-        to > 16) {
+    if (!channels || !target || !parseRange(channels, range) || !readLeadingNumber(target, to) ||
+        to < 1 || to > 16) {
         std::fputs(kTwoChannelsMessage, stderr);
         taken.fail = taken.usage = true;
         return taken;

@@ -1,10 +1,10 @@
 // The command-line form of sqsilence: the settings of the mute dialog as options.
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
 #include "tools/tool_entries.h"
 #include "tools/tool_frame.h"
+#include "transforms/leading_number.h"
 #include "transforms/sqsilence.h"
 
 namespace sqsilence {
@@ -16,15 +16,6 @@ struct Settings {
     int method = kDeleteNotes;
 };
 
-// Leading decimal digits, saturating; null when there are none.
-const char* readNumber(const char* text, uint32_t& value) {
-    if (!std::isdigit(static_cast<unsigned char>(*text))) return nullptr;
-    value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
-        value = value > 100000 ? value : value * 10 + uint32_t(*text - '0');
-    return text;
-}
-
 // "2,4-6": numbers and ranges within first..last, separated by commas; each
 // sets flags[number + offset]. Nothing is set when the list is malformed.
 bool parseList(const char* text, uint32_t first, uint32_t last, int offset, bool* flags) {
@@ -32,10 +23,10 @@ bool parseList(const char* text, uint32_t first, uint32_t last, int offset, bool
     const char* p = text;
     for (;;) {
         uint32_t from = 0, to = 0;
-        p = readNumber(p, from);
+        p = readLeadingNumber(p, from);
         if (!p) return false;
         to = from;
-        if (*p == '-' && !(p = readNumber(p + 1, to))) return false;
+        if (*p == '-' && !(p = readLeadingNumber(p + 1, to))) return false;
         if (from < first || to > last || to < from) return false;
         for (uint32_t n = from; n <= to; ++n) chosen[n] = true;
         if (*p == '\0') break;
@@ -60,7 +51,7 @@ bool takeChannels(Settings& settings, const char* value) {
 
 bool takeMethod(Settings& settings, const char* value) {
     uint32_t method = 0;
-    const char* rest = readNumber(value, method);
+    const char* rest = readLeadingNumber(value, method);
     if (rest && *rest == '\0' && method <= kLowVelocity) {
         settings.method = int(method);
         return true;

@@ -243,6 +243,7 @@ TEST(Sqparts, DrumChannelsComeFromTheChannelOption) {
         {{}, 1, ""},
         {{"-channel", "9", "10"}, 3, ""},
         {{"-c", "9"}, 3, ""},
+        {{"-c", "09"}, 3, ""},
         {{"-c", "10"}, 1, ""},
         {{"-c", "17", "9"}, 3, "invalid drum channel 17, must be 1-16\n"},
         {{"-c", "0"}, 1, "invalid drum channel 0, must be 1-16\n"},
