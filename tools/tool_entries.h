@@ -7,5 +7,6 @@
     }
 
 VELUTTO_TOOL_ENTRY(sqmerge)
+VELUTTO_TOOL_ENTRY(sqsing)
 
 #undef VELUTTO_TOOL_ENTRY

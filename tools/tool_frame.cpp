@@ -42,7 +42,9 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
                 break;
             }
         if (!found) {
-            std::fprintf(spec.usageStream, "invalid option %s\n", argument);
+            FILE* stream = spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream;
+            std::fprintf(stream, "invalid option %s\n", argument);
+            if (spec.skipUnknownOptions) continue;
             printUsage(spec);
             parsed.status = 1;
             return parsed;

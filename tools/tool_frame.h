@@ -35,6 +35,8 @@ struct Spec {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
+    FILE* invalidOptionStream = nullptr;  // where "invalid option" goes; null: the usage stream
+    bool skipUnknownOptions = false;      // report an unknown option and go on parsing
 };
 
 struct Parsed {

@@ -9,6 +9,8 @@ namespace {
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqsing", "1.2", "converts a MIDI file with lyrics into karaoke type 1 format",
+     sqsing::tool_main},
 };
 }  // namespace
 
