@@ -69,9 +69,7 @@ void EventRecorder::textEvent(int type, uint32_t length, const char* kind, const
     add("text" + numbers({type}) + " " + (kind ? kind : "-") + " '" +
         std::string(reinterpret_cast<const char*>(data), length) + "'");
 }
-void EventRecorder::endOfTrack() {
-    if (withTrackNumbers) add("endOfTrack");
-}
+void EventRecorder::endOfTrack() { add("endOfTrack"); }
 void EventRecorder::channelPrefix(int channel) { add("channelPrefix" + numbers({channel})); }
 void EventRecorder::portPrefix(int port) { add("portPrefix" + numbers({port})); }
 void EventRecorder::sequenceNumber(int number) { add("sequenceNumber" + numbers({number})); }
@@ -126,4 +124,15 @@ std::vector<std::string> recordEvents(const std::string& path, int32_t options, 
     const bool ok = recorder.readFile();
     if (readOk) *readOk = ok;
     return recorder.lines;
+}
+
+std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        if (line.rfind("trackStart ", 0) != 0) continue;
+        const size_t first = line.find(' ', 11);
+        const size_t second = line.find(' ', first + 1);
+        if (first != std::string::npos && second != std::string::npos)
+            line.erase(first, second - first);
+    }
+    return lines;
 }

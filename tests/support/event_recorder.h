@@ -63,6 +63,10 @@ private:
     void add(const std::string& what);
 };
 
+// The lines with the chunk lengths of "trackStart" left out: copies that
+// encode the same events differently (running status) compare equal.
+std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines);
+
 // Every event of a file, as lines; readOk tells whether readFile succeeded.
 std::vector<std::string> recordEvents(const std::string& path, int32_t options = 0,
                                       bool* readOk = nullptr, bool withTrackNumbers = true);
