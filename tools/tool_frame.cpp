@@ -78,14 +78,14 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     return parsed;
 }
 
-bool sameFile(const char* input, const char* output, FILE* messages) {
+bool sameFile(const char* input, const char* output, FILE* messages, const char* message) {
     bool same = std::strcmp(input, output) == 0;
     // Two spellings of one existing file would truncate the input when the
     // output is created.
     struct stat in {}, out {};
     if (!same && ::stat(input, &in) == 0 && ::stat(output, &out) == 0)
         same = in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-    if (same) std::fputs("cannot convert midi to same file\n", messages);
+    if (same) std::fputs(message, messages);
     return same;
 }
 

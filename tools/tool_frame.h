@@ -51,7 +51,8 @@ void printBanner(const Spec& spec);
 void printUsage(const Spec& spec);
 
 // "cannot convert midi to same file": equal names, or two names of one file.
-bool sameFile(const char* input, const char* output, FILE* messages = stderr);
+bool sameFile(const char* input, const char* output, FILE* messages = stderr,
+              const char* message = "cannot convert midi to same file\n");
 // The C library's text for a file that could not be opened, as perror prints it.
 void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
