@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
 megabytes=${3:-10}
-python3 -c 'import mido' 2>/dev/null || { echo "python3-mido is missing (apt-get install python3-mido)"; exit 1; }
+/usr/bin/python3 -c "import mido" 2>/dev/null || { echo "python3-mido is missing (apt-get install python3-mido)"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,7 +34,7 @@ median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a
 ours=() peer=()
 for ((i = 0; i < runs; i++)); do
   ours+=("$(seconds "$build/velutto-tool" sqmerge -quiet "$work/song.mid" "$work/ours.mid")")
-  peer+=("$(seconds python3 "$work/merge.py" "$work/song.mid" "$work/peer.mid")")
+  peer+=("$(seconds /usr/bin/python3 "$work/merge.py" "$work/song.mid" "$work/peer.mid")")
 done
 m_ours=$(printf '%s\n' "${ours[@]}" | median)
 m_peer=$(printf '%s\n' "${peer[@]}" | median)

@@ -125,8 +125,8 @@ const char* noteName(int note) {
 
 const char* drumName(int key) {
     thread_local NumberBuffer buffer;
-    const int index = key - kFirstDrumKey;
-    if (index >= 0 && index < int(std::size(kDrumNames))) return kDrumNames[index];
+    if (key >= kFirstDrumKey && key < kFirstDrumKey + int(std::size(kDrumNames)))
+        return kDrumNames[key - kFirstDrumKey];
     return formatNumber(buffer, "drum %d", key);
 }
 

@@ -153,6 +153,7 @@ TEST(ToolFrame, ConvertReportsFilesThatCannotBeOpened) {
          dir.file("missing.mid") + ": No such file or directory\n"},
         {dir.file("in.mid"), dir.file("no/out.mid"),
          dir.file("no/out.mid") + ": No such file or directory\n"},
+        {dir.path(), dir.file("out.mid"), dir.path() + ": Is a directory\n"},
     };
     for (const Case& c : cases) {
         MidiFilter filter(c.in.c_str());
