@@ -7,6 +7,8 @@
     }
 
 VELUTTO_TOOL_ENTRY(sqmerge)
+VELUTTO_TOOL_ENTRY(sqlyric)
 VELUTTO_TOOL_ENTRY(sqsing)
+VELUTTO_TOOL_ENTRY(sqharmony)
 
 #undef VELUTTO_TOOL_ENTRY

@@ -9,8 +9,12 @@ namespace {
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqlyric", "1.2", "converts a karaoke (.kar) file into a MIDI file with lyrics",
+     sqlyric::tool_main},
     {"sqsing", "1.2", "converts a MIDI file with lyrics into karaoke type 1 format",
      sqsing::tool_main},
+    {"sqharmony", "1.2", "guesses chords and writes them as text, marker or lyric events",
+     sqharmony::tool_main},
 };
 }  // namespace
 
