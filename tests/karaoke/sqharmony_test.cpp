@@ -129,6 +129,34 @@ TEST(Sqharmony, WritesTheChordsAsTheChosenTextKind) {
     EXPECT_EQ(r.err, "invalid option -x\n") << "an unknown option is skipped";
 }
 
+TEST(Sqharmony, FollowsTheSongsMeter) {
+    // 3/4 from the start: never halved. Then 4/4 halves again, and a change
+    // to 2/4 in the middle of a 4/4 measure re-measures it from its start.
+    SmfBuilder song(0, kDivision);
+    song.track().timeSignature(3, 2);
+    const auto triad = [&song](int root, uint32_t length) {
+        for (int key : {root, root + 4, root + 7}) song.noteOn(0, key, 90);
+        song.delta(length);
+        for (int key : {root, root + 4, root + 7}) song.noteOff(0, key);
+    };
+    triad(60, 3 * kDivision);
+    song.timeSignature(4, 2);
+    triad(65, 2 * kDivision);
+    triad(67, 2 * kDivision);
+    triad(62, kDivision);
+    song.timeSignature(2, 2);
+    triad(62, kDivision);
+    triad(64, 2 * kDivision);
+    TempDir dir;
+    const ToolResult r = harmony(song.bytes(), {"-half", "IN"}, dir);
+    EXPECT_EQ(r.out,
+              "M001  3/4:  C\n"
+              "M002/1  4/4:  F\nM002/2  4/4:  G\n"
+              "M003  2/4:  D\n"  // both D quarters fill the re-measured 2/4 bar
+              "M004  2/4:  E\n")
+        << r.out;
+}
+
 TEST(Sqharmony, NamesTheChordTrackWithoutAnAddress) {
     TempDir dir;
     ASSERT_EQ(harmony(triadSong({{2, false}}, kMeasure), {"IN", "OUT"}, dir).status, 0);
