@@ -127,6 +127,14 @@ TEST(Sqlyric, KeepsTheBytesOfEveryEncoding) {
             << i;
 }
 
+TEST(Sqlyric, CopiesSystemExclusiveBodiesWhole) {
+    // Lyrics of a keyboard already in the song, with an F7 inside the text.
+    SmfBuilder song(0, 96);
+    song.track().sysex({0x00, 0x20, 0x0B, 0x10, 0x7D, 0x88, 0xF7, 0x41, 0xF7});
+    const Converted c = lyric(song.bytes());
+    EXPECT_EQ(eventsOf(c), (std::vector<std::string>{"0 sysex 00 20 0B 10 7D 88 F7 41 F7"}));
+}
+
 TEST(Sqlyric, AnswersUsageErrorsAndFilesThatCannotBeOpened) {
     TempDir dir;
     SmfBuilder song(0, 96);
