@@ -34,9 +34,8 @@ Chord guessChord(const PitchCounts& counts) {
             const uint64_t s = score(counts, kShapes[shape], root);
             if (s == 0) continue;
             // On equal scores the root that sounds more often wins.
-            const bool better =
-                s > bestScore ||
-                (s == bestScore && counts[size_t(root)] > counts[size_t(best.root)]);
+            const bool better = s > bestScore || (s == bestScore &&
+                                                  counts[size_t(root)] > counts[size_t(best.root)]);
             if (!better) continue;
             bestScore = s;
             best.root = int8_t(root);
@@ -46,11 +45,15 @@ Chord guessChord(const PitchCounts& counts) {
     return best;
 }
 
-const char* rootName(int pitchClass) { return kRootNames[((pitchClass % 12) + 12) % 12]; }
+const char* rootName(int pitchClass) {
+    return kRootNames[((pitchClass % 12) + 12) % 12];
+}
 
 std::string chordName(const Chord& chord) {
     if (chord.root == kUnknownRoot) return "?";
     return std::string(rootName(chord.root)) + kShapes[chord.shape % 2].suffix;
 }
 
-std::string chordText(const Chord& chord) { return "[" + chordName(chord) + "]"; }
+std::string chordText(const Chord& chord) {
+    return "[" + chordName(chord) + "]";
+}

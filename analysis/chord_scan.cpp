@@ -1,7 +1,9 @@
 #include "analysis/chord_scan.h"
 
 namespace {
-bool isDrumChannel(int32_t channel) { return channel == 10 || channel == 11; }
+bool isDrumChannel(int32_t channel) {
+    return channel == 10 || channel == 11;
+}
 }  // namespace
 
 void ChordScan::handleEvent(Event* event) {

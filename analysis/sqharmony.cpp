@@ -33,7 +33,8 @@ int writeChords(const char* input, const char* output, const std::vector<Chord>&
     writer->setTextType(textType);
     writer->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
     const int status = tool::convert(*writer, input, output, stderr);
-    if (status == 0 && !writer->allInserted()) std::fputs("some chords were not inserted\n", stderr);
+    if (status == 0 && !writer->allInserted())
+        std::fputs("some chords were not inserted\n", stderr);
     return status;
 }
 

@@ -53,8 +53,10 @@ void LyricConverter::write(const std::string& text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const uint32_t length = uint32_t(text.size());
     switch (flavour_.form) {
-        case SyllableForm::Lyric: return writer_.meta(kLyric, length, bytes);
-        case SyllableForm::Marker: return writer_.meta(kMarker, length, bytes);
+        case SyllableForm::Lyric:
+            return writer_.meta(kLyric, length, bytes);
+        case SyllableForm::Marker:
+            return writer_.meta(kMarker, length, bytes);
         case SyllableForm::SystemExclusive: {
             std::string body(reinterpret_cast<const char*>(kFarfisaLyricHeader),
                              sizeof kFarfisaLyricHeader);

@@ -36,14 +36,16 @@ struct ScanResult {
 };
 
 std::string infoText(uint32_t length, const uint8_t* data) {
-    return std::string(reinterpret_cast<const char*>(data), length < kMaxInfoText ? length
-                                                                                   : kMaxInfoText);
+    return std::string(reinterpret_cast<const char*>(data),
+                       length < kMaxInfoText ? length : kMaxInfoText);
 }
 
-bool isWordType(int type) { return type == 1 || type == 5 || type == 6; }
+bool isWordType(int type) {
+    return type == 1 || type == 5 || type == 6;
+}
 
 class KaraokeScan : public MidiReader {
-public:
+  public:
     KaraokeScan(const char* name, ScanResult& result)
         : MidiReader(name, nullptr, kReadWindow), result_(result) {}
 
@@ -51,7 +53,7 @@ public:
     void textEvent(int type, uint32_t length, const char*, const uint8_t* data) override;
     void trackEnd(int32_t track) override;
 
-private:
+  private:
     ScanResult& result_;
     std::array<uint32_t, kTextTypes> counters_{};
 };
@@ -84,7 +86,7 @@ void KaraokeScan::trackEnd(int32_t track) {
 }
 
 class KaraokeWriter : public MidiFilter {
-public:
+  public:
     KaraokeWriter(const char* name, const ScanResult& scan)
         : MidiFilter(name), scan_(scan), marks_(!scan.hasBlanks) {}
 
@@ -96,7 +98,7 @@ public:
     void rawEventInFile(int status, FILE* stream, int32_t offset, uint32_t length) override;
     void rawEvent(int status, uint32_t length, const uint8_t* data) override;
 
-private:
+  private:
     void insertWordsTrack(int32_t track);
     void writeInformation(int32_t track);
     void writeText(int type, const std::string& text);
@@ -145,8 +147,7 @@ void KaraokeWriter::writeText(int type, const std::string& text) {
     writer_->meta(type, uint32_t(text.size()), reinterpret_cast<const uint8_t*>(text.data()));
 }
 
-void KaraokeWriter::textEvent(int type, uint32_t length, const char* kind,
-                              const uint8_t* data) {
+void KaraokeWriter::textEvent(int type, uint32_t length, const char* kind, const uint8_t* data) {
     const bool word = type == scan_.lyricType && currentTrack() == scan_.lyricTrack;
     if (!inserting_ && (length == 0 || word)) return;
     MidiFilter::textEvent(type, length, kind, data);

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 std::string withoutLeadingLineEnds(const std::string& text) {
     size_t start = 0;

@@ -16,8 +16,8 @@ TEST(ChordGuess, NamesEveryTriadInEveryKey) {
     const char* const roots[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int root = 0; root < 12; ++root) {
         for (int third : {3, 4}) {
-            const Chord chord = guessChord(counts({{root, 2}, {(root + third) % 12, 1},
-                                                   {(root + 7) % 12, 1}}));
+            const Chord chord =
+                guessChord(counts({{root, 2}, {(root + third) % 12, 1}, {(root + 7) % 12, 1}}));
             const std::string expected = std::string(roots[root]) + (third == 3 ? "m" : "");
             EXPECT_EQ(chordName(chord), expected) << root << " " << third;
             EXPECT_EQ(chordText(chord), "[" + expected + "]");
@@ -79,9 +79,8 @@ std::vector<std::string> names(const std::vector<Chord>& chords) {
 TEST(ChordSegments, GuessesEachMeasureFromItsOwnNotes) {
     // Whole-note triads: C major, A minor, then F major held over into a silent measure.
     const std::vector<std::array<uint32_t, 3>> notes = {
-        {0, 1920, 60},    {0, 1920, 64},    {0, 1920, 67},    {1920, 3840, 57},
-        {1920, 3840, 60}, {1920, 3840, 64}, {3840, 6000, 65}, {3840, 6000, 69},
-        {3840, 6000, 72}, {7680, 7700, 62}};
+        {0, 1920, 60},    {0, 1920, 64},    {0, 1920, 67},    {1920, 3840, 57}, {1920, 3840, 60},
+        {1920, 3840, 64}, {3840, 6000, 65}, {3840, 6000, 69}, {3840, 6000, 72}, {7680, 7700, 62}};
     const std::vector<std::string> expected = {"0C", "1920Am", "3840F", "5760F", "7680?"};
     EXPECT_EQ(names(segment({}, 480, notes)), expected)
         << "notes ending at the bar line stay in their measure, held notes count again, "
@@ -90,17 +89,16 @@ TEST(ChordSegments, GuessesEachMeasureFromItsOwnNotes) {
 
 TEST(ChordSegments, HalvesEvenMetersOnly) {
     const std::vector<std::array<uint32_t, 3>> notes = {
-        {0, 960, 60},     {0, 960, 64},     {0, 960, 67},     {960, 1920, 62},
-        {960, 1920, 65},  {960, 1920, 69},  {1920, 2880, 55}, {1920, 2880, 59},
-        {1920, 2880, 62}};
+        {0, 960, 60},    {0, 960, 64},     {0, 960, 67},     {960, 1920, 62}, {960, 1920, 65},
+        {960, 1920, 69}, {1920, 2880, 55}, {1920, 2880, 59}, {1920, 2880, 62}};
     std::string printed;
     EXPECT_EQ(names(segment({true, false, true}, 480, notes, &printed)),
               (std::vector<std::string>{"0C", "960Dm", "1920G"}));
     EXPECT_EQ(printed, "M001/1  4/4:  C\nM001/2  4/4:  Dm\nM002/1  4/4:  G\n");
     // In 3/4 a measure of 1440 ticks is never halved.
-    const std::vector<std::array<uint32_t, 3>> waltz = {
-        {0, 480, 60},      {480, 960, 64},    {960, 1440, 67},
-        {1440, 2880, 55},  {1440, 2880, 59},  {1440, 2880, 62}};
+    const std::vector<std::array<uint32_t, 3>> waltz = {{0, 480, 60},     {480, 960, 64},
+                                                        {960, 1440, 67},  {1440, 2880, 55},
+                                                        {1440, 2880, 59}, {1440, 2880, 62}};
     EXPECT_EQ(names(segment({true, false, true}, 480, waltz, &printed, 3, 4)),
               (std::vector<std::string>{"0C", "1440G"}));
     EXPECT_EQ(printed, "M001  3/4:  C\nM002  3/4:  G\n");

@@ -16,8 +16,8 @@ std::vector<std::string> withoutLengths(std::vector<std::string> lines) {
     return lines;
 }
 
-std::vector<std::string> writeChords(const Bytes& song, const std::vector<Chord>& chords,
-                                     int type, bool* complete = nullptr) {
+std::vector<std::string> writeChords(const Bytes& song, const std::vector<Chord>& chords, int type,
+                                     bool* complete = nullptr) {
     TempDir dir;
     writeFile(dir.file("in.mid"), song);
     ChordWriter writer(dir.file("in.mid").c_str(), chords);
@@ -27,21 +27,35 @@ std::vector<std::string> writeChords(const Bytes& song, const std::vector<Chord>
     return withoutLengths(recordEvents(dir.file("out.mid")));
 }
 
-Chord chord(uint32_t tick, int root, int shape) { return {tick, int8_t(root), uint8_t(shape)}; }
+Chord chord(uint32_t tick, int root, int shape) {
+    return {tick, int8_t(root), uint8_t(shape)};
+}
 
 TEST(ChordWriter, PutsTheChordsOfAFormat0SongAtTheirTicks) {
     SmfBuilder song(0, 480);
-    song.track().noteOn(0, 60, 90).delta(1000).noteOff(0, 60).delta(2840).noteOn(0, 62, 90)
-        .delta(100).noteOff(0, 62);
+    song.track()
+        .noteOn(0, 60, 90)
+        .delta(1000)
+        .noteOff(0, 60)
+        .delta(2840)
+        .noteOn(0, 62, 90)
+        .delta(100)
+        .noteOff(0, 62);
     bool complete = false;
-    const std::vector<std::string> lines =
-        writeChords(song.bytes(), {chord(0, 0, 1), chord(1920, 9, 0), chord(3840, -1, 0)}, 6,
-                    &complete);
-    const std::vector<std::string> expected = {
-        "header 0 1 480",         "trackStart 1",        "1 0 noteOn 0 60 90",
-        "1 0 text 6 marker '[C]'", "1 1000 noteOff 0 60 0",     "1 1920 text 6 marker '[Am]'",
-        "1 3840 noteOn 0 62 90",  "1 3840 text 6 marker '[?]'", "1 3940 noteOff 0 62 0",
-        "1 3940 endOfTrack",      "trackEnd 1",                 "endOfFile"};
+    const std::vector<std::string> lines = writeChords(
+        song.bytes(), {chord(0, 0, 1), chord(1920, 9, 0), chord(3840, -1, 0)}, 6, &complete);
+    const std::vector<std::string> expected = {"header 0 1 480",
+                                               "trackStart 1",
+                                               "1 0 noteOn 0 60 90",
+                                               "1 0 text 6 marker '[C]'",
+                                               "1 1000 noteOff 0 60 0",
+                                               "1 1920 text 6 marker '[Am]'",
+                                               "1 3840 noteOn 0 62 90",
+                                               "1 3840 text 6 marker '[?]'",
+                                               "1 3940 noteOff 0 62 0",
+                                               "1 3940 endOfTrack",
+                                               "trackEnd 1",
+                                               "endOfFile"};
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(complete);
 }
@@ -80,9 +94,12 @@ TEST(ChordWriter, GivesAFormat1SongATrackOfChordsAtTheEnd) {
     EXPECT_EQ(lines[0], "header 1 3 96");
     const std::vector<std::string> tail(lines.end() - 7, lines.end());
     EXPECT_EQ(tail[0], "trackStart 3");
-    const std::vector<std::string> expected = {
-        "3 0 text 3 trackname 'Chords guessed by sqharmony'", "3 0 text 6 marker '[C]'",
-        "3 384 text 6 marker '[Bm]'", "3 384 endOfTrack", "trackEnd 3", "endOfFile"};
+    const std::vector<std::string> expected = {"3 0 text 3 trackname 'Chords guessed by sqharmony'",
+                                               "3 0 text 6 marker '[C]'",
+                                               "3 384 text 6 marker '[Bm]'",
+                                               "3 384 endOfTrack",
+                                               "trackEnd 3",
+                                               "endOfFile"};
     EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected);
 }
 

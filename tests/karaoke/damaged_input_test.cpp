@@ -10,21 +10,31 @@ namespace {
 
 Bytes wildKaraoke() {
     SmfBuilder song(1, 120);
-    song.track().text(3, "Soft karaoke").text(1, "@KMIDI KARAOKE FILE").tempo(500000)
+    song.track()
+        .text(3, "Soft karaoke")
+        .text(1, "@KMIDI KARAOKE FILE")
+        .tempo(500000)
         .timeSignature(4, 2);
     song.track().text(3, "Words").text(1, "@TSong");
     addSyllables(song, 1, {{0, "\\Hel"}, {120, "lo "}, {240, "/"}, {360, ""}, {480, "\\/x"}});
     addSyllables(song, 5, countedSyllables(20));
-    song.track().sysex({0x00, 0x20, 0x0B, 0x10, 0x7D, 0x41, 0xF7}).program(1, 3)
-        .noteOn(1, 60, 90).delta(2000).noteOff(1, 60).pitchBend(1, 100);
+    song.track()
+        .sysex({0x00, 0x20, 0x0B, 0x10, 0x7D, 0x41, 0xF7})
+        .program(1, 3)
+        .noteOn(1, 60, 90)
+        .delta(2000)
+        .noteOff(1, 60)
+        .pitchBend(1, 100);
     return song.bytes();
 }
 
 TEST(DamagedInput, EveryToolAnswersWithAStatus) {
     const Bytes song = wildKaraoke();
-    const std::vector<std::vector<std::string>> tools = {
-        {"sqlyric"}, {"sqlyric", "-farfisa"}, {"sqlyric", "-generalmusic"},
-        {"sqsing"},  {"sqharmony", "-half", "-v"}};
+    const std::vector<std::vector<std::string>> tools = {{"sqlyric"},
+                                                         {"sqlyric", "-farfisa"},
+                                                         {"sqlyric", "-generalmusic"},
+                                                         {"sqsing"},
+                                                         {"sqharmony", "-half", "-v"}};
     TempDir dir;
     const std::string in = dir.file("in.kar");
     const std::string out = dir.file("out.mid");

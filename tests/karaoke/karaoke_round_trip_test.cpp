@@ -20,9 +20,9 @@ std::vector<Syllable> karaokeWords() {
                 words.push_back({tick, text});
                 tick += 480;
             }
-    words[5].text = "gr\xFC\xDF ";           // Latin-1
-    words[9].text = "\x82\xA0\x88\xF7 ";      // Shift-JIS
-    words[14].text = "\xE6\x97\xA5 ";         // UTF-8
+    words[5].text = "gr\xFC\xDF ";        // Latin-1
+    words[9].text = "\x82\xA0\x88\xF7 ";  // Shift-JIS
+    words[14].text = "\xE6\x97\xA5 ";     // UTF-8
     return words;
 }
 
@@ -87,9 +87,9 @@ TEST(KaraokeRoundTrip, BringsTheWordsBackAtTheirTicks) {
     for (const Case& c : cases) {
         TempDir dir;
         writeFile(dir.file("song.kar"), karaokeSong());
-        ASSERT_EQ(runTool({"sqlyric", c.flavour, dir.file("song.kar"), dir.file("lyrics.mid")})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            runTool({"sqlyric", c.flavour, dir.file("song.kar"), dir.file("lyrics.mid")}).status,
+            0);
         const ToolResult back = runTool({"sqsing", dir.file("lyrics.mid"), dir.file("back.kar")});
         ASSERT_EQ(back.status, 0) << c.flavour << back.out << back.err;
         EXPECT_EQ(asLines(wordsOf(dir.file("back.kar"))), asLines(c.words)) << c.flavour;

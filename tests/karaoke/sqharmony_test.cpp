@@ -16,7 +16,9 @@ struct Triad {
     bool major;
 };
 
-std::string nameOf(const Triad& t) { return std::string(kRoots[t.root]) + (t.major ? "" : "m"); }
+std::string nameOf(const Triad& t) {
+    return std::string(kRoots[t.root]) + (t.major ? "" : "m");
+}
 
 // Every key in both shapes: minor first, then major.
 std::vector<Triad> allTriads() {
@@ -36,8 +38,13 @@ Bytes triadSong(const std::vector<Triad>& triads, uint32_t segment, int format =
         const int third = t.major ? 4 : 3;
         for (int interval : {0, third, 7}) {
             const int key = 48 + t.root + interval;
-            song.noteOn(0, key, 90).noteOn(9, 49 + t.root, 100).noteOn(10, 50 + t.root, 100)
-                .delta(step).noteOff(0, key).noteOff(9, 49 + t.root).noteOff(10, 50 + t.root);
+            song.noteOn(0, key, 90)
+                .noteOn(9, 49 + t.root, 100)
+                .noteOn(10, 50 + t.root, 100)
+                .delta(step)
+                .noteOff(0, key)
+                .noteOff(9, 49 + t.root)
+                .noteOff(10, 50 + t.root);
         }
         song.delta(segment - 3 * step);
     }
@@ -63,8 +70,10 @@ std::string expectedList(const std::vector<Triad>& triads, bool half) {
 ToolResult harmony(const Bytes& song, std::vector<std::string> args, TempDir& dir) {
     writeFile(dir.file("in.mid"), song);
     for (std::string& a : args)
-        if (a == "IN") a = dir.file("in.mid");
-        else if (a == "OUT") a = dir.file("out.mid");
+        if (a == "IN")
+            a = dir.file("in.mid");
+        else if (a == "OUT")
+            a = dir.file("out.mid");
     args.insert(args.begin(), "sqharmony");
     return runTool(args);
 }
@@ -107,8 +116,10 @@ TEST(Sqharmony, WritesTheChordsAsTheChosenTextKind) {
         std::string kind;
         int track;
     };
-    const Case cases[] = {{"-marker", 1, "6 marker", 2}, {"-text", 1, "1 text", 2},
-                          {"-lyric", 0, "5 lyric", 1},   {"-x", 0, "6 marker", 1}};
+    const Case cases[] = {{"-marker", 1, "6 marker", 2},
+                          {"-text", 1, "1 text", 2},
+                          {"-lyric", 0, "5 lyric", 1},
+                          {"-x", 0, "6 marker", 1}};
     for (const Case& c : cases) {
         TempDir dir;
         const ToolResult r =
@@ -161,9 +172,9 @@ TEST(Sqharmony, NamesTheChordTrackWithoutAnAddress) {
     TempDir dir;
     ASSERT_EQ(harmony(triadSong({{2, false}}, kMeasure), {"IN", "OUT"}, dir).status, 0);
     const std::vector<std::string> lines = recordEvents(dir.file("out.mid"));
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "2 0 text 3 trackname 'Chords guessed by sqharmony'"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "2 0 text 3 trackname 'Chords guessed by sqharmony'"),
+        lines.end());
 }
 
 TEST(Sqharmony, PrintsCountsAndTicksWhenVerbose) {
@@ -209,8 +220,7 @@ TEST(Sqharmony, GoesOnAfterAReadErrorWithTheChordsFoundSoFar) {
     TempDir dir;
     const ToolResult r = harmony(song, {"IN"}, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("error reading midi file " + dir.file("in.mid") + "\n"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("error reading midi file " + dir.file("in.mid") + "\n"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.rfind("M001  4/4:  C\nM002  4/4:  Am\n", 0), 0u) << r.out;
 }

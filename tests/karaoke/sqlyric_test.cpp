@@ -41,19 +41,33 @@ std::vector<std::string> eventsOf(const Converted& c) {
 TEST(Sqlyric, MergesAllTracksIntoOneInSongOrder) {
     SmfBuilder song(1, 480);
     song.track().text(3, "Song").tempo(500000).timeSignature(3, 2).delta(960).tempo(400000);
-    song.track().text(3, "Words").text(1, "@KMIDI KARAOKE FILE").delta(480).text(1, "\\Hel")
-        .delta(240).text(1, "lo");
-    song.track().text(3, "Piano").program(0, 5).sysex({0x41, 0x01, 0xF7}).delta(480)
-        .noteOn(0, 60, 90).delta(240).control(0, 7, 100).delta(240).noteOff(0, 60);
+    song.track()
+        .text(3, "Words")
+        .text(1, "@KMIDI KARAOKE FILE")
+        .delta(480)
+        .text(1, "\\Hel")
+        .delta(240)
+        .text(1, "lo");
+    song.track()
+        .text(3, "Piano")
+        .program(0, 5)
+        .sysex({0x41, 0x01, 0xF7})
+        .delta(480)
+        .noteOn(0, 60, 90)
+        .delta(240)
+        .control(0, 7, 100)
+        .delta(240)
+        .noteOff(0, 60);
     const Converted c = lyric(song.bytes());
     ASSERT_EQ(c.result.status, 0) << c.result.err;
     ASSERT_TRUE(c.readOk);
     EXPECT_EQ(c.lines[0], "header 0 1 480");
-    const std::vector<std::string> expected = {
-        "0 text 3 trackname 'Song'", "0 tempo 500000",        "0 timeSignature 3 4 24 8",
-        "0 program 0 5",             "0 sysex 41 01 F7",      "480 text 5 lyric '\n'",
-        "480 text 5 lyric 'Hel'",    "480 noteOn 0 60 90",    "720 text 5 lyric 'lo'",
-        "720 control 0 7 100",       "960 tempo 400000",      "960 noteOff 0 60 0"};
+    const std::vector<std::string> expected = {"0 text 3 trackname 'Song'", "0 tempo 500000",
+                                               "0 timeSignature 3 4 24 8",  "0 program 0 5",
+                                               "0 sysex 41 01 F7",          "480 text 5 lyric '\n'",
+                                               "480 text 5 lyric 'Hel'",    "480 noteOn 0 60 90",
+                                               "720 text 5 lyric 'lo'",     "720 control 0 7 100",
+                                               "960 tempo 400000",          "960 noteOff 0 60 0"};
     EXPECT_EQ(eventsOf(c), expected);
 }
 
@@ -65,8 +79,7 @@ TEST(Sqlyric, ChoosesTheFlavourByItsOption) {
         std::vector<std::string> events;
     };
     const std::vector<std::string> cakewalk = {"10 text 5 lyric '\r'", "10 text 5 lyric 'Hel'"};
-    const std::vector<std::string> cakewalk3 = {"10 text 6 marker '\r'",
-                                                "10 text 6 marker 'Hel'"};
+    const std::vector<std::string> cakewalk3 = {"10 text 6 marker '\r'", "10 text 6 marker 'Hel'"};
     const Case cases[] = {
         {{}, cakewalk},
         {{"-c"}, cakewalk},
@@ -88,13 +101,40 @@ TEST(Sqlyric, ChoosesTheFlavourByItsOption) {
 
 TEST(Sqlyric, LosesNoSyllableOfAKaraokeFileFromTheWild) {
     SmfBuilder song(1, 120);
-    song.track().text(3, "Soft karaoke").text(1, "@KMIDI KARAOKE FILE").text(1, "@V0100")
-        .text(1, "@I made by hand").text(1, "@");
-    song.track().text(3, "Words").text(1, "@LENGL").text(1, "@TSong").delta(10).text(1, "")
-        .delta(10).text(1, "/").delta(10).text(1, "\\").delta(10).text(1, "a/b\\").delta(10)
-        .text(1, "//two").delta(10).text(1, "\\/swap").delta(10).text(1, " @not info");
-    song.track().text(3, "Melody").delta(15).text(1, "Hel").text(5, "lyric").delta(10)
-        .text(6, "marker").noteOn(0, 60, 80).delta(5).noteOff(0, 60);
+    song.track()
+        .text(3, "Soft karaoke")
+        .text(1, "@KMIDI KARAOKE FILE")
+        .text(1, "@V0100")
+        .text(1, "@I made by hand")
+        .text(1, "@");
+    song.track()
+        .text(3, "Words")
+        .text(1, "@LENGL")
+        .text(1, "@TSong")
+        .delta(10)
+        .text(1, "")
+        .delta(10)
+        .text(1, "/")
+        .delta(10)
+        .text(1, "\\")
+        .delta(10)
+        .text(1, "a/b\\")
+        .delta(10)
+        .text(1, "//two")
+        .delta(10)
+        .text(1, "\\/swap")
+        .delta(10)
+        .text(1, " @not info");
+    song.track()
+        .text(3, "Melody")
+        .delta(15)
+        .text(1, "Hel")
+        .text(5, "lyric")
+        .delta(10)
+        .text(6, "marker")
+        .noteOn(0, 60, 80)
+        .delta(5)
+        .noteOff(0, 60);
     const Converted c = lyric(song.bytes());
     ASSERT_EQ(c.result.status, 0) << c.result.err;
     const std::vector<std::string> expected = {
@@ -102,28 +142,33 @@ TEST(Sqlyric, LosesNoSyllableOfAKaraokeFileFromTheWild) {
         "10 text 1 text ''",  // an empty text passes as it is
         "15 text 5 lyric 'Hel'",
         "15 text 5 lyric 'lyric'",
-        "20 text 5 lyric '\r'", "20 text 5 lyric ''",
-        "25 text 6 marker 'marker'", "25 noteOn 0 60 80",
-        "30 text 5 lyric '\n'", "30 text 5 lyric ''",
+        "20 text 5 lyric '\r'",
+        "20 text 5 lyric ''",
+        "25 text 6 marker 'marker'",
+        "25 noteOn 0 60 80",
+        "30 text 5 lyric '\n'",
+        "30 text 5 lyric ''",
         "30 noteOff 0 60 0",
         "40 text 5 lyric 'a/b\\'",
-        "50 text 5 lyric '\r'", "50 text 5 lyric '/two'",
-        "60 text 5 lyric '\n'", "60 text 5 lyric '/swap'",
+        "50 text 5 lyric '\r'",
+        "50 text 5 lyric '/two'",
+        "60 text 5 lyric '\n'",
+        "60 text 5 lyric '/swap'",
         "70 text 5 lyric ' @not info'"};
     EXPECT_EQ(eventsOf(c), expected);
 }
 
 TEST(Sqlyric, KeepsTheBytesOfEveryEncoding) {
-    const std::string texts[] = {"gr\xFC\xDF", "\x93quote\x94", "\x82\xA0\x88\xF7",
-                                 "\xE6\x97\xA5"};
+    const std::string texts[] = {"gr\xFC\xDF", "\x93quote\x94", "\x82\xA0\x88\xF7", "\xE6\x97\xA5"};
     SmfBuilder song(0, 96);
     song.track();
     for (const std::string& t : texts) song.delta(10).text(1, "/" + t);
     const Converted c = lyric(song.bytes());
     for (size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_NE(std::find(c.lines.begin(), c.lines.end(),
-                            "1 " + std::to_string(10 * (i + 1)) + " text 5 lyric '" + texts[i] + "'"),
-                  c.lines.end())
+        EXPECT_NE(
+            std::find(c.lines.begin(), c.lines.end(),
+                      "1 " + std::to_string(10 * (i + 1)) + " text 5 lyric '" + texts[i] + "'"),
+            c.lines.end())
             << i;
 }
 
@@ -157,11 +202,17 @@ TEST(Sqlyric, AnswersUsageErrorsAndFilesThatCannotBeOpened) {
         {{"sqlyric", "-x", in, dir.file("o.mid")}, 1, usage, "invalid option -x\n"},
         {{"sqlyric", in}, 1, usage, ""},
         {{"sqlyric", in, in}, 1, "", "sqlyric: cannot write output to same file\n"},
-        {{"sqlyric", in, dir.path() + "/./in.kar"}, 1, "",
+        {{"sqlyric", in, dir.path() + "/./in.kar"},
+         1,
+         "",
          "sqlyric: cannot write output to same file\n"},
-        {{"sqlyric", dir.file("none.kar"), dir.file("o.mid")}, 1, "",
+        {{"sqlyric", dir.file("none.kar"), dir.file("o.mid")},
+         1,
+         "",
          dir.file("none.kar") + ": No such file or directory\n"},
-        {{"sqlyric", in, dir.file("no/o.mid")}, 1, "",
+        {{"sqlyric", in, dir.file("no/o.mid")},
+         1,
+         "",
          dir.file("no/o.mid") + ": No such file or directory\n"},
     };
     for (const Case& c : cases) {

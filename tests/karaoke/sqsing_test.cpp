@@ -56,9 +56,9 @@ TEST(Sqsing, PutsTheWordsTrackBeforeTheTrackThatHeldTheLyrics) {
 
     const std::vector<std::string> words = linesOfTrack(sung.lines, 3);
     const std::vector<std::string> head = {
-        "3 0 text 3 trackname 'Words'", "3 0 text 1 text '@LENGL'", "3 0 text 1 text '@Tw0'",
-        "3 0 text 1 text '@Tby w2'", "3 0 text 1 text '@T(c) Someone'",
-        "3 0 text 1 text '\\w0 '"};
+        "3 0 text 3 trackname 'Words'",    "3 0 text 1 text '@LENGL'",
+        "3 0 text 1 text '@Tw0'",          "3 0 text 1 text '@Tby w2'",
+        "3 0 text 1 text '@T(c) Someone'", "3 0 text 1 text '\\w0 '"};
     ASSERT_GE(words.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 6), head);
     EXPECT_EQ(countContaining(words, "text 1 text 'w"), 149u);
@@ -82,11 +82,13 @@ TEST(Sqsing, MakesAFormat0SongASoftKaraokeFileOfTwoTracks) {
     ASSERT_EQ(sung.result.status, 0) << sung.result.err;
     EXPECT_EQ(sung.lines[0], "header 1 2 96");
     const std::vector<std::string> words = linesOfTrack(sung.lines, 1);
-    const std::vector<std::string> head = {
-        "1 0 text 3 trackname 'Soft karaoke'", "1 0 text 1 text '@KMIDI KARAOKE FILE'",
-        "1 0 text 3 trackname 'Words'",        "1 0 text 1 text '@LENGL'",
-        "1 0 text 1 text '@Tw0 '",             "1 0 text 1 text '@Tby w2 '",
-        "1 0 text 1 text '\\w0 '"};
+    const std::vector<std::string> head = {"1 0 text 3 trackname 'Soft karaoke'",
+                                           "1 0 text 1 text '@KMIDI KARAOKE FILE'",
+                                           "1 0 text 3 trackname 'Words'",
+                                           "1 0 text 1 text '@LENGL'",
+                                           "1 0 text 1 text '@Tw0 '",
+                                           "1 0 text 1 text '@Tby w2 '",
+                                           "1 0 text 1 text '\\w0 '"};
     ASSERT_GE(words.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 7), head)
         << "blanks of the source are kept, none added, no copyright line";
