@@ -13,6 +13,13 @@ constexpr ToolInfo kTools[] = {
      sqlyric::tool_main},
     {"sqsing", "1.2", "converts a MIDI file with lyrics into karaoke type 1 format",
      sqsing::tool_main},
+    {"sqslice", "1.5", "copies a part of a song into a new file", sqslice::tool_main},
+    {"sqramp", "1.4", "changes velocities linearly (fade in, fade out)", sqramp::tool_main},
+    {"sqshift", "1.5", "changes notes, velocities or volumes by a given amount",
+     sqshift::tool_main},
+    {"sqloosen", "1.0", "humanizes a song by small random errors in timing and velocity",
+     sqloosen::tool_main},
+    {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
     {"sqharmony", "1.2", "guesses chords and writes them as text, marker or lyric events",
      sqharmony::tool_main},
 };
