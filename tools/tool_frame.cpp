@@ -93,12 +93,11 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     while (i < argc && argv[i][0] == '-') {
         const char* argument = argv[i++];
         const Option* found = findOption(spec, 0, argument);
-        if (!found && spec.unknownOption) {
-            std::fprintf(stderr, spec.unknownOption, argument);
-            continue;
-        }
         if (!found) {
-            std::fprintf(spec.usageStream, "invalid option %s\n", argument);
+            std::fprintf(spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream,
+                         spec.invalidOptionText ? spec.invalidOptionText : "invalid option %s\n",
+                         argument);
+            if (spec.skipUnknownOptions) continue;
             printUsage(spec);
             parsed.status = 1;
             return parsed;
@@ -121,11 +120,11 @@ bool sameFileOnDisk(const char* first, const char* second) {
            a.st_ino == b.st_ino;
 }
 
-bool sameFile(const char* input, const char* output, FILE* messages) {
+bool sameFile(const char* input, const char* output, FILE* messages, const char* message) {
     // Two spellings of one existing file would truncate the input when the
     // output is created.
     const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
-    if (same) std::fputs("cannot convert midi to same file\n", messages);
+    if (same) std::fputs(message, messages);
     return same;
 }
 

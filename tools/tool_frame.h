@@ -63,9 +63,12 @@ struct Spec {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
-    // Set: an unknown option is reported with this text (given the option)
-    // on standard error and parsing goes on. None: "invalid option" ends the run.
-    const char* unknownOption = nullptr;
+    // Where an unknown option is reported; null: the usage stream.
+    FILE* invalidOptionStream = nullptr;
+    // Report an unknown option and go on parsing, instead of ending the run.
+    bool skipUnknownOptions = false;
+    // The report, given the option; null: "invalid option %s\n".
+    const char* invalidOptionText = nullptr;
 };
 
 struct Parsed {
@@ -82,7 +85,8 @@ void printBanner(const Spec& spec);
 void printUsage(const Spec& spec);
 
 // "cannot convert midi to same file": equal names, or two names of one file.
-bool sameFile(const char* input, const char* output, FILE* messages = stderr);
+bool sameFile(const char* input, const char* output, FILE* messages = stderr,
+              const char* message = "cannot convert midi to same file\n");
 // Whether two different names lead to one existing file.
 bool sameFileOnDisk(const char* first, const char* second);
 // The C library's text for a file that could not be opened, as perror prints it.

@@ -9,6 +9,10 @@ namespace {
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqlyric", "1.2", "converts a karaoke (.kar) file into a MIDI file with lyrics",
+     sqlyric::tool_main},
+    {"sqsing", "1.2", "converts a MIDI file with lyrics into karaoke type 1 format",
+     sqsing::tool_main},
     {"sqslice", "1.5", "copies a part of a song into a new file", sqslice::tool_main},
     {"sqramp", "1.4", "changes velocities linearly (fade in, fade out)", sqramp::tool_main},
     {"sqshift", "1.5", "changes notes, velocities or volumes by a given amount",
@@ -32,6 +36,8 @@ constexpr ToolInfo kTools[] = {
     {"sqclick", "1.1", "inserts a measure that counts in the tempo", sqclick::tool_main},
     {"sqprime", "1.2", "adds reset system-exclusive events and a setup measure at the beginning",
      sqprime::tool_main},
+    {"sqharmony", "1.2", "guesses chords and writes them as text, marker or lyric events",
+     sqharmony::tool_main},
 };
 }  // namespace
 

@@ -84,6 +84,22 @@ TEST(ToolFrame, HandlesVersionUsageAndInvalidOptions) {
     }
 }
 
+TEST(ToolFrame, CanReportInvalidOptionsElsewhereAndSkipThem) {
+    Options o;
+    tool::Spec spec = testSpec(o);
+    spec.invalidOptionStream = stdout;
+    Parse p = parse(spec, {"-x", "a.mid", "b.mid"});
+    EXPECT_EQ(p.parsed.status, 1);
+    EXPECT_EQ(p.out, "invalid option -x\n");
+    EXPECT_EQ(p.err, kUsage);
+    spec.skipUnknownOptions = true;
+    p = parse(spec, {"-x", "-q", "a.mid", "b.mid"});
+    EXPECT_TRUE(p.parsed.run);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(p.out, "invalid option -x\n");
+    EXPECT_EQ(p.err, "");
+}
+
 TEST(ToolFrame, WholeWordOptionsNeedTheWholeWord) {
     Options o;
     EXPECT_FALSE(parse(testSpec(o, 0), {"-v"}).out.size());
