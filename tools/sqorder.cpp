@@ -2,7 +2,6 @@
 // event by event from the chunk TrackInfo found it in; lists the tracks.
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -153,10 +152,7 @@ int tool_main(int argc, char** argv) {
         return 1;
     }
     const char* destination = args.files[1];
-    if (std::strcmp(source, destination) == 0 || tool::sameFileOnDisk(source, destination)) {
-        std::fputs("cannot sort midi to same file\n", stderr);
-        return 1;
-    }
+    if (tool::sameFile(source, destination, stderr, "cannot sort midi to same file\n")) return 1;
     std::vector<int32_t> channels = locatedChannels(info);
     if (int32_t(channels.size()) > kMaxTracks) {
         std::fputs("Too many tracks. Cannot sort\n", stderr);

@@ -31,11 +31,6 @@ void printUsage(const Spec& spec) {
     for (const char* line : spec.usage) std::fputs(line, spec.usageStream);
 }
 
-void printInvalidOption(const Spec& spec, const char* argument) {
-    FILE* stream = spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream;
-    std::fprintf(stream, "invalid option %s\n", argument);
-}
-
 bool startsWithDigit(const char* argument) {
     return argument && argument[0] >= '0' && argument[0] <= '9';
 }
@@ -63,10 +58,16 @@ bool applyOption(const Spec& spec, const Option& option, int argc, char** argv, 
         case OptionKind::Version:
             printBanner(spec);
             return i < argc;
+        case OptionKind::Banner:
+            printBanner(spec);
+            return true;
         case OptionKind::Flag:
             return !option.apply || option.apply(nullptr) || fail(spec, parsed, false);
         case OptionKind::Value:
-            if (i == argc) return fail(spec, parsed, true);
+            if (i == argc) {
+                if (option.missingValue) std::fputs(option.missingValue, stderr);
+                return fail(spec, parsed, true);
+            }
             return !option.apply || option.apply(argv[i++]) || fail(spec, parsed, false);
         case OptionKind::Arguments:
             break;
@@ -78,7 +79,7 @@ bool applyOption(const Spec& spec, const Option& option, int argc, char** argv, 
     const char* argument = argv[i++];
     const Option* later = findOption(spec, size_t(&option - spec.options.data()) + 1, argument);
     if (!later) {
-        printInvalidOption(spec, argument);
+        std::fprintf(spec.usageStream, "invalid option %s\n", argument);
         return fail(spec, parsed, true);
     }
     return applyOption(spec, *later, argc, argv, i, parsed);
@@ -93,7 +94,10 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
         const char* argument = argv[i++];
         const Option* found = findOption(spec, 0, argument);
         if (!found) {
-            printInvalidOption(spec, argument);
+            std::fprintf(spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream,
+                         spec.invalidOptionText ? spec.invalidOptionText : "invalid option %s\n",
+                         argument);
+            if (spec.skipUnknownOptions) continue;
             printUsage(spec);
             parsed.status = 1;
             return parsed;
@@ -116,11 +120,11 @@ bool sameFileOnDisk(const char* first, const char* second) {
            a.st_ino == b.st_ino;
 }
 
-bool sameFile(const char* input, const char* output, FILE* messages) {
+bool sameFile(const char* input, const char* output, FILE* messages, const char* message) {
     // Two spellings of one existing file would truncate the input when the
     // output is created.
     const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
-    if (same) std::fputs("cannot convert midi to same file\n", messages);
+    if (same) std::fputs(message, messages);
     return same;
 }
 
@@ -133,6 +137,13 @@ void printReadError(FILE* messages, const char* name, long offset) {
 }
 
 void printProgress(FILE* messages, int percent) { std::fprintf(messages, "%-3d%%\r", percent); }
+
+bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output) {
+    const bool empty = writer->fileSize() == 0;
+    writer.reset();
+    if (empty) std::remove(output);
+    return !empty;
+}
 
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages,
             const std::function<void(MidiWriter&)>& beforeCompletion, bool* readComplete) {
@@ -153,10 +164,9 @@ int convert(MidiFilter& filter, const char* input, const char* output, FILE* mes
     const bool complete = filter.readFile();
     if (!complete) printReadError(messages, input, long(filter.eventStart()));
     if (readComplete) *readComplete = complete;
-    if (beforeCompletion) beforeCompletion(*writer);
+    if (beforeCompletion && writer->fileSize() > 0) beforeCompletion(*writer);
     filter.detachWriter();
-    writer.reset();
-    return 0;
+    return completeOutput(writer, output) ? 0 : 1;
 }
 
 }  // namespace tool
