@@ -1,7 +1,6 @@
 // sqlabel: copies a file with new track names for chosen tracks; lists the tracks.
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 

@@ -108,7 +108,7 @@ int writeInOrder(const char* source, const char* destination, const TrackInfo& i
         }
     }
     copy.detachWriter();
-    writer.reset();
+    if (!tool::completeOutput(writer, destination)) return 1;
     std::fprintf(stderr, "output written to %s\n", destination);
     return 0;
 }

@@ -62,4 +62,15 @@ TEST(DamagedInput, EveryToolEndsAndWritesOnlyItsOutput) {
     }
 }
 
+TEST(DamagedInput, AFileWithoutAHeaderLeavesNoOutput) {
+    for (const char* tool : {"sqclone", "sqorder", "sqlabel"}) {
+        TempDir dir;
+        writeFile(dir.file("in.mid"), Bytes(40, 'x'));
+        const ToolResult r = runTool({tool, dir.file("in.mid"), dir.file("out.mid")});
+        EXPECT_EQ(r.status, 1) << tool;
+        EXPECT_FALSE(fileExists(dir.file("out.mid"))) << tool;
+        EXPECT_EQ(r.err.find("output written"), std::string::npos) << tool;
+    }
+}
+
 }  // namespace
