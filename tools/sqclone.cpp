@@ -1,6 +1,5 @@
 // sqclone: copies a file, leaving out chosen tracks and changing its
 // resolution on the way; lists its tracks or shows its resolution.
-#include <cstdlib>
 #include <cstring>
 
 #include "analysis/track_info.h"
@@ -8,6 +7,7 @@
 #include "tools/range_argument.h"
 #include "tools/tool_entries.h"
 #include "tools/tool_frame.h"
+#include "transforms/leading_number.h"
 
 namespace sqclone {
 namespace {
@@ -106,8 +106,9 @@ tool::Taken takeResolution(Options& options, tool::Rest rest) {
         return taken;
     }
     taken.count = 1;
-    const long value = std::strtol(rest[0], nullptr, 10);
-    if (value < 1 || value > kMaxResolution) {
+    uint32_t value = 0;
+    readLeadingNumber(rest[0], value);
+    if (value < 1 || value > uint32_t(kMaxResolution)) {
         std::fprintf(stderr, "invalid resolution parameter: %s\n", rest[0]);
         taken.fail = true;
         return taken;

@@ -1,6 +1,4 @@
 // sqlabel: copies a file with new track names for chosen tracks; lists the tracks.
-#include <climits>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -8,6 +6,7 @@
 #include "smf/midi_filter.h"
 #include "tools/tool_entries.h"
 #include "tools/tool_frame.h"
+#include "transforms/leading_number.h"
 
 namespace sqlabel {
 namespace {
@@ -45,11 +44,6 @@ private:
     const TitleList& titles_;
 };
 
-int32_t trackIndex(const char* argument) {
-    const long value = std::strtol(argument, nullptr, 10);
-    return value > INT32_MAX ? INT32_MAX : int32_t(value);
-}
-
 // "-set # title"
 tool::Taken takeTitle(Options& options, tool::Rest rest) {
     tool::Taken taken;
@@ -60,7 +54,8 @@ tool::Taken takeTitle(Options& options, tool::Rest rest) {
         return taken;
     }
     taken.count = 1;
-    const int32_t track = trackIndex(rest[0]);
+    uint32_t track = 0;
+    readLeadingNumber(rest[0], track);
     if (track < 1) {
         std::fputs("option -set track index must be between 1..tracks\n", stderr);
         taken.fail = true;
@@ -71,7 +66,7 @@ tool::Taken takeTitle(Options& options, tool::Rest rest) {
         return taken;
     }
     taken.count = 2;
-    options.titles[track] = rest[1];
+    options.titles[int32_t(track)] = rest[1];
     return taken;
 }
 

@@ -1,7 +1,5 @@
 // sqorder: rewrites a file with its tracks in a new order, each track copied
 // event by event from the chunk TrackInfo found it in; lists the tracks.
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "tools/tool_entries.h"
 #include "tools/tool_frame.h"
 #include "tools/track_order.h"
+#include "transforms/leading_number.h"
 
 namespace sqorder {
 namespace {
@@ -38,23 +37,19 @@ public:
     }
 };
 
-int32_t orderNumber(const char* argument) {
-    const long value = std::strtol(argument, nullptr, 10);
-    return value > INT32_MAX ? INT32_MAX : int32_t(value);
-}
-
 tool::Taken takeOrder(Options& options, tool::Rest rest) {
     tool::Taken taken;
     while (size_t(taken.count) < rest.size() && tool::startsWithDigit(rest[size_t(taken.count)])) {
         const char* argument = rest[size_t(taken.count++)];
-        const int32_t track = orderNumber(argument);
+        uint32_t track = 0;
+        readLeadingNumber(argument, track);
         if (track < 1) {
             std::fprintf(stderr, "invalid order number %s (should be 1..%d)\n", argument,
                          int(kMaxRequested));
             taken.fail = true;
             return taken;
         }
-        if (options.requested.size() < kMaxRequested) options.requested.push_back(track);
+        if (options.requested.size() < kMaxRequested) options.requested.push_back(int32_t(track));
     }
     if (taken.count == 0) {
         std::fputs("option -order needs tracknumbers as parameters\n", stderr);
