@@ -9,7 +9,7 @@
 #include "events/event.h"
 
 class EventList {
-  public:
+public:
     static constexpr int32_t kGrowth = 100;
 
     EventList() = default;
@@ -35,7 +35,7 @@ class EventList {
     Event* at(int32_t index) const { return items_[index]; }
     Event* first() const { return count_ ? items_[0] : nullptr; }
 
-  private:
+private:
     bool resize(int32_t capacity);
     void shrinkIfSparse();
 

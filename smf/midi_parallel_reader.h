@@ -11,7 +11,7 @@
 #include "smf/midi_reader.h"
 
 class MidiParallelReader : public MidiReader {
-  public:
+public:
     MidiParallelReader(const char* name, FILE* stream, int mode = kReadWindow);
 
     // virtual operations, in their fixed order
@@ -24,7 +24,7 @@ class MidiParallelReader : public MidiReader {
     virtual bool step();     // the events of the next tick; false when done or failed
     virtual bool finish();   // progress(100), then endOfFile
 
-  protected:
+protected:
     // Where one track stands while the song is read.
     struct TrackCursor {
         int32_t dataPosition = 0;  // the next event, behind its delta time
@@ -42,7 +42,7 @@ class MidiParallelReader : public MidiReader {
     int32_t longestTrack_ = 0;    // index into tracks_
     uint32_t longestLength_ = 0;  // its chunk length
 
-  private:
+private:
     void allocateTracks();
     bool layOutTrack(int32_t index);
     int32_t nextTrackIndex() const;

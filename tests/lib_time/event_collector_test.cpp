@@ -66,7 +66,7 @@ std::string describe(const Event& e) {
 // Writes down what is handed over, when (the reader's song time), and the
 // collector's other operations.
 class RecordingCollector : public EventCollector {
-  public:
+public:
     explicit RecordingCollector(const std::string& path, const char* kinds = nullptr)
         : EventCollector(path.c_str(), kinds) {}
 
@@ -446,7 +446,7 @@ Bytes busySong(uint32_t seed, int tracks, int eventsPerTrack) {
 
 // Keeps every event it is handed, to check each arrives once.
 class KeepingCollector : public RecordingCollector {
-  public:
+public:
     using RecordingCollector::RecordingCollector;
     std::vector<std::unique_ptr<Event>> kept;
     void handleEvent(Event* event) override {

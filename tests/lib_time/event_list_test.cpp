@@ -8,11 +8,11 @@ namespace {
 
 // An event that counts its deletions, so ownership can be checked.
 class CountedEvent : public Event {
-  public:
+public:
     CountedEvent(int32_t id, int* deleted) : Event(id, 0, 0, 0), deleted_(deleted) {}
     ~CountedEvent() override { ++*deleted_; }
 
-  private:
+private:
     int* deleted_;
 };
 

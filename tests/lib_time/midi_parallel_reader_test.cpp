@@ -73,7 +73,7 @@ std::vector<std::string> eventLines(const std::vector<std::string>& lines) {
 // A recorder that also writes down deltaTime, progress and the millisecond
 // clock at every note.
 class TimedRecorder : public ParallelEventRecorder {
-  public:
+public:
     using ParallelEventRecorder::ParallelEventRecorder;
     std::vector<int> percents;
     bool recordDeltas = true;
@@ -455,7 +455,7 @@ TEST(MidiParallelReader, ProgressFollowsTheLongestTrackAndNeverFalls) {
 // ---- stop and abort from a callback --------------------------------------
 
 class StoppingRecorder : public ParallelEventRecorder {
-  public:
+public:
     StoppingRecorder(const std::string& path, bool abortInstead)
         : ParallelEventRecorder(path), abortInstead_(abortInstead) {}
     void program(int channel, int p) override {
@@ -466,7 +466,7 @@ class StoppingRecorder : public ParallelEventRecorder {
             setStopTrack();
     }
 
-  private:
+private:
     bool abortInstead_;
 };
 

@@ -89,7 +89,7 @@ void BasicEventRecorder<Reader>::textEvent(int type, uint32_t length, const char
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::endOfTrack() {
-    if (withTrackNumbers) add("endOfTrack");
+    add("endOfTrack");
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::channelPrefix(int channel) {
@@ -227,4 +227,15 @@ std::vector<std::string> recordEvents(const std::string& path, int32_t options, 
     const bool ok = recorder.readFile();
     if (readOk) *readOk = ok;
     return recorder.lines;
+}
+
+std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        if (line.rfind("trackStart ", 0) != 0) continue;
+        const size_t first = line.find(' ', 11);
+        const size_t second = line.find(' ', first + 1);
+        if (first != std::string::npos && second != std::string::npos)
+            line.erase(first, second - first);
+    }
+    return lines;
 }

@@ -11,7 +11,7 @@
 
 template <class Reader>
 class BasicEventRecorder : public Reader {
-  public:
+public:
     explicit BasicEventRecorder(const std::string& path, int32_t options = 0);
 
     std::vector<std::string> lines;     // "1 480 noteOn 0 60 100"
@@ -62,12 +62,16 @@ class BasicEventRecorder : public Reader {
     void endOfFile() override;
     void largePause(uint32_t ticks) override;
 
-  private:
+private:
     void add(const std::string& what);
 };
 
 using EventRecorder = BasicEventRecorder<MidiReader>;
 using ParallelEventRecorder = BasicEventRecorder<MidiParallelReader>;
+
+// The lines with the chunk lengths of "trackStart" left out: copies that
+// encode the same events differently (running status) compare equal.
+std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines);
 
 // Every event of a file, as lines; readOk tells whether readFile succeeded.
 std::vector<std::string> recordEvents(const std::string& path, int32_t options = 0,
