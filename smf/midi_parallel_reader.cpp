@@ -126,7 +126,8 @@ bool MidiParallelReader::layOutTrack(int32_t index) {
 }
 
 bool MidiParallelReader::step() {
-    if (due_.empty()) return false;
+    // As in the plain reader, skipping events leaves only the track structure.
+    if (due_.empty() || (options_ & OPT_SKIP_EVENTS)) return false;
     const uint32_t time = dueTime(due_.front());
     const uint32_t delta = time - trackTime_;
     deltaTime(delta);

@@ -273,6 +273,20 @@ TEST(EventCollector, PairsNotesAndHandsOverOldestFirst) {
              .bytes(),
          {"N 1 1 0/0 60 1 to 100/104", "N 2 1 10/10 60 2 to 20/20"},
          {"begin", "end 2"}},
+        {"from other tracks the last of the earliest starts",
+         SmfBuilder(1, 480)
+             .track()
+             .noteOn(0, 60, 1)
+             .delta(20)
+             .noteOff(0, 60)
+             .track()
+             .noteOn(0, 60, 2)
+             .track()
+             .delta(10)
+             .noteOff(0, 60)
+             .bytes(),
+         {"N 1 1 0/0 60 1 to 20/20", "N 2 1 0/0 60 2 to 10/10"},
+         {"begin", "end 2"}},
         {"channel and key must both match",
          SmfBuilder(1, 480)
              .track()

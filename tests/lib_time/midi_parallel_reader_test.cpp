@@ -199,7 +199,7 @@ TEST(MidiParallelReader, Format0KeepsTheOptionsOfTheTool) {
     const std::string path = dir.file("song.mid");
     writeFile(path, song);
     for (int32_t options : {int32_t(OPT_RAW_NOTES | OPT_RAW_CONTROLS), int32_t(OPT_RAW_SYSTEM),
-                            int32_t(OPT_GENERIC_META)}) {
+                            int32_t(OPT_GENERIC_META), int32_t(OPT_SKIP_EVENTS)}) {
         SCOPED_TRACE(options);
         const Recorded plain = recordWith<EventRecorder>(path, options);
         const Recorded parallel = recordWith<ParallelEventRecorder>(path, options);
@@ -519,6 +519,61 @@ TEST(MidiParallelReader, CanBeDrivenStepByStep) {
     EXPECT_EQ(ticks, (std::vector<uint32_t>{5, 7}));
     EXPECT_TRUE(reader.finish());
     EXPECT_EQ(reader.lines.back(), "endOfFile");
+}
+
+// ---- the file around the tracks ------------------------------------------
+
+TEST(MidiParallelReader, HeaderVariantsReadLikeThePlainFile) {
+    auto song = [] {
+        return SmfBuilder(1, 96)
+            .track()
+            .tempo(300000)
+            .delta(30)
+            .noteOn(0, 60, 1)
+            .track()
+            .delta(20)
+            .noteOn(1, 61, 1);
+    };
+    const Recorded bare = recordParallel(song().bytes());
+    ASSERT_TRUE(bare.ok);
+    const Bytes riff = {'R', 'I', 'F', 'F', 0x40, 0,   0,    0, 'R', 'M',
+                        'I', 'D', 'd', 'a', 't',  'a', 0x34, 0, 0,   0};
+    const Recorded wrapped = recordParallel(song().prefix(riff).bytes());
+    EXPECT_TRUE(wrapped.ok);
+    EXPECT_EQ(wrapped.lines, bare.lines);
+    const Recorded longHeader = recordParallel(song().headerExtra({0, 0}).bytes());
+    EXPECT_TRUE(longHeader.ok);
+    EXPECT_EQ(longHeader.lines, bare.lines);
+}
+
+TEST(MidiParallelReader, ReadsASharedStreamAndCanReadAgain) {
+    const Bytes song = SmfBuilder(1, 96)
+                           .track()
+                           .delta(96)
+                           .tempo(250000)
+                           .track()
+                           .delta(192)
+                           .noteOn(0, 60, 1)
+                           .bytes();
+    TempDir dir;
+    const std::string path = dir.file("song.mid");
+    writeFile(path, song);
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    {
+        TimedRecorder reader(path);
+        reader.open(nullptr, stream, MidiFileBuffer::kReadWindow);
+        ASSERT_TRUE(reader.readFile());
+        const std::vector<std::string> first = reader.lines;
+        reader.lines.clear();
+        // Tempo, clock and track positions start over.
+        ASSERT_TRUE(reader.readFile());
+        EXPECT_EQ(reader.lines, first);
+        EXPECT_NE(std::find(first.begin(), first.end(), "2 192 noteOn 0 60 1 ms 750"),
+                  first.end());
+    }
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);  // still open: the reader did not own it
+    std::fclose(stream);
 }
 
 // ---- damaged input ---------------------------------------------------------
