@@ -543,6 +543,50 @@ TEST(EventCollector, ANoteHeldThroughTheWholeSongHoldsBackEverything) {
     EXPECT_EQ(c.calls, (Lines{"open at end 1", "begin", "end 100001"}));
 }
 
+// The same song as one merged track gives the same notes at the same times.
+TEST(EventCollector, AMergedSongGivesTheSameEvents) {
+    uint32_t state = 5;
+    auto next = [&state](uint32_t range) {
+        state = state * 214013u + 2531011u;
+        return (state >> 16 & 0x7FFF) % range;
+    };
+    SmfBuilder song(1, 192);
+    song.track().tempo(450000).timeSignature(3, 2);
+    for (int t = 0; t < 4; ++t) {
+        song.track();
+        for (int e = 0; e < 300; ++e) {
+            song.delta(next(3) == 0 ? 0 : next(100));
+            const int key = 50 + int(next(6));
+            if (next(2))
+                song.noteOn(t, key, 1 + int(next(127)));
+            else
+                song.noteOff(t, key);
+            if (next(40) == 0) song.tempo(300000 + next(400000));
+        }
+    }
+    TempDir dir;
+    const std::string split = dir.file("split.mid"), merged = dir.file("merged.mid");
+    writeFile(split, song.bytes());
+    const ToolResult merge = runTool({"sqmerge", "-q", split, merged});
+    ASSERT_EQ(merge.status, 0) << merge.err;
+
+    auto withoutTracks = [](const std::string& path) {
+        RecordingCollector collector(path, "NTB");
+        EXPECT_TRUE(collector.readFile());
+        std::vector<std::string> lines;
+        for (std::string line : collector.handed) {
+            const size_t a = line.find(' '), b = line.find(' ', a + 1);
+            lines.push_back(line.erase(a, b - a));
+        }
+        return std::make_pair(lines, collector.calls);
+    };
+    const auto fromSplit = withoutTracks(split);
+    const auto fromMerged = withoutTracks(merged);
+    EXPECT_GT(fromSplit.first.size(), 500u);
+    EXPECT_EQ(fromMerged.first, fromSplit.first);
+    EXPECT_EQ(fromMerged.second, fromSplit.second);
+}
+
 // ---- ending early -----------------------------------------------------------------
 
 TEST(EventCollector, AbortFromTheHandlerStopsTheHandOver) {

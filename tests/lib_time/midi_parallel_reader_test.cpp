@@ -569,8 +569,7 @@ TEST(MidiParallelReader, ReadsASharedStreamAndCanReadAgain) {
         // Tempo, clock and track positions start over.
         ASSERT_TRUE(reader.readFile());
         EXPECT_EQ(reader.lines, first);
-        EXPECT_NE(std::find(first.begin(), first.end(), "2 192 noteOn 0 60 1 ms 750"),
-                  first.end());
+        EXPECT_NE(std::find(first.begin(), first.end(), "2 192 noteOn 0 60 1 ms 750"), first.end());
     }
     EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);  // still open: the reader did not own it
     std::fclose(stream);
@@ -649,6 +648,29 @@ TEST(MidiParallelReader, ALargePauseEndsOnlyItsOwnTrack) {
     const std::vector<std::string> events = eventLines(r.lines);
     EXPECT_EQ(events, (std::vector<std::string>{"1 0 noteOn 0 1 1", "1 0 largePause 16777216",
                                                 "2 10 noteOn 1 3 1", "2 10 endOfTrack"}));
+}
+
+TEST(MidiParallelReader, APauseOfHoursInSongTimeEndsTheWholeSong) {
+    // 4000000 ticks at 500000 us per 480 ticks are more than an hour.
+    const Bytes song = SmfBuilder(1, 480)
+                           .track()
+                           .noteOn(0, 1, 1)
+                           .delta(4000000)
+                           .noteOn(0, 2, 1)
+                           .noteOn(0, 3, 1)
+                           .track()
+                           .delta(4000000)
+                           .noteOn(1, 4, 1)
+                           .delta(1)
+                           .noteOn(1, 5, 1)
+                           .bytes();
+    const Recorded r = recordParallel(song);
+    ASSERT_TRUE(r.ok);
+    // The events of the tick after the pause still come, one per track.
+    EXPECT_EQ(eventLines(r.lines),
+              (std::vector<std::string>{"1 0 noteOn 0 1 1", "1 4000000 largePause 4000000",
+                                        "1 4000000 noteOn 0 2 1", "2 4000000 noteOn 1 4 1"}));
+    EXPECT_EQ(r.lines.back(), "endOfFile");
 }
 
 TEST(MidiParallelReader, SongTimeThatWouldOverflowEndsTheTrack) {
