@@ -98,9 +98,15 @@ TEST_F(TrackInfoCommand, ListsWhatADamagedFileHoldsAndFailsWithTheReadError) {
               "error: missing midi track MTrk\n"
               "Track 1 [10]: \"Drums\" (GM Drums)\n");
 
-    const ToolResult notMidi = runCommand({dir.path()});
+    const std::string page = dir.file("page.mid");
+    writeFile(page, Bytes(600, '<'));
+    const ToolResult notMidi = runCommand({page});
     EXPECT_EQ(notMidi.status, 1);
     EXPECT_EQ(notMidi.out, "error: missing midi header MThd\n");
+
+    const ToolResult folder = runCommand({dir.path()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, dir.path() + ": Is a directory\n");
 }
 
 }  // namespace
