@@ -13,6 +13,7 @@ constexpr ToolInfo kTools[] = {
     {"sqramp", "1.4", "changes velocities linearly (fade in, fade out)", sqramp::tool_main},
     {"sqshift", "1.5", "changes notes, velocities or volumes by a given amount",
      sqshift::tool_main},
+    {"sqsweep", "1.0", "adds controller changes in a rhythmic way", sqsweep::tool_main},
     {"sqloosen", "1.0", "humanizes a song by small random errors in timing and velocity",
      sqloosen::tool_main},
     {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
