@@ -16,6 +16,7 @@ constexpr ToolInfo kTools[] = {
     {"sqsweep", "1.0", "adds controller changes in a rhythmic way", sqsweep::tool_main},
     {"sqloosen", "1.0", "humanizes a song by small random errors in timing and velocity",
      sqloosen::tool_main},
+    {"sqlength", "1.0", "stretches note lengths", sqlength::tool_main},
     {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
 };
 }  // namespace
