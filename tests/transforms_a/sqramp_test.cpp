@@ -199,13 +199,13 @@ TEST(Sqramp, AFileNameAfterTheChannelsCountsAsAChannel) {
 TEST(Sqramp, StopsAtAReadErrorWithoutClaimingSuccess) {
     Bytes bytes = fourNotes().bytes();
     bytes.resize(bytes.size() - 6);
-    Transform t("sqramp", SmfBuilder(0, 96), {"-et", "960u"});
-    writeFile(t.in, bytes);
-    const ToolResult r = runTool({"sqramp", "-et", "960u", t.in, t.out});
+    TempDir dir;
+    writeFile(dir.file("in.mid"), bytes);
+    const ToolResult r = runTool({"sqramp", "-et", "960u", dir.file("in.mid"), dir.file("out.mid")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("// error: "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("output written"), std::string::npos);
-    EXPECT_TRUE(fileExists(t.out));
+    EXPECT_TRUE(fileExists(dir.file("out.mid")));
 }
 
 }  // namespace

@@ -194,13 +194,13 @@ TEST(Sqslice, DamagedInputStillGivesACompleteFileWithoutHangingNotes) {
     song.noteOn(0, 60, 1).delta(10).noteOn(0, 61, 1).delta(10).noteOff(0, 61).delta(5);
     Bytes bytes = song.bytes();
     bytes.resize(bytes.size() - 5);  // the track stops in the middle
-    Transform t("sqslice", SmfBuilder(0, 96), {"-q"});
-    writeFile(t.in, bytes);
-    const ToolResult r = runTool({"sqslice", "-q", t.in, t.out});
+    TempDir dir;
+    writeFile(dir.file("in.mid"), bytes);
+    const ToolResult r = runTool({"sqslice", "-q", dir.file("in.mid"), dir.file("out.mid")});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find(": midi read error at"), std::string::npos) << r.err;
     bool ok = false;
-    const std::vector<std::string> lines = recordEvents(t.out, 0, &ok);
+    const std::vector<std::string> lines = recordEvents(dir.file("out.mid"), 0, &ok);
     EXPECT_TRUE(ok);
     // The note whose note-off was lost is closed where the track ends.
     EXPECT_EQ(linesWith(lines, "noteOff"),
