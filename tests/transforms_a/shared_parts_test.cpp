@@ -50,11 +50,12 @@ TEST(RangeArgument, ReadsOneNumberOrARangeWithinBounds) {
 
 // A tool frame with one option of every kind, to see how arguments are taken.
 struct Parse {
+    std::vector<std::string> args;  // the parsed file names point into them
     std::vector<std::string> seen;
     tool::Parsed parsed;
     std::string out;
 
-    explicit Parse(std::vector<std::string> args) {
+    explicit Parse(std::vector<std::string> arguments) : args(std::move(arguments)) {
         const tool::Spec spec{
             "sqtest", "1.0", false, stdout, stdout, {"usage\n"},
             {tool::argumentsOption("-numbers", 2,
