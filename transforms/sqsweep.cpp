@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kNone = -1;
 constexpr uint32_t kEndOfSong = 2147483647;
 // Beyond this many points a song is damaged rather than long.
-constexpr size_t kMaxPoints = size_t(1) << 24;
+constexpr size_t kMaxPoints = size_t(1) << 20;
 
 enum class Loop { None, Sawtooth, Bounce };
 
