@@ -39,7 +39,7 @@ struct HeldNoteOff {
 // note-off read on a chosen channel is accounted for: it closes a note that is
 // kept here, or, closing none, is kept as it is.
 class LengthTable : public EventCollector {
-public:
+  public:
     LengthTable(const char* name, const Run& run);
 
     void noteOn(int channel, int note, int velocity) override;
@@ -55,13 +55,15 @@ public:
     std::vector<HeldNoteOff>& track(int32_t number);
     int64_t accountedNoteOffs(int32_t number) const;
 
-private:
+  private:
     bool chosen(int channel) const { return run_.channels.chosen[channel & 0x0F]; }
-    std::vector<NoteEvent*>& openOf(int channel, int note) { return open_[(channel & 0x0F) * 128 + (note & 0x7F)]; }
+    std::vector<NoteEvent*>& openOf(int channel, int note) {
+        return open_[(channel & 0x0F) * 128 + (note & 0x7F)];
+    }
     uint32_t changedEnd(uint32_t start, uint32_t end) const;
 
     const Run& run_;
-    std::vector<std::unique_ptr<NoteEvent>> notes_;       // handed over, in that order
+    std::vector<std::unique_ptr<NoteEvent>> notes_;  // handed over, in that order
     // The notes closed by a note-off of the song: its release velocity and track.
     struct Closing {
         int release;
@@ -69,8 +71,8 @@ private:
     };
     std::unordered_map<const NoteEvent*, Closing> closings_;
     std::unordered_set<const NoteEvent*> neverStopped_;
-    std::vector<std::vector<NoteEvent*>> open_;           // by channel and key
-    std::vector<std::vector<HeldNoteOff>> tracks_;         // index: track number
+    std::vector<std::vector<NoteEvent*>> open_;     // by channel and key
+    std::vector<std::vector<HeldNoteOff>> tracks_;  // index: track number
     std::vector<int64_t> accounted_;
     int pendingChannel_ = 0, pendingNote_ = 0, pendingRelease_ = 0;
 };
@@ -100,7 +102,8 @@ void LengthTable::noteOn(int channel, int note, int velocity) {
 
 void LengthTable::noteOff(int channel, int note, int velocity) {
     if (chosen(channel)) {
-        if (accounted_.size() <= size_t(currentTrack())) accounted_.resize(size_t(currentTrack()) + 1);
+        if (accounted_.size() <= size_t(currentTrack()))
+            accounted_.resize(size_t(currentTrack()) + 1);
         ++accounted_[size_t(currentTrack())];
     }
     pendingChannel_ = channel;
@@ -110,8 +113,8 @@ void LengthTable::noteOff(int channel, int note, int velocity) {
     // Handed-over notes stay alive with this table, so the one just closed
     // is found among the open ones.
     std::vector<NoteEvent*>& open = openOf(channel, note);
-    const auto closed = std::find_if(open.begin(), open.end(),
-                                     [](const NoteEvent* n) { return n->hasStop(); });
+    const auto closed =
+        std::find_if(open.begin(), open.end(), [](const NoteEvent* n) { return n->hasStop(); });
     if (closed == open.end()) return;
     closings_[*closed] = {velocity, currentTrack()};
     open.erase(closed);
@@ -172,7 +175,7 @@ void LengthTable::changeLengths() {
 }
 
 class LengthFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     LengthFilter(const char* name, const Run& run, LengthTable& table)
         : ToolMessages(name), run_(run), table_(table) {
         setOptions(OPT_PLAIN_SYSEX);
@@ -184,13 +187,13 @@ public:
     void noteOff(int channel, int note, int velocity) override;
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-private:
+  private:
     void write(const HeldNoteOff& off) { MidiFilter::noteOff(off.channel, off.note, off.release); }
 
     const Run& run_;
     LengthTable& table_;
-    size_t next_ = 0;        // the first note-off of the track not yet written
-    int64_t toDrop_ = 0;     // the track's own note-offs that the table stands for
+    size_t next_ = 0;     // the first note-off of the track not yet written
+    int64_t toDrop_ = 0;  // the track's own note-offs that the table stands for
 };
 
 void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
@@ -255,7 +258,11 @@ tool::Option integerOption(const char* name, int match, int32_t& target) {
 int tool_main(int argc, char** argv) {
     Run run;
     const tool::Spec spec{
-        "sqlength", "1.0", true, stderr, stdout,
+        "sqlength",
+        "1.0",
+        true,
+        stderr,
+        stdout,
         {"sqlength stretches note length\n",
          "usage: [-stretch #][-increment #][-channel #[-#]][-min #][-max #] sqlength file.mid "
          "stretch.mid\n",

@@ -56,7 +56,7 @@ struct Run {
 };
 
 class ShiftFilter : public MidiFilter {
-public:
+  public:
     ShiftFilter(const char* name, const Run& run) : MidiFilter(name), run_(run) {}
 
     void error(const char* message) override;
@@ -66,7 +66,7 @@ public:
     void noteOff(int channel, int note, int velocity) override;
     void progress(int percent) override;
 
-private:
+  private:
     const Run& run_;
     bool volumeSeen_[16] = {};  // in the current track
 };
@@ -117,8 +117,7 @@ tool::Taken takeChannels(tool::Rest rest, Run& run) {
     return taken;
 }
 
-tool::Option operationOption(const char* name, int match, const char* missing,
-                             ShiftOperation& op) {
+tool::Option operationOption(const char* name, int match, const char* missing, ShiftOperation& op) {
     return tool::argumentsOption(name, match, [missing, &op](tool::Rest rest) {
         const char* value = rest.empty() ? nullptr : rest[0];
         if (!value || !(tool::startsWithDigit(value) || std::strchr("+-=", value[0]))) {
@@ -135,7 +134,11 @@ tool::Option operationOption(const char* name, int match, const char* missing,
 int tool_main(int argc, char** argv) {
     Run run;
     const tool::Spec spec{
-        "sqshift", "1.5", false, stderr, stdout,
+        "sqshift",
+        "1.5",
+        false,
+        stderr,
+        stdout,
         {"SqShift modifies notes,velocity,volume by a given factor\n",
          "usage: SqShift [-q][-channel #[-#]][-velocity #][-volume #][-note #] file.mid "
          "transpos.mid\n",
@@ -153,8 +156,7 @@ int tool_main(int argc, char** argv) {
                          run.velocity),
          operationOption("-volume", 3, "option -volume needs increment value (-127,+127)\n",
                          run.volume),
-         operationOption("-note", 2, "option -note needs increment value (-127,+127)\n",
-                         run.note)},
+         operationOption("-note", 2, "option -note needs increment value (-127,+127)\n", run.note)},
         0};
     if (argc < 2) {
         tool::printUsage(spec);
@@ -163,8 +165,7 @@ int tool_main(int argc, char** argv) {
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;
     if (!run.note.active && !run.velocity.active && !run.volume.active) {
-        std::fputs("one of the options -velocity or -volume or -note must be specified!\n",
-                   stderr);
+        std::fputs("one of the options -velocity or -volume or -note must be specified!\n", stderr);
         tool::printUsage(spec);
         return 1;
     }

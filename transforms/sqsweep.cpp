@@ -47,7 +47,7 @@ struct Point {
 // Reader errors of both passes.
 template <class Reader>
 class SweepMessages : public Reader {
-public:
+  public:
     using Reader::Reader;
     void error(const char* message) override {
         std::fprintf(stdout, "error: %s\n", message);
@@ -57,7 +57,7 @@ public:
 };
 
 class SweepPlanner : public SweepMessages<MidiParallelReader> {
-public:
+  public:
     SweepPlanner(const char* name, const Run& run, ToolRandom& random);
 
     void deltaTime(uint32_t ticks) override;
@@ -67,7 +67,7 @@ public:
     uint32_t firstTick = 0;
     uint32_t endTick = kEndOfSong;
 
-private:
+  private:
     uint64_t msAfter(uint64_t ticks) const;
     uint64_t ticksUntil(uint64_t ms) const;
     void visit(uint32_t tick, uint64_t ms, bool& endVisit);
@@ -181,7 +181,7 @@ void SweepPlanner::addPoint(uint32_t tick, int value) {
 }
 
 class SweepFilter : public SweepMessages<MidiFilter> {
-public:
+  public:
     SweepFilter(const char* name, const Run& run, const SweepPlanner& planner)
         : SweepMessages(name), run_(run), planner_(planner) {}
 
@@ -190,7 +190,7 @@ public:
     void control(int channel, int controller, int value) override;
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-private:
+  private:
     bool trackChosen() const { return run_.track == kNone || currentTrack() == run_.track; }
     bool receivesPoints() const;
 
@@ -207,8 +207,7 @@ void SweepFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
 // A track of several channels may hold the chosen one; one without channel
 // events holds none.
 bool SweepFilter::receivesPoints() const {
-    return trackChosen() &&
-           (trackChannel_ == run_.channel - 1 || trackChannel_ == kMultiChannel);
+    return trackChosen() && (trackChannel_ == run_.channel - 1 || trackChannel_ == kMultiChannel);
 }
 
 void SweepFilter::deltaTime(uint32_t ticks) {
@@ -295,7 +294,11 @@ int tool_main(int argc, char** argv) {
     ToolRandom random;
     Run run;
     const tool::Spec spec{
-        "sqsweep", "1.0", false, stderr, stdout,
+        "sqsweep",
+        "1.0",
+        false,
+        stderr,
+        stdout,
         {"SqSweep adds midi control commands in rhythmic way\n",
          "usage: sqsweep [options] file.mid newctrl.mid\n", "options are:\n",
          "-channel #\tchanges are done only on this channel (1-16)\n",
@@ -313,7 +316,8 @@ int tool_main(int argc, char** argv) {
          "-loopreverse\tloop increment/decement until end time reached\n",
          "-maxrstep #\trandom step values are chosen between 1 and #, default:5\n",
          "-steptime #\teach step delays # milliseconds, default:50\n"},
-        {tool::versionOption(4), controllerOption("-chorus", 4, 93, run.controller),
+        {tool::versionOption(4),
+         controllerOption("-chorus", 4, 93, run.controller),
          numberOption("-channel", 3,
                       {1, 16, "option -channel needs channel numbers as parameter (1-16)\n",
                        "invalid channel number %s (should be 1-16)\n"},
@@ -338,26 +342,26 @@ int tool_main(int argc, char** argv) {
                       {0, INT32_MAX, "option -end needs a time as parameter (millisecond)\n",
                        "invalid time %s\n"},
                       run.endMs),
-         numberOption("-init", 2,
-                      {0, 127, "option -init needs a control value as parameter (0-127)\n",
-                       kControlValue},
-                      run.initial),
-         numberOption("-min", 3,
-                      {0, 127, "option -min needs a control value as parameter (0-127)\n",
-                       kControlValue},
-                      run.minimum),
+         numberOption(
+             "-init", 2,
+             {0, 127, "option -init needs a control value as parameter (0-127)\n", kControlValue},
+             run.initial),
+         numberOption(
+             "-min", 3,
+             {0, 127, "option -min needs a control value as parameter (0-127)\n", kControlValue},
+             run.minimum),
          numberOption("-maxrstep", 5,
                       {1, 127, "option -maxrstep needs a value as parameter (1-127)\n", kStepSize},
                       run.randomStepBound),
-         numberOption("-max", 3,
-                      {0, 127, "option -max needs a control value as parameter (0-127)\n",
-                       kControlValue},
-                      run.maximum),
-         numberOption("-steptime", 6,
-                      {0, 32000,
-                       "option -steptime needs a time value (millisec) as parameter (1-32000)\n",
-                       "invalid step time %s (should be 1-32000)\n"},
-                      run.stepMs),
+         numberOption(
+             "-max", 3,
+             {0, 127, "option -max needs a control value as parameter (0-127)\n", kControlValue},
+             run.maximum),
+         numberOption(
+             "-steptime", 6,
+             {0, 32000, "option -steptime needs a time value (millisec) as parameter (1-32000)\n",
+              "invalid step time %s (should be 1-32000)\n"},
+             run.stepMs),
          numberOption("-step", 4,
                       {0, 127, "option -step needs a value as parameter (1-127)\n", kStepSize},
                       run.step, &run.randomStep),

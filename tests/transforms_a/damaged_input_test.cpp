@@ -63,8 +63,7 @@ TEST(DamagedInput, EveryTransformSurvivesChangedBytes) {
     std::mt19937 pick(20261222);
     for (int round = 0; round < 40; ++round) {
         Bytes damaged = whole;
-        for (int n = 0; n < 3; ++n)
-            damaged[14 + pick() % (damaged.size() - 14)] = uint8_t(pick());
+        for (int n = 0; n < 3; ++n) damaged[14 + pick() % (damaged.size() - 14)] = uint8_t(pick());
         runAll(damaged, "round " + std::to_string(round) + ": " + hex(damaged));
     }
     ToolRandom::fixSeed(std::nullopt);

@@ -57,7 +57,12 @@ struct Parse {
 
     explicit Parse(std::vector<std::string> arguments) : args(std::move(arguments)) {
         const tool::Spec spec{
-            "sqtest", "1.0", false, stdout, stdout, {"usage\n"},
+            "sqtest",
+            "1.0",
+            false,
+            stdout,
+            stdout,
+            {"usage\n"},
             {tool::argumentsOption("-numbers", 2,
                                    [this](tool::Rest rest) {
                                        tool::Taken taken;
@@ -73,7 +78,8 @@ struct Parse {
                                        taken.fail = taken.usage = true;
                                        return taken;
                                    }),
-             {"-later", 2, tool::OptionKind::Flag, [this](const char*) {
+             {"-later", 2, tool::OptionKind::Flag,
+              [this](const char*) {
                   seen.push_back("later");
                   return true;
               }}},
@@ -119,8 +125,8 @@ TEST(TransformTools, PrintTheirBannersOnTheMessageStream) {
         const char* banner;
     };
     const Case cases[] = {
-        {"sqslice", "-v", "sqslice v1.5 "},   {"sqramp", "-v", "sqramp v1.4 "},
-        {"sqshift", "-ver", "sqshift v1.5 "}, {"sqsweep", "-ver", "sqsweep v1.0 "},
+        {"sqslice", "-v", "sqslice v1.5 "},    {"sqramp", "-v", "sqramp v1.4 "},
+        {"sqshift", "-ver", "sqshift v1.5 "},  {"sqsweep", "-ver", "sqsweep v1.0 "},
         {"sqloosen", "-ver", "sqloosen 1.0 "}, {"sqlength", "-v", "sqlength 1.0 "},
         {"sqcrop", "-v", "sqcrop v1.2 "},
     };

@@ -33,9 +33,8 @@ TEST(Sqcrop, TrimsBothEndsByDefaultAndLosesNoEvent) {
     Transform t("sqcrop", paddedSong());
     ASSERT_EQ(t.result.status, 0) << t.result.err;
     EXPECT_EQ(t.result.out, "output written to " + t.out + "\n");
-    EXPECT_EQ(t.output(), moved(t.input(), [](long tick) {
-                  return std::clamp(tick, 960L, 10000L) - 960;
-              }));
+    EXPECT_EQ(t.output(),
+              moved(t.input(), [](long tick) { return std::clamp(tick, 960L, 10000L) - 960; }));
     EXPECT_EQ(linesWith(t.output(), "endOfTrack"),
               (std::vector<std::string>{"1 9040 endOfTrack", "2 9040 endOfTrack"}));
 }
@@ -47,9 +46,8 @@ TEST(Sqcrop, TrimsOnlyTheEndAsked) {
     // Without trimming the end, the last event (a controller at 10500) bounds the song.
     Transform start("sqcrop", paddedSong(), {"-start"});
     ASSERT_EQ(start.result.status, 0);
-    EXPECT_EQ(start.output(), moved(start.input(), [](long tick) {
-                  return std::clamp(tick, 960L, 10500L) - 960;
-              }));
+    EXPECT_EQ(start.output(),
+              moved(start.input(), [](long tick) { return std::clamp(tick, 960L, 10500L) - 960; }));
 }
 
 TEST(Sqcrop, ReportsWhatCouldBeTrimmed) {
@@ -77,8 +75,7 @@ TEST(Sqcrop, AnAlreadyTrimmedSongIsCopiedUnchanged) {
     song.noteOn(0, 60, 1).delta(10).control(0, 1, 2).delta(10).noteOff(0, 60);
     Transform t("sqcrop", song);
     ASSERT_EQ(t.result.status, 0);
-    EXPECT_EQ(t.result.out,
-              t.in + " is already trimmed.\noutput written to " + t.out + "\n");
+    EXPECT_EQ(t.result.out, t.in + " is already trimmed.\noutput written to " + t.out + "\n");
     EXPECT_EQ(t.output(), t.input());
 }
 

@@ -138,7 +138,8 @@ TEST(Sqlength, NoNoteOffIsLostDuplicatedOrMovedBeforeItsNote) {
             }
         }
         // The note-off without a note stays where it was.
-        EXPECT_EQ(linesWith(out, "noteOff 0 70 9"), std::vector<std::string>{"2 35 noteOff 0 70 9"});
+        EXPECT_EQ(linesWith(out, "noteOff 0 70 9"),
+                  std::vector<std::string>{"2 35 noteOff 0 70 9"});
         EXPECT_TRUE(linesWith(out, "noteOff 0 72").empty());
         // A note of no length gets its note-off after its note-on.
         const std::vector<std::string> track2 = trackLines(out, 2);
@@ -188,7 +189,8 @@ TEST(Sqlength, ADamagedSongIsNotCopied) {
     bytes.resize(bytes.size() - 9);
     TempDir dir;
     writeFile(dir.file("in.mid"), bytes);
-    const ToolResult r = runTool({"sqlength", "-s", "200", dir.file("in.mid"), dir.file("out.mid")});
+    const ToolResult r =
+        runTool({"sqlength", "-s", "200", dir.file("in.mid"), dir.file("out.mid")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("midi read error at"), std::string::npos) << r.err;
     EXPECT_FALSE(fileExists(dir.file("out.mid")));

@@ -61,7 +61,7 @@ std::vector<long> expectedTicks(const std::vector<long>& source, ToolRandom& ran
         const long a = tick - previous;
         previous = tick;
         const long r = random.next();
-        const long d = drift < -sixteenth ? r % level
+        const long d = drift < -sixteenth  ? r % level
                        : drift > sixteenth ? -(r % level)
                                            : r % (2 * level) - level;
         if (d < 0 && a < -d) {
@@ -123,8 +123,8 @@ TEST(Sqloosen, VelocitiesStayValidNoteOns) {
                 continue;
             }
             const int v = std::clamp(velocity + random.next() % 20 - 10, 1, 127);
-            EXPECT_EQ(out[i].what, in[i].what.substr(0, in[i].what.rfind(' ') + 1) +
-                                       std::to_string(v));
+            EXPECT_EQ(out[i].what,
+                      in[i].what.substr(0, in[i].what.rfind(' ') + 1) + std::to_string(v));
             changed |= v != velocity;
         }
         EXPECT_TRUE(changed);

@@ -32,7 +32,9 @@ std::vector<std::string> mapNotes(std::vector<std::string> lines,
     return lines;
 }
 
-int limited(int v) { return std::clamp(v, 0, 127); }
+int limited(int v) {
+    return std::clamp(v, 0, 127);
+}
 
 TEST(Sqshift, NoteAndVelocityOperationsChangeOnlyTheirValues) {
     struct Case {
@@ -40,17 +42,42 @@ TEST(Sqshift, NoteAndVelocityOperationsChangeOnlyTheirValues) {
         std::function<std::pair<int, int>(int, int, int)> expected;
     };
     const Case cases[] = {
-        {{"-note", "+12"}, [](int, int n, int v) { return std::pair{n + 12, v}; }},
-        {{"-note", "-200"}, [](int, int, int v) { return std::pair{0, v}; }},
-        {{"-note", "+200"}, [](int, int, int v) { return std::pair{127, v}; }},
-        {{"-note", "65"}, [](int, int, int v) { return std::pair{65, v}; }},
-        {{"-velocity", "-10%"}, [](int, int n, int v) { return std::pair{n, v - v / 10}; }},
-        {{"-velocity", "=50%"}, [](int, int n, int v) { return std::pair{n, v / 2}; }},
-        {{"-velocity", "+200"}, [](int, int n, int) { return std::pair{n, 127}; }},
+        {{"-note", "+12"},
+         [](int, int n, int v) {
+             return std::pair{n + 12, v};
+         }},
+        {{"-note", "-200"},
+         [](int, int, int v) {
+             return std::pair{0, v};
+         }},
+        {{"-note", "+200"},
+         [](int, int, int v) {
+             return std::pair{127, v};
+         }},
+        {{"-note", "65"},
+         [](int, int, int v) {
+             return std::pair{65, v};
+         }},
+        {{"-velocity", "-10%"},
+         [](int, int n, int v) {
+             return std::pair{n, v - v / 10};
+         }},
+        {{"-velocity", "=50%"},
+         [](int, int n, int v) {
+             return std::pair{n, v / 2};
+         }},
+        {{"-velocity", "+200"},
+         [](int, int n, int) {
+             return std::pair{n, 127};
+         }},
         {{"-velocity", "+30", "-channel", "2"},
-         [](int ch, int n, int v) { return std::pair{n, ch == 1 ? limited(v + 30) : v}; }},
+         [](int ch, int n, int v) {
+             return std::pair{n, ch == 1 ? limited(v + 30) : v};
+         }},
         {{"-ve", "-5", "-n", "+1"},
-         [](int, int n, int v) { return std::pair{n + 1, limited(v - 5)}; }},
+         [](int, int n, int v) {
+             return std::pair{n + 1, limited(v - 5)};
+         }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options = c.options;
@@ -82,8 +109,8 @@ TEST(Sqshift, VolumeOperationReachesChannelsWithoutVolumeEvents) {
     const Case cases[] = {
         // Inserted just before the first note of each channel in each track.
         {{"-volume", "=50%"},
-         {"1 0 control 0 7 50", "1 0 control 1 7 50", "1 10 control 1 7 40",
-          "2 0 control 2 7 60", "2 0 control 0 7 50"}},
+         {"1 0 control 0 7 50", "1 0 control 1 7 50", "1 10 control 1 7 40", "2 0 control 2 7 60",
+          "2 0 control 0 7 50"}},
         {{"-volume", "+10", "-channel", "1"},
          {"1 0 control 0 7 110", "1 0 control 1 7 100", "1 10 control 1 7 80",
           "2 0 control 2 7 120", "2 0 control 0 7 110"}},
@@ -140,7 +167,8 @@ TEST(Sqshift, AnswersWrongUseWithItsMessages) {
         std::string out;  // the start of standard output
     };
     const std::string usage = "SqShift modifies notes,velocity,volume by a given factor\n";
-    const std::string none = "one of the options -velocity or -volume or -note must be specified!\n";
+    const std::string none =
+        "one of the options -velocity or -volume or -note must be specified!\n";
     const Case cases[] = {
         {{"-v", "+1"}, "", "invalid option -v\n" + usage},
         {{"-note", "+"}, none, usage},

@@ -62,8 +62,8 @@ TEST(Sqsweep, LoopsAndBouncesAtTheLimits) {
         {{"-start", "35", "-end", "65"}, "35:0 45:1 55:2 65:3"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> options = {"-channel", "1", "-ctrl", "7", "-steptime", "10",
-                                            "-max", "3"};
+        std::vector<std::string> options = {"-channel",  "1",  "-ctrl", "7",
+                                            "-steptime", "10", "-max",  "3"};
         options.insert(options.end(), c.options.begin(), c.options.end());
         Transform t("sqsweep", oneTrack(100), options);
         ASSERT_EQ(t.result.status, 0) << c.options[0] << t.result.err;
@@ -75,8 +75,8 @@ TEST(Sqsweep, AnEndBeforeTheSongKeepsLaterEvents) {
     SmfBuilder song(0, 480);
     song.tempo(480000).control(0, 7, 50).delta(30).control(0, 7, 51).delta(40).control(0, 7, 52);
     song.delta(30).noteOn(0, 60, 1);
-    Transform t("sqsweep", song, {"-ch", "1", "-vo", "-steptime", "20", "-start", "20", "-end",
-                                  "50"});
+    Transform t("sqsweep", song,
+                {"-ch", "1", "-vo", "-steptime", "20", "-start", "20", "-end", "50"});
     ASSERT_EQ(t.result.status, 0) << t.result.err;
     // Before the start and after the end the song's own events stay.
     EXPECT_EQ(series(t.output()), "0:50 20:0 40:1 70:52");
@@ -85,8 +85,8 @@ TEST(Sqsweep, AnEndBeforeTheSongKeepsLaterEvents) {
 TEST(Sqsweep, PointsGoOnlyIntoTracksOfTheChannel) {
     SmfBuilder song(1, 480);
     song.tempo(480000).delta(40).text(1, "end");
-    song.track().noteOn(0, 60, 1).delta(40).noteOff(0, 60);           // channel 1
-    song.track().noteOn(1, 60, 1).delta(40).noteOff(1, 60);           // channel 2
+    song.track().noteOn(0, 60, 1).delta(40).noteOff(0, 60);                   // channel 1
+    song.track().noteOn(1, 60, 1).delta(40).noteOff(1, 60);                   // channel 2
     song.track().noteOn(0, 61, 1).noteOn(2, 62, 1).delta(40).noteOff(0, 61);  // several
     Transform t("sqsweep", song, {"-ch", "1", "-ctrl", "1", "-steptime", "10"});
     ASSERT_EQ(t.result.status, 0);
@@ -102,15 +102,16 @@ TEST(Sqsweep, PointsGoOnlyIntoTracksOfTheChannel) {
 
 TEST(Sqsweep, RandomStepsFollowTheSeededGenerator) {
     FixedSeed fixed(2024);
-    Transform t("sqsweep", oneTrack(), {"-ch", "1", "-ctrl", "7", "-steptime", "10", "-init", "60",
-                                        "-rstep", "-rdir", "-maxrstep", "3"});
+    Transform t("sqsweep", oneTrack(),
+                {"-ch", "1", "-ctrl", "7", "-steptime", "10", "-init", "60", "-rstep", "-rdir",
+                 "-maxrstep", "3"});
     ASSERT_EQ(t.result.status, 0);
     ToolRandom random(2024);
     std::string expected;
     int value = 60;
     for (int tick = 0; tick < 200; tick += 10) {
-        expected += (expected.empty() ? "" : " ") + std::to_string(tick) + ":" +
-                    std::to_string(value);
+        expected +=
+            (expected.empty() ? "" : " ") + std::to_string(tick) + ":" + std::to_string(value);
         const int size = random.next() % 3 + 1;
         const int direction = random.next() % 2 ? 1 : -1;
         value += direction * size;
@@ -126,10 +127,8 @@ TEST(Sqsweep, NeedsAChannelAndAController) {
     const Case cases[] = {
         {{"-ctrl", "7"}, ": No channel (1-16) specied\n"},
         {{"-ch", "1"}, ": No control number (0-127) specied\n"},
-        {{"-ch", "17", "-ctrl", "7"},
-         "invalid channel number 17 (should be 1-16)\n"},
-        {{"-ch", "-ctrl", "7"},
-         "option -channel needs channel numbers as parameter (1-16)\n"},
+        {{"-ch", "17", "-ctrl", "7"}, "invalid channel number 17 (should be 1-16)\n"},
+        {{"-ch", "-ctrl", "7"}, "option -channel needs channel numbers as parameter (1-16)\n"},
         {{"-ch", "1", "-ctrl", "200"}, "invalid control number 200 (should be 0-127)\n"},
     };
     for (const Case& c : cases) {
@@ -152,8 +151,8 @@ TEST(Sqsweep, ADamagedSongStopsThePlan) {
     bytes.resize(bytes.size() - 6);
     TempDir dir;
     writeFile(dir.file("in.mid"), bytes);
-    const ToolResult r = runTool({"sqsweep", "-ch", "1", "-vo", dir.file("in.mid"),
-                                  dir.file("out.mid")});
+    const ToolResult r =
+        runTool({"sqsweep", "-ch", "1", "-vo", dir.file("in.mid"), dir.file("out.mid")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("error: "), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("midi read error at"), std::string::npos) << r.err;

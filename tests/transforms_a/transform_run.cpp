@@ -14,8 +14,7 @@ std::vector<std::string> trackLines(const std::vector<std::string>& lines, int t
     return found;
 }
 
-std::vector<std::string> linesWith(const std::vector<std::string>& lines,
-                                   const std::string& what) {
+std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& what) {
     std::vector<std::string> found;
     for (const std::string& line : lines)
         if (line.find(what) != std::string::npos) found.push_back(line);
