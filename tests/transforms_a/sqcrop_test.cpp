@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/support/event_recorder.h"
 #include "tests/transforms_a/transform_run.h"
 
@@ -20,12 +18,8 @@ SmfBuilder paddedSong() {
 
 // The lines of a song with every tick t replaced by what a function makes of it.
 std::vector<std::string> moved(std::vector<std::string> lines, const std::function<long(long)>& f) {
-    const std::regex event("^(\\d+) (\\d+) (.*)$");
-    for (std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, event))
-            line = m[1].str() + " " + std::to_string(f(std::stol(m[2]))) + " " + m[3].str();
-    }
+    for (std::string& line : lines)
+        if (const auto e = parseEventLine(line)) line = eventLine(e->track, f(e->tick), e->what);
     return lines;
 }
 

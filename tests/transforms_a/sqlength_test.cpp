@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 
 #include "tests/transforms_a/transform_run.h"
 
@@ -17,22 +16,20 @@ struct Note {
 // its track, channel and key; a note-off without one is reported as a note
 // starting at -1, a note-on without one as ending at -1.
 std::vector<Note> notesOf(const std::vector<std::string>& lines) {
-    const std::regex event("^(\\d+) (\\d+) note(On|Off) (\\d+) (\\d+) \\d+$");
     std::map<std::tuple<int, int, int>, std::vector<size_t>> open;
     std::vector<Note> notes;
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (!std::regex_match(line, m, event)) continue;
-        const int track = std::stoi(m[1]), channel = std::stoi(m[4]), key = std::stoi(m[5]);
-        const long tick = std::stol(m[2]);
-        std::vector<size_t>& waiting = open[{track, channel, key}];
-        if (m[3] == "On") {
+        const auto e = parseEventLine(line);
+        if (!e || !e->isNote()) continue;
+        const int channel = int(e->values[0]), key = int(e->values[1]);
+        std::vector<size_t>& waiting = open[{e->track, channel, key}];
+        if (e->name == "noteOn") {
             waiting.push_back(notes.size());
-            notes.push_back({track, channel, key, tick, -1});
+            notes.push_back({e->track, channel, key, e->tick, -1});
         } else if (waiting.empty()) {
-            notes.push_back({track, channel, key, -1, tick});
+            notes.push_back({e->track, channel, key, -1, e->tick});
         } else {
-            notes[waiting.front()].end = tick;
+            notes[waiting.front()].end = e->tick;
             waiting.erase(waiting.begin());
         }
     }

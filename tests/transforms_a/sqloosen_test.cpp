@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 #include "transforms/random.h"
 
@@ -42,12 +40,9 @@ struct Timed {
 
 std::vector<Timed> timed(const std::vector<std::string>& lines, int track) {
     std::vector<Timed> found;
-    const std::regex event("^(\\d+) (\\d+) (.*)$");
-    for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, event) && std::stoi(m[1]) == track)
-            found.push_back({std::stol(m[2]), m[3]});
-    }
+    for (const std::string& line : lines)
+        if (const auto e = parseEventLine(line); e && e->track == track)
+            found.push_back({e->tick, e->what});
     return found;
 }
 

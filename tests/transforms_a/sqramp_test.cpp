@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 
 namespace {
@@ -21,19 +19,20 @@ SmfBuilder fourNotes() {
 // The velocities of the note events of one channel, in order.
 std::vector<std::string> velocities(const std::vector<std::string>& lines, int channel) {
     std::vector<std::string> found;
-    const std::regex note("^\\d+ (\\d+) note(On|Off) (\\d+) \\d+ (\\d+)$");
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, note) && std::stoi(m[3]) == channel)
-            found.push_back(m[1].str() + (m[2] == "On" ? " on " : " off ") + m[4].str());
+        const auto e = parseEventLine(line);
+        if (!e || !e->isNote() || e->values[0] != channel) continue;
+        found.push_back(std::to_string(e->tick) + (e->name == "noteOn" ? " on " : " off ") +
+                        std::to_string(e->values[2]));
     }
     return found;
 }
 
 // Lines with the velocities taken out: what the fade must not touch.
 std::vector<std::string> withoutVelocities(std::vector<std::string> lines) {
-    const std::regex velocity("(note(On|Off) \\d+ \\d+) \\d+$");
-    for (std::string& line : lines) line = std::regex_replace(line, velocity, "$1");
+    for (std::string& line : lines)
+        if (const auto e = parseEventLine(line); e && e->isNote())
+            line = line.substr(0, line.rfind(' '));
     return lines;
 }
 

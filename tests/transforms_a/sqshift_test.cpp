@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 
 namespace {
@@ -20,14 +18,14 @@ SmfBuilder mixedSong() {
 // by what a function makes of them.
 std::vector<std::string> mapNotes(std::vector<std::string> lines,
                                   const std::function<std::pair<int, int>(int, int, int)>& f) {
-    const std::regex note("^(.* note(?:On|Off)) (\\d+) (\\d+) (\\d+)$");
     for (std::string& line : lines) {
-        std::smatch m;
-        if (!std::regex_match(line, m, note)) continue;
-        const int channel = std::stoi(m[2]);
-        const auto [number, velocity] = f(channel, std::stoi(m[3]), std::stoi(m[4]));
-        line = m[1].str() + " " + m[2].str() + " " + std::to_string(number) + " " +
-               std::to_string(velocity);
+        const auto e = parseEventLine(line);
+        if (!e || !e->isNote()) continue;
+        const long channel = e->values[0];
+        const auto [number, velocity] = f(int(channel), int(e->values[1]), int(e->values[2]));
+        line = eventLine(e->track, e->tick,
+                         e->name + " " + std::to_string(channel) + " " + std::to_string(number) +
+                             " " + std::to_string(velocity));
     }
     return lines;
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 #include "transforms/random.h"
 
@@ -23,11 +21,11 @@ SmfBuilder oneTrack(uint32_t length = 200) {
 // "tick:value" of the controller events of one controller on channel 1.
 std::string series(const std::vector<std::string>& lines, int controller = 7) {
     std::string out;
-    const std::regex control("^\\d+ (\\d+) control 0 (\\d+) (\\d+)$");
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, control) && std::stoi(m[2]) == controller)
-            out += (out.empty() ? "" : " ") + m[1].str() + ":" + m[3].str();
+        const auto e = parseEventLine(line);
+        if (!e || e->name != "control" || e->values[0] != 0 || e->values[1] != controller) continue;
+        out +=
+            (out.empty() ? "" : " ") + std::to_string(e->tick) + ":" + std::to_string(e->values[2]);
     }
     return out;
 }
