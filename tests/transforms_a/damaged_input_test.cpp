@@ -50,15 +50,14 @@ void runAll(const Bytes& bytes, const std::string& what) {
 }
 
 TEST(DamagedInput, EveryTransformSurvivesASongCutShort) {
-    ToolRandom::fixSeed(1);
+    const FixedSeed seed(1);
     const Bytes whole = sound().bytes();
     for (size_t length = 0; length < whole.size(); length += 2)
         runAll(Bytes(whole.begin(), whole.begin() + length), "cut at " + std::to_string(length));
-    ToolRandom::fixSeed(std::nullopt);
 }
 
 TEST(DamagedInput, EveryTransformSurvivesChangedBytes) {
-    ToolRandom::fixSeed(1);
+    const FixedSeed seed(1);
     const Bytes whole = sound().bytes();
     std::mt19937 pick(20261222);
     for (int round = 0; round < 40; ++round) {
@@ -66,7 +65,6 @@ TEST(DamagedInput, EveryTransformSurvivesChangedBytes) {
         for (int n = 0; n < 3; ++n) damaged[14 + pick() % (damaged.size() - 14)] = uint8_t(pick());
         runAll(damaged, "round " + std::to_string(round) + ": " + hex(damaged));
     }
-    ToolRandom::fixSeed(std::nullopt);
 }
 
 }  // namespace

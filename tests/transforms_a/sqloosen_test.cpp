@@ -5,12 +5,6 @@
 
 namespace {
 
-// Fixes the seed of the generator for one test and lets it go afterwards.
-struct FixedSeed {
-    explicit FixedSeed(uint32_t seed) { ToolRandom::fixSeed(seed); }
-    ~FixedSeed() { ToolRandom::fixSeed(std::nullopt); }
-};
-
 TEST(ToolRandom, IsTheLinearCongruentialGeneratorOfTheConventions) {
     ToolRandom random(1);
     // state = state * 214013 + 2531011, result = bits 16..30

@@ -5,11 +5,6 @@
 
 namespace {
 
-struct FixedSeed {
-    explicit FixedSeed(uint32_t seed) { ToolRandom::fixSeed(seed); }
-    ~FixedSeed() { ToolRandom::fixSeed(std::nullopt); }
-};
-
 // 480 ticks per quarter at 480000 microseconds: one tick lasts one millisecond.
 SmfBuilder oneTrack(uint32_t length = 200) {
     SmfBuilder song(0, 480);

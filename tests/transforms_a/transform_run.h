@@ -7,6 +7,13 @@
 
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+#include "transforms/random.h"
+
+// Fixes the seed of the tools' random numbers while it lives.
+struct FixedSeed {
+    explicit FixedSeed(uint32_t seed) { ToolRandom::fixSeed(seed); }
+    ~FixedSeed() { ToolRandom::fixSeed(std::nullopt); }
+};
 
 // Every event of a file as "track tick what" lines; track starts without
 // their chunk length, which depends on running status.
