@@ -42,8 +42,9 @@ ShiftOperation ShiftOperation::parse(const char* text) {
     return op;
 }
 
+// A damaged file can hold values beyond a data byte: they never go out as such.
 int ShiftOperation::apply(int a, int channel) const {
-    if (!active || !channels[channel & 0x0F]) return a;
+    if (!active || !channels[channel & 0x0F]) return std::clamp(a, 0, 127);
     const int64_t b = percent ? int64_t(a) * value / 100 : value;
     const int64_t result = mode == Mode::Add ? a + b : mode == Mode::Subtract ? a - b : b;
     return int(std::clamp<int64_t>(result, 0, 127));

@@ -96,6 +96,17 @@ TEST(Sqshift, AVelocityOfZeroStaysANoteOn) {
     EXPECT_NE(bytes.find("00 90 3C 00 0A 3C 00"), std::string::npos) << bytes;
 }
 
+TEST(Sqshift, WritesNoDataByteBeyondTheirRange) {
+    SmfBuilder song(0, 96);
+    song.channelEvent(0x90, {0x3C, 0xE0}).delta(10).channelEvent(0x80, {0x3C, 0x90});
+    song.channelEvent(0xB0, {0x07, 0xC8});
+    Transform t("sqshift", song, {"-q", "-note", "+1", "-volume", "+0"});
+    ASSERT_EQ(t.result.status, 0);
+    const std::string bytes = hex(readFileBytes(t.out));
+    EXPECT_NE(bytes.find("00 B0 07 64 00 90 3D 7F 0A 80 3D 7F 00 B0 07 7F"), std::string::npos)
+        << bytes;
+}
+
 TEST(Sqshift, VolumeOperationReachesChannelsWithoutVolumeEvents) {
     SmfBuilder song(1, 96);
     song.noteOn(0, 60, 1).noteOn(1, 61, 1).delta(10).control(1, 7, 80).noteOn(1, 62, 1);
