@@ -4,6 +4,7 @@
 // second copies the song and changes the velocities.
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "tools/tool_entries.h"
@@ -79,10 +80,16 @@ void FadeScanner::trackStart(int32_t, uint32_t, int32_t channel) {
 
 void FadeScanner::closeSpan() {
     if (spanStart_ < 0) return;
-    spans.push_back({currentTrack(), channel_, uint32_t(spanStart_), uint32_t(latestNoteOff_)});
-    if (songFirst < 0 || spanStart_ < songFirst) songFirst = spanStart_;
-    if (latestNoteOff_ > songLast) songLast = latestNoteOff_;
+    const int64_t first = spanStart_;
     spanStart_ = -1;
+    try {
+        spans.push_back({currentTrack(), channel_, uint32_t(first), uint32_t(latestNoteOff_)});
+    } catch (const std::bad_alloc&) {
+        std::fputs("Warning: out of memory\n", stderr);
+        return;
+    }
+    if (songFirst < 0 || first < songFirst) songFirst = first;
+    if (latestNoteOff_ > songLast) songLast = latestNoteOff_;
 }
 
 bool FadeScanner::anySounding() const {
@@ -95,7 +102,12 @@ void FadeScanner::trackEnd(int32_t) {
 }
 
 void FadeScanner::tempo(uint32_t microsPerQuarter) {
-    tempoMap.add(trackTime(), microsPerQuarter);
+    try {
+        tempoMap.add(trackTime(), microsPerQuarter);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Error: out of memory\n", stderr);
+        setAbort();
+    }
 }
 
 void FadeScanner::noteOn(int, int note, int) {
