@@ -52,6 +52,8 @@ TEST(Sqsweep, LoopsAndBouncesAtTheLimits) {
         {{"-init", "9"}, "0:3"},  // forced into the limits
         {{"-step", "2", "-loop"}, "0:0 10:2 20:3 30:0 40:2 50:3 60:0 70:2 80:3 90:0"},
         {{"-step", "0"}, "0:0"},
+        // A fixed step given after -rstep ends the random one.
+        {{"-rstep", "-step", "2", "-loop"}, "0:0 10:2 20:3 30:0 40:2 50:3 60:0 70:2 80:3 90:0"},
         {{"-start", "35", "-end", "65"}, "35:0 45:1 55:2 65:3"},
     };
     for (const Case& c : cases) {
