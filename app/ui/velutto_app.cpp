@@ -7,6 +7,7 @@
 #include "analysis/track_info.h"
 #include "app/core/command_log.h"
 #include "app/core/paths.h"
+#include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 
 namespace ui {
@@ -21,6 +22,7 @@ public:
     int play() override { return 1; }
     void stop() override {}
     void close() override {}
+    // English: the message box shows it in the user's language.
     std::string errorText(int) const override { return "No MIDI output device is available."; }
 };
 
@@ -58,7 +60,7 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer)
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
     workspace_->trackListing = listTracks;
     frame_->setCommandHandler(kAbout, [this] {
-        QMessageBox::about(frame_.get(), "About velutto", "velutto\nVersion 2.13");
+        QMessageBox::about(frame_.get(), localized("About velutto"), "velutto\nVersion 2.13");
     });
     frame_->setWorkspace(workspace_.get());
 }

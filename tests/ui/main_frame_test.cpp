@@ -12,10 +12,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/ui/main_frame.h"
+#include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/velutto_app.h"
 #include "tests/support/smf_builder.h"
@@ -230,6 +232,23 @@ TEST_F(WindowProgram, NewWindowShowsTheSameDocumentTwice) {
     // Closing one of them keeps the document.
     frame().mdiArea()->subWindowList().back()->close();
     EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+}
+
+TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QTranslator*> german = ui::installTranslations(*QCoreApplication::instance());
+    QLocale::setDefault(QLocale::c());
+    ASSERT_FALSE(german.isEmpty());
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Konvertieren", "&Bearbeiten",
+                                         "&Einstellungen", "&Fenster", "&Hilfe"}));
+    EXPECT_EQ(frame().action(32776)->text(), "&Abspielen");
+    EXPECT_EQ(frame().action(32773)->toolTip(), "Format 1 -> 0");
+    EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
+    saveScreenshot(frame(), "main-frame-german");
+    for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
+    qDeleteAll(german);
 }
 
 }  // namespace
