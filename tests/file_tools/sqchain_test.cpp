@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
@@ -10,8 +10,19 @@ namespace {
 
 const std::string kMarker = "text 6 marker '-- midi file added by sqchain --'";
 
+// Drops the progress lines ("42 %\r") from what a tool wrote.
 std::string withoutProgress(const std::string& text) {
-    return std::regex_replace(text, std::regex("[0-9]+ *%\r"), "");
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\r', start);
+        const std::string piece = text.substr(start, end == std::string::npos ? end : end - start);
+        const bool progress = end != std::string::npos && !piece.empty() && piece.back() == '%';
+        if (!progress) kept += piece + (end == std::string::npos ? "" : "\r");
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return kept;
 }
 
 // The lines of a file's events that hold one of the words, without the
