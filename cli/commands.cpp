@@ -1,22 +1,28 @@
 #include "cli/commands.h"
 
+#include <cstdio>
+
 namespace cli {
 
 namespace {
 // One row per command; each lives in a file of its own in cli/.
 constexpr Command kCommands[] = {
-    {"", "", nullptr},  // placeholder until the first command arrives
+    {"trackinfo", "trackinfo [-verbose] FILE", runTrackInfo},
 };
 }  // namespace
 
-std::span<const Command> commandTable() {
-    return std::span<const Command>(kCommands).subspan(1);
-}
+std::span<const Command> commandTable() { return kCommands; }
 
 const Command* findCommand(std::string_view name) {
     for (const Command& command : commandTable())
         if (name == command.name) return &command;
     return nullptr;
+}
+
+int usageError(std::string_view name) {
+    const Command* command = findCommand(name);
+    std::fprintf(stderr, "usage: velutto-tool %s\n", command ? command->usage : "NAME");
+    return 2;
 }
 
 }  // namespace cli

@@ -15,5 +15,10 @@ struct Command {
 
 std::span<const Command> commandTable();
 const Command* findCommand(std::string_view name);
+// Prints the command's usage line on standard error; returns the status 2.
+int usageError(std::string_view name);
+
+// the commands
+int runTrackInfo(int argc, char** argv);
 
 }  // namespace cli

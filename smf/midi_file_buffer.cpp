@@ -1,5 +1,7 @@
 #include "smf/midi_file_buffer.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <new>
@@ -19,6 +21,13 @@ bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
         errno = 0;
         stream_ = std::fopen(name, writeMode_ ? "wb" : "rb");
         openErrno_ = errno;
+        struct stat st {};
+        if (stream_ && !writeMode_ && ::fstat(fileno(stream_), &st) == 0 && S_ISDIR(st.st_mode)) {
+            // A folder opens for reading on Linux but has no bytes to give.
+            std::fclose(stream_);
+            stream_ = nullptr;
+            openErrno_ = EISDIR;
+        }
         streamOwned_ = stream_ != nullptr;
     }
     if (!stream_) return false;

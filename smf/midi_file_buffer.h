@@ -47,10 +47,11 @@ protected:
     void errorf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void warningf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Window fast path: true when [offset, offset + n) is in the current read window.
+    // Window fast path: true when [offset, offset + n) is in the current read
+    // window. An offset before the window wraps to a value beyond any length.
     bool inWindow(int32_t offset, uint32_t n) const {
-        return offset >= int32_t(windowOffset_) &&
-               uint64_t(offset) + n <= uint64_t(windowOffset_) + windowLength_;
+        const uint32_t relative = uint32_t(offset) - windowOffset_;
+        return offset >= 0 && relative <= windowLength_ && windowLength_ - relative >= n;
     }
     uint8_t* windowAt(int32_t offset) const { return buffer_ + (offset - int32_t(windowOffset_)); }
 

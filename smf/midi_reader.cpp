@@ -79,6 +79,7 @@ void MidiReader::resetReaderFields() {
     division1000_ = 0;
     tempo_ = 500000;
     lastProgress_ = -1;
+    progressLow_ = progressHigh_ = 0;
     runningStatus_ = -1;
     chunkLength_ = 0;
     stopTrack_ = abort_ = false;
@@ -150,8 +151,12 @@ bool MidiReader::readHeader() {
 }
 
 void MidiReader::reportProgress() {
+    // The percentage only changes when the position leaves the range of the
+    // last one; the range spares a division per event.
     if (fileSize_ <= 0) return;
     const int32_t percent = int32_t(int64_t(position_) * 100 / fileSize_);
+    progressLow_ = int32_t((int64_t(percent) * fileSize_ + 99) / 100);
+    progressHigh_ = int32_t((int64_t(percent + 1) * fileSize_ + 99) / 100);
     if (percent != lastProgress_) {
         lastProgress_ = percent;
         progress(percent);
@@ -177,9 +182,16 @@ bool MidiReader::readTrack(int32_t track) {
     const int32_t end = clampedEnd(chunkStart_, chunkLength_);
     if (!(options_ & OPT_SKIP_EVENTS)) {
         while (!stopTrack_ && position_ < end) {
-            reportProgress();
-            const uint32_t delta = readVarLen();
-            if (abort_) return false;
+            if (position_ < progressLow_ || position_ >= progressHigh_) reportProgress();
+            uint32_t delta;
+            if (inWindow(position_, 1) && *windowAt(position_) < 0x80) {
+                delta = *windowAt(position_);  // the common one-byte delta
+                ++position_;
+                lengthByteCount_ = 1;
+            } else {
+                delta = readVarLen();
+                if (abort_) return false;
+            }
             if (delta >= (1u << 24)) {
                 largePause(delta);
                 stopTrack_ = true;
@@ -206,6 +218,7 @@ bool MidiReader::readTrack(int32_t track) {
 int32_t MidiReader::readEvent(int32_t trackEnd) {
     if (abort_) return 0;
     eventStart_ = position_;
+    if (const int32_t used = readChannelMessageInWindow(); used > 0) return used;
     const uint8_t* next = peekFast(1);
     if (!next) return 0;
     int status = *next;
@@ -233,15 +246,39 @@ int32_t MidiReader::readEvent(int32_t trackEnd) {
     return position_ - eventStart_;
 }
 
+int32_t MidiReader::readChannelMessageInWindow() {
+    // Most events are channel messages lying wholly in the window: they are
+    // parsed here with one bounds check. Anything else takes the general path.
+    const uint32_t relative = uint32_t(position_) - windowOffset_;
+    if (position_ < 0 || relative >= windowLength_ || windowLength_ - relative < 3) return 0;
+    const uint8_t* p = buffer_ + relative;
+    int status = p[0];
+    int32_t statusLength = 1;
+    if (status < 0x80) {
+        if (runningStatus_ < 0) return 0;
+        status = runningStatus_;
+        statusLength = 0;
+    }
+    if (status >= 0xF0) return 0;
+    runningStatus_ = status;
+    position_ += statusLength + int32_t(channelDataLength(status));
+    dispatchChannelMessage(status, p + statusLength);
+    return position_ - eventStart_;
+}
+
 bool MidiReader::readChannelMessage(int status) {
     const uint8_t* data = readBytes(channelDataLength(status));
     if (!data) return false;
+    dispatchChannelMessage(status, data);
+    return true;
+}
+
+void MidiReader::dispatchChannelMessage(int status, const uint8_t* data) {
     const int channel = status & 0x0F;
     switch (status & 0xF0) {
         case 0x80:
         case 0x90:
-            if (data[0] >= 0x80) warning("invalid note value used");
-            if (data[1] >= 0x80) warning("invalid note velocity used");
+            if ((data[0] | data[1]) & 0x80) warnOfInvalidNote(data);
             if (options_ & OPT_RAW_NOTES)
                 rawEvent(status, 2, data);
             else if ((status & 0xF0) == 0x90 && data[1] > 0)
@@ -278,7 +315,11 @@ bool MidiReader::readChannelMessage(int status) {
                 pitchBend(channel, data[0] + 128 * data[1]);
             break;
     }
-    return true;
+}
+
+void MidiReader::warnOfInvalidNote(const uint8_t* data) {
+    if (data[0] >= 0x80) warning("invalid note value used");
+    if (data[1] >= 0x80) warning("invalid note velocity used");
 }
 
 void MidiReader::controlChange(int status, const uint8_t* data) {
@@ -691,28 +732,39 @@ int32_t MidiReader::seekTrack(int32_t n) {
 void MidiReader::advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
     if (delta == 0 || division_ == 0) return;
     const uint32_t unit = uint32_t(division1000_);
-    const uint32_t q = tempo_ / unit;
-    const uint32_t r = tempo_ % unit;
-    if (uint64_t(q) * (delta / 1000) >= 3600 || delta > 16777215) {
+    if (tempo_ != clockTempo_ || unit != clockUnit_) {
+        clockTempo_ = tempo_;
+        clockUnit_ = unit;
+        clockWhole_ = tempo_ / unit;
+        clockFraction_ = tempo_ % unit;
+        // The first delta that makes a pause of an hour or more.
+        const uint64_t hour = clockWhole_ ? 1000 * ((3600 + uint64_t(clockWhole_) - 1) / clockWhole_)
+                                          : UINT64_MAX;
+        clockHourTicks_ = hour < 16777216 ? uint32_t(hour) : 16777216;
+    }
+    const uint32_t q = clockWhole_;
+    const uint32_t r = clockFraction_;
+    if (delta >= clockHourTicks_) {
         largePause(delta);
         stopTrack_ = true;
         ms = delta * q;
         remainder = 0;
         return;
     }
-    if (r == 0) {
-        ms += delta * q;
-        return;
+    ms += delta * q;
+    if (r == 0) return;
+    // Whole milliseconds carried out of the fraction; the same as adding tick
+    // by tick, in 64 bits so that nothing overflows.
+    uint64_t fraction = remainder + uint64_t(r) * delta;
+    if (fraction >= 4 * uint64_t(unit)) {
+        ms += uint32_t(fraction / unit);
+        fraction %= unit;
     }
-    while (delta > 0) {
-        uint32_t k = std::min(delta, (UINT32_MAX - remainder) / r);
-        if (k == 0) k = 1;
-        ms += q * k;
-        remainder += r * k;
-        ms += remainder / unit;
-        remainder %= unit;
-        delta -= k;
+    while (fraction >= unit) {  // a carry of a few milliseconds costs no division
+        fraction -= unit;
+        ++ms;
     }
+    remainder = uint32_t(fraction);
 }
 
 uint32_t MidiReader::ticksAtMs(uint32_t ms, uint32_t remainder) const {

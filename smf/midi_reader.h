@@ -189,6 +189,11 @@ protected:
     int32_t division1000_ = 0;
     uint32_t tempo_ = 500000;
     int32_t lastProgress_ = -1;
+    int32_t progressLow_ = 0, progressHigh_ = 0;  // positions of the last percentage
+    // The tempo split into whole and fractional milliseconds per tick, kept
+    // for as long as tempo and division stay.
+    uint32_t clockTempo_ = 0, clockUnit_ = 0, clockWhole_ = 0, clockFraction_ = 0;
+    uint32_t clockHourTicks_ = 0;
     int32_t runningStatus_ = -1;
     uint32_t chunkLength_ = 0;
     bool stopTrack_ = false;
@@ -200,7 +205,10 @@ protected:
 
 private:
     bool readChannelMessage(int status);
+    int32_t readChannelMessageInWindow();
+    void dispatchChannelMessage(int status, const uint8_t* data);
     void controlChange(int status, const uint8_t* data);
+    void warnOfInvalidNote(const uint8_t* data);
     void dispatchController(int channel, int controller, int value);
     bool readSysex(int32_t trackEnd);
     void dispatchSysex(uint32_t length, const uint8_t* body);

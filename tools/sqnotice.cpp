@@ -222,12 +222,13 @@ int tool_main(int argc, char** argv) {
               printUsage();
               return false;
           }},
-         {"-c", 2, tool::OptionKind::Value,
-          [&options](const char* text) {
-              options.copyright = text;
-              return true;
-          },
-          "option -c needs a copyright text as parameter\n"},
+         tool::valueOption(
+             "-c", 2,
+             [&options](const char* text) {
+                 options.copyright = text;
+                 return true;
+             },
+             "option -c needs a copyright text as parameter\n"),
          tool::flagOption("-all", 2, options.showAll), tool::versionOption(2)},
         0};
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);

@@ -17,6 +17,13 @@ constexpr ToolInfo kTools[] = {
     {"sqchain", "1.1", "concatenates format 0 files to play one after the other (medley)",
      sqchain::tool_main},
     {"sqnotice", "1.1", "shows or adds copyright notices", sqnotice::tool_main},
+    {"sqslice", "1.5", "copies a part of a song into a new file", sqslice::tool_main},
+    {"sqramp", "1.4", "changes velocities linearly (fade in, fade out)", sqramp::tool_main},
+    {"sqshift", "1.5", "changes notes, velocities or volumes by a given amount",
+     sqshift::tool_main},
+    {"sqloosen", "1.0", "humanizes a song by small random errors in timing and velocity",
+     sqloosen::tool_main},
+    {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
 };
 }  // namespace
 

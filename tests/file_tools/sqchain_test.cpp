@@ -130,6 +130,7 @@ TEST_F(SqchainTest, PrecedesEverySongWithAMarkerAndDefaultSettings) {
         expected.push_back(std::to_string(start) + " noteOn 4 60 100");
         expected.push_back(std::to_string(start + 96) + " noteOff 4 60 0");
     }
+    expected.push_back("384 endOfTrack");
     expected.push_back("endOfFile");
     EXPECT_EQ(recordEvents(out(), 0, nullptr, false), expected);
 }

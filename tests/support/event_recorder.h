@@ -1,19 +1,22 @@
 // A reader that writes every callback down as one line of text with the
-// track and its absolute tick, so tests compare whole songs at once.
+// track and its absolute tick, so tests compare whole songs at once. It comes
+// over the plain reader and over the song-time reader, so both can be compared.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "smf/midi_parallel_reader.h"
 #include "smf/midi_reader.h"
 
-class EventRecorder : public MidiReader {
-public:
-    explicit EventRecorder(const std::string& path, int32_t options = 0);
+template <class Reader>
+class BasicEventRecorder : public Reader {
+  public:
+    explicit BasicEventRecorder(const std::string& path, int32_t options = 0);
 
-    std::vector<std::string> lines;      // "1 480 noteOn 0 60 100"
-    std::vector<std::string> messages;   // "error: ..." and "warning: ..."
-    bool withTrackNumbers = true;        // off: merged and split files compare by tick only
+    std::vector<std::string> lines;     // "1 480 noteOn 0 60 100"
+    std::vector<std::string> messages;  // "error: ..." and "warning: ..."
+    bool withTrackNumbers = true;       // off: merged and split files compare by tick only
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -59,9 +62,16 @@ public:
     void endOfFile() override;
     void largePause(uint32_t ticks) override;
 
-private:
+  private:
     void add(const std::string& what);
 };
+
+using EventRecorder = BasicEventRecorder<MidiReader>;
+using ParallelEventRecorder = BasicEventRecorder<MidiParallelReader>;
+
+// The lines with the chunk lengths of "trackStart" left out: copies that
+// encode the same events differently (running status) compare equal.
+std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines);
 
 // Every event of a file, as lines; readOk tells whether readFile succeeded.
 std::vector<std::string> recordEvents(const std::string& path, int32_t options = 0,

@@ -1,0 +1,61 @@
+// Throughput of the reader and of sqmerge over a generated 10 MB song.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/song_generator.h"
+#include "smf/midi_reader.h"
+#include "tools/tool_table.h"
+
+namespace {
+
+const std::string& songPath() {
+    static const std::string path = [] {
+        std::string p = "/tmp/velutto-bench-" + std::to_string(::getuid()) + ".mid";
+        generateSong(p, 10'000'000);
+        return p;
+    }();
+    return path;
+}
+
+// Counts events; the callbacks do the least a tool would.
+class CountingReader : public MidiReader {
+public:
+    using MidiReader::MidiReader;
+    uint64_t events = 0;
+    void deltaTime(uint32_t) override { ++events; }
+};
+
+void BM_ReadFile(benchmark::State& state) {
+    uint64_t bytes = 0, events = 0;
+    for (auto _ : state) {
+        CountingReader reader(songPath().c_str(), nullptr);
+        if (!reader.readFile()) state.SkipWithError("read failed");
+        bytes += uint64_t(reader.fileSize());
+        events += reader.events;
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["events/s"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Sqmerge(benchmark::State& state) {
+    const tool::ToolInfo* merge = tool::findTool("sqmerge");
+    std::string out = songPath() + ".merged.mid";
+    std::string name = "sqmerge", quiet = "-q", in = songPath();
+    char* argv[] = {name.data(), quiet.data(), in.data(), out.data(), nullptr};
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        if (merge->main(4, argv) != 0) state.SkipWithError("sqmerge failed");
+        bytes += 10'000'000;
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_Sqmerge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+// A reader that delivers the events of all tracks in song-time order, as a
+// sequencer plays them: at each tick track 1 first, then track 2, and so on.
+// deltaTime counts song time, and the millisecond clock follows the tempo
+// events of all tracks in time order.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "smf/midi_reader.h"
+
+class MidiParallelReader : public MidiReader {
+  public:
+    MidiParallelReader(const char* name, FILE* stream, int mode = kReadWindow);
+
+    // virtual operations, in their fixed order
+    ~MidiParallelReader() override;
+    bool open(const char* name, FILE* stream, int mode) override;
+    bool readFile() override;
+
+    // song-time reading, driven by readFile or step by step by a derived class
+    virtual bool prepare();  // header and track layout; trackStart/trackEnd for every track
+    virtual bool step();     // the events of the next tick; false when done or failed
+    virtual bool finish();   // progress(100), then endOfFile
+
+  protected:
+    // Where one track stands while the song is read.
+    struct TrackCursor {
+        int32_t dataPosition = 0;  // the next event, behind its delta time
+        int32_t chunkEnd = 0;      // just behind the track's chunk
+        uint32_t nextTime = 0;     // absolute tick of the next event
+        bool finished = false;
+        int32_t runningStatus = -1;
+    };
+
+    // Progress follows the longest track only.
+    void reportTrackProgress(const TrackCursor& cursor);
+
+    std::vector<TrackCursor> tracks_;
+    bool tracksAllocated_ = false;
+    int32_t longestTrack_ = 0;    // index into tracks_
+    uint32_t longestLength_ = 0;  // its chunk length
+
+  private:
+    void allocateTracks();
+    bool layOutTrack(int32_t index);
+    int32_t nextTrackIndex() const;
+    bool readTrackEvents(int32_t index, uint32_t time);
+    void advanceTrack(TrackCursor& cursor);
+};

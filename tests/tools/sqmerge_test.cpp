@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "tests/support/event_recorder.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+// Events of a file without track boundaries, tick first: what a merge keeps.
+std::vector<std::string> songEvents(const std::string& path) {
+    std::vector<std::string> lines = recordEvents(path, 0, nullptr, false);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) {
+                                   return l.rfind("header", 0) == 0 || l == "endOfFile";
+                               }),
+                lines.end());
+    return lines;
+}
+
+struct Merge {
+    TempDir dir;
+    ToolResult result;
+    std::string in = dir.file("in.mid");
+    std::string out = dir.file("out.mid");
+
+    Merge(const SmfBuilder& song, std::vector<std::string> options = {}) {
+        song.writeTo(in);
+        options.insert(options.begin(), "sqmerge");
+        options.push_back(in);
+        options.push_back(out);
+        result = runTool(options);
+    }
+};
+
+TEST(Sqmerge, InterleavesTracksByTimeLowerTrackFirst) {
+    SmfBuilder song(1, 96);
+    song.tempo(500000).delta(96).text(6, "B");
+    song.track().noteOn(0, 60, 100).delta(96).noteOff(0, 60).noteOn(0, 62, 100);
+    song.track().noteOn(1, 40, 90).delta(96).noteOff(1, 40).delta(10).noteOff(1, 41);
+    Merge m(song);
+    ASSERT_EQ(m.result.status, 0) << m.result.err;
+    const std::string done = "output written to " + m.out + "\n";
+    ASSERT_GE(m.result.err.size(), done.size());
+    EXPECT_EQ(m.result.err.substr(m.result.err.size() - done.size()), done);
+    const std::vector<std::string> expected = {
+        "0 tempo 500000",       "0 noteOn 0 60 100",  "0 noteOn 1 40 90",
+        "96 text 6 marker 'B'", "96 noteOff 0 60 0",  "96 noteOn 0 62 100",
+        "96 noteOff 1 40 0",    "106 noteOff 1 41 0", "106 endOfTrack"};
+    EXPECT_EQ(songEvents(m.out), expected);
+    const Bytes out = readFileBytes(m.out);
+    EXPECT_EQ(hex(Bytes(out.begin(), out.begin() + 14)),
+              "4D 54 68 64 00 00 00 06 00 00 00 01 00 60");
+}
+
+TEST(Sqmerge, EndsWhereTheLongestEndOfTrackLies) {
+    SmfBuilder song(1, 96);
+    song.noteOn(0, 60, 1).delta(10).noteOff(0, 60).delta(480).endOfTrack();
+    song.track().noteOn(1, 60, 1).delta(100).noteOff(1, 60);
+    song.track().endOfTrack();  // contributes nothing
+    Merge m(song);
+    ASSERT_EQ(m.result.status, 0);
+    const std::vector<std::string> expected = {"0 noteOn 0 60 1", "0 noteOn 1 60 1",
+                                               "10 noteOff 0 60 0", "100 noteOff 1 60 0",
+                                               "490 endOfTrack"};
+    EXPECT_EQ(songEvents(m.out), expected);
+}
+
+TEST(Sqmerge, RefusesWhatItDoesNotConvert) {
+    SmfBuilder tooMany(1, 96);
+    for (int i = 0; i < 256; ++i) tooMany.track();
+    struct Case {
+        const char* name;
+        SmfBuilder song;
+        std::vector<std::string> options;
+        std::string err;  // "%s" stands for the input path
+    };
+    Case cases[] = {
+        {"format 0", SmfBuilder(0).noteOn(0, 60, 1), {}, "%s is already format 0\n"},
+        {"format 0 quietly", SmfBuilder(0).noteOn(0, 60, 1), {"-quiet"}, ""},
+        {"format 2", SmfBuilder(2).noteOn(0, 60, 1), {"-q"},
+         "%s is format 2. This program does not convert it to 0.\n"},
+        {"256 tracks", tooMany, {}, "too many tracks\n"},
+    };
+    for (Case& c : cases) {
+        Merge m(c.song, c.options);
+        EXPECT_EQ(m.result.status, 1) << c.name;
+        std::string err = c.err;
+        if (const size_t at = err.find("%s"); at != std::string::npos) err.replace(at, 2, m.in);
+        EXPECT_EQ(m.result.err, err) << c.name;
+        EXPECT_FALSE(fileExists(m.out)) << c.name;
+    }
+}
+
+TEST(Sqmerge, ReportsFilesItCannotOpenOrCreate) {
+    TempDir dir;
+    const std::string in = SmfBuilder(1).track().writeTo(dir.file("in.mid"));
+    const ToolResult missing = runTool({"sqmerge", dir.file("none.mid"), dir.file("o.mid")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, dir.file("none.mid") + ": No such file or directory\n");
+    const ToolResult create = runTool({"sqmerge", in, dir.file("no/o.mid")});
+    EXPECT_EQ(create.status, 1);
+    EXPECT_EQ(create.err, "cannot create " + dir.file("no/o.mid") + "\n");
+    const ToolResult same = runTool({"sqmerge", in, in});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "cannot convert midi to same file\n");
+}
+
+TEST(Sqmerge, ExactRefreshesChannelStateAnotherTrackChanged) {
+    SmfBuilder song(1, 96);
+    song.control(0, 7, 100).program(0, 5).delta(96).noteOn(0, 60, 1).delta(96).noteOff(0, 60);
+    song.track().delta(10).control(0, 7, 50).control(0, 10, 20);
+    Merge exact(song, {"-exact"});
+    ASSERT_EQ(exact.result.status, 0);
+    const std::vector<std::string> expected = {
+        "0 control 0 7 100",  "0 program 0 5",   "10 control 0 7 50", "10 control 0 10 20",
+        "96 control 0 7 100",  // refreshed; balance was never set by track 1
+        "96 noteOn 0 60 1",   "192 noteOff 0 60 0", "192 endOfTrack"};
+    EXPECT_EQ(songEvents(exact.out), expected);
+
+    Merge plain(song);
+    std::vector<std::string> withoutRefresh = expected;
+    withoutRefresh.erase(withoutRefresh.begin() + 4);
+    EXPECT_EQ(songEvents(plain.out), withoutRefresh);
+}
+
+TEST(Sqmerge, CompletesTheOutputWhenATrackIsCutOff) {
+    SmfBuilder song(1, 96);
+    song.noteOn(0, 60, 1).delta(50).noteOff(0, 60);
+    song.track().noteOn(1, 61, 1);
+    song.track().delta(20).noteOn(2, 62, 1).delta(40).noteOn(2, 63, 1).noEndOfTrack();
+    Bytes bytes = song.bytes();
+    bytes.pop_back();  // the last note-on loses its velocity
+    Merge m(SmfBuilder(1, 96));
+    writeFile(m.in, bytes);
+    const ToolResult r = runTool({"sqmerge", "-q", m.in, m.out});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "error: unexpected end of file\n");
+    const std::vector<std::string> expected = {"0 noteOn 0 60 1", "0 noteOn 1 61 1",
+                                               "20 noteOn 2 62 1", "50 noteOff 0 60 0",
+                                               "60 endOfTrack"};
+    EXPECT_EQ(songEvents(m.out), expected);
+}
+
+TEST(Sqmerge, ShowsProgressUnlessQuiet) {
+    SmfBuilder song(1, 96);
+    song.noteOn(0, 60, 1);
+    song.track().noteOn(1, 60, 1);
+    Merge loud(song);
+    EXPECT_NE(loud.result.err.find("%\r"), std::string::npos);
+    Merge quiet(song, {"-q"});
+    EXPECT_EQ(quiet.result.err, "");
+}
+
+TEST(Sqmerge, KeepsEveryEventOfARandomSongAtItsTick) {
+    std::mt19937 random(7);
+    SmfBuilder song(1, 120);
+    std::multimap<uint32_t, std::string> expected;
+    for (int t = 0; t < 6; ++t) {
+        song.track();
+        uint32_t tick = 0;
+        for (int i = 0; i < 300; ++i) {
+            const uint32_t delta = random() % 40;
+            tick += delta;
+            const int channel = int(random() % 16);
+            const int note = int(random() % 128);
+            song.delta(delta).noteOn(channel, note, 1 + int(random() % 127));
+            expected.emplace(tick, "noteOn " + std::to_string(channel) + " " +
+                                       std::to_string(note));
+        }
+    }
+    Merge m(song, {"-q"});
+    ASSERT_EQ(m.result.status, 0);
+    std::multimap<uint32_t, std::string> merged;
+    for (const std::string& line : songEvents(m.out)) {
+        if (line.find("noteOn") == std::string::npos) continue;
+        const size_t space = line.find(' ');
+        const std::string what = line.substr(space + 1, line.rfind(' ') - space - 1);
+        merged.emplace(std::stoul(line.substr(0, space)), what);
+    }
+    auto sorted = [](const std::multimap<uint32_t, std::string>& events) {
+        std::vector<std::pair<uint32_t, std::string>> v(events.begin(), events.end());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(merged), sorted(expected));
+}
+
+}  // namespace
