@@ -125,29 +125,33 @@ void MidiWriter::status(int statusByte) {
 
 void MidiWriter::beginEvent(int statusByte) { status(statusByte); }
 
+// A value of 128 or more would read back as a status byte and derail the
+// rest of the track; a reader hands such values on from damaged files.
+void MidiWriter::dataByte(int value) { writeByte(value & 0x7F); }
+
 void MidiWriter::noteOn(int channel, int note, int velocity) {
     beginEvent(0x90 + channel);
-    writeByte(note);
-    writeByte(velocity);
+    dataByte(note);
+    dataByte(velocity);
 }
 
 void MidiWriter::noteOff(int channel, int note, int velocity) {
     const bool afterNoteOn = runningStatus_ >= 0x90 && runningStatus_ <= 0x9F;
     beginEvent(velocity == 0 && afterNoteOn ? 0x90 + channel : 0x80 + channel);
-    writeByte(note);
-    writeByte(velocity);
+    dataByte(note);
+    dataByte(velocity);
 }
 
 void MidiWriter::polyAftertouch(int channel, int note, int pressure) {
     beginEvent(0xA0 + channel);
-    writeByte(note);
-    writeByte(pressure);
+    dataByte(note);
+    dataByte(pressure);
 }
 
 void MidiWriter::control(int channel, int controller, int value) {
     beginEvent(0xB0 + channel);
-    writeByte(controller);
-    writeByte(value);
+    dataByte(controller);
+    dataByte(value);
 }
 
 void MidiWriter::pitchBendRange(int channel, int semitones) {
@@ -158,12 +162,12 @@ void MidiWriter::pitchBendRange(int channel, int semitones) {
 
 void MidiWriter::program(int channel, int programNumber) {
     beginEvent(0xC0 + channel);
-    writeByte(programNumber);
+    dataByte(programNumber);
 }
 
 void MidiWriter::aftertouch(int channel, int pressure) {
     beginEvent(0xD0 + channel);
-    writeByte(pressure);
+    dataByte(pressure);
 }
 
 void MidiWriter::pitchBend(int channel, int value) {
@@ -180,7 +184,7 @@ void MidiWriter::songPosition(int value) {
 
 void MidiWriter::songSelect(int song) {
     beginEvent(0xF3);
-    writeByte(song);
+    dataByte(song);
 }
 
 // ---- meta events -----------------------------------------------------------

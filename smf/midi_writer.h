@@ -113,6 +113,7 @@ private:
     void complete();
     void beginEvent(int status);  // pending delta, then the status by the running-status rule
     void status(int status);
+    void dataByte(int value);  // seven bits of a channel message's data
     // Copies length bytes from a stream, keeping its position; missing bytes become 0.
     void copyFromStream(FILE* stream, int32_t offset, uint32_t length);
 
