@@ -175,6 +175,11 @@ TEST_F(SqchainTest, RefusesInputsItCannotJoinWithoutWritingAnything) {
         EXPECT_EQ(withoutProgress(r.err), c.err);
         EXPECT_FALSE(fileExists(out()));
     }
+    const ToolResult many = chain(std::vector<std::string>(53, a));
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "too many input files (at most 52)\n");
+    EXPECT_FALSE(fileExists(out()));
+
     const ToolResult same = runTool({"sqchain", a, out(), out()});
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.err, "cannot convert midi to one of the input files\n");

@@ -70,6 +70,14 @@ TEST_F(SqnoticeTest, AddsTheNoticeAtTheStartOfTrack1AndKeepsEverythingElse) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST_F(SqnoticeTest, LeavesAnotherRunsTemporaryFileAlone) {
+    const std::string path = song("song.mid", songWithCopyrights({}).bytes());
+    writeFile(dir_.file("temp0000.mid"), {1, 2, 3});
+    EXPECT_EQ(runTool({"sqnotice", "-c", "Mine", path}).status, 0);
+    EXPECT_EQ(readFileBytes(dir_.file("temp0000.mid")), (Bytes{1, 2, 3}));
+    EXPECT_EQ(folderContents(dir_.path()), (std::vector<std::string>{"song.mid", "temp0000.mid"}));
+}
+
 TEST_F(SqnoticeTest, ChangesTheFileALinkPointsToAndKeepsTheLink) {
     TempDir elsewhere;
     const std::string real = elsewhere.file("real.mid");
