@@ -61,7 +61,9 @@ private:
         bool last;         // nothing of this MIDI file follows
         bool trackFollows; // a track header lies ahead
     };
-    Piece findPieceEnd(bool header, bool chunk);
+    Piece findPieceEnd(bool header, bool chunk, uint32_t length);
+    bool lengthHolds(long dataStart, uint32_t length);
+    std::string idAt(long offset);
     void copyChunks();
     // Writes the chunk that began at chunkStart_ and really ends at end.
     void writeChunk(bool header, uint32_t length, long end);
@@ -118,9 +120,37 @@ bool Mender::findFirstHeader() {
     return true;
 }
 
-Mender::Piece Mender::findPieceEnd(bool header, bool chunk) {
-    // The header holds at least its six bytes, whatever follows.
+// A track's own length is believed when the track ends there with an end of
+// track and a chunk, another file or the end of the file follows: the end
+// pattern or a chunk name can also occur inside an event's data.
+bool Mender::lengthHolds(long dataStart, uint32_t length) {
+    const long end = dataStart + long(length);
+    if (length < kEndOfTrack.size() || end > in_.size()) return false;
+    for (size_t i = 0; i < kEndOfTrack.size(); ++i)
+        if (in_.byteAt(end - long(kEndOfTrack.size() - i)) != uint8_t(kEndOfTrack[i])) return false;
+    if (end == in_.size()) return true;
+    const std::string next = idAt(end);
+    return next == kTrackId || next == kHeaderId || next == kOldHeaderId;
+}
+
+std::string Mender::idAt(long offset) {
+    std::string id;
+    for (long i = 0; i < 4; ++i) {
+        const int byte = in_.byteAt(offset + i);
+        if (byte < 0) break;
+        id.push_back(char(byte));
+    }
+    return id;
+}
+
+Mender::Piece Mender::findPieceEnd(bool header, bool chunk, uint32_t length) {
     const long here = in_.position();
+    if (chunk && !header && lengthHolds(here, length)) {
+        const long end = here + long(length);
+        const std::string next = idAt(end);
+        return {end, next == kHeaderId || next == kOldHeaderId, next == kTrackId};
+    }
+    // The header holds at least its six bytes, whatever follows.
     if (header) in_.seek(chunkStart_ + kHeaderSize);
     const long e = nextHeader();
     long f = chunk && !header ? nextEnd() : -1;
@@ -163,7 +193,7 @@ void Mender::copyChunks() {
         }
         if (id == kOldHeaderId) report_.repair("SNio changed to MThd\n");
 
-        const Piece piece = findPieceEnd(header, chunk);
+        const Piece piece = findPieceEnd(header, chunk, length);
         if (!chunk && !piece.trackFollows) break;
         if (chunk) {
             writeChunk(header, length, piece.end);

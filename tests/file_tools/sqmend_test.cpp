@@ -86,6 +86,16 @@ TEST_F(SqmendTest, AValidFileWithRunningStatusSysexAndLongMetaIsOk) {
     EXPECT_FALSE(fileExists("out.mid"));
 }
 
+TEST_F(SqmendTest, AValidFileWhoseEventsHoldChunkNamesAndEndPatternsIsOk) {
+    SmfBuilder song(1, 96);
+    song.track().meta(0x7F, {0x00, 0xFF, 0x2F, 0x00, 0x01}).text(1, "MTrk and MThd");
+    song.track().runningStatus(true).control(0, 0, 1).delta(0x3FAF).control(0, 0, 2);
+    song.noteOn(0, 60, 100).text(5, "SNio").delta(10).noteOff(0, 60);
+    const ToolResult r = mend(song.bytes());
+    EXPECT_EQ(r.out, "in.mid is ok.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
 struct RepairCase {
     const char* what;
     std::function<Bytes()> input;
