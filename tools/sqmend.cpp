@@ -412,6 +412,8 @@ int tool_main(int argc, char** argv) {
          {"-version", 2, tool::OptionKind::Banner, {}},
          tool::flagOption("-quiet", 2, options.quiet)},
         1,
+        stderr,
+        true,
         "Invalid option %s.\n"};
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;

@@ -44,6 +44,11 @@ const Option* findOption(const Spec& spec, size_t first, const char* argument) {
     return nullptr;
 }
 
+void reportInvalidOption(const Spec& spec, const char* argument) {
+    std::fprintf(spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream,
+                 spec.invalidOptionText ? spec.invalidOptionText : "invalid option %s\n", argument);
+}
+
 bool fail(const Spec& spec, Parsed& parsed, bool usage) {
     if (usage) printUsage(spec);
     parsed.status = 1;
@@ -79,7 +84,7 @@ bool applyOption(const Spec& spec, const Option& option, int argc, char** argv, 
     const char* argument = argv[i++];
     const Option* later = findOption(spec, size_t(&option - spec.options.data()) + 1, argument);
     if (!later) {
-        std::fprintf(spec.usageStream, "invalid option %s\n", argument);
+        reportInvalidOption(spec, argument);
         return fail(spec, parsed, true);
     }
     return applyOption(spec, *later, argc, argv, i, parsed);
@@ -93,14 +98,10 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
     while (i < argc && argv[i][0] == '-') {
         const char* argument = argv[i++];
         const Option* found = findOption(spec, 0, argument);
-        if (!found && spec.unknownOption) {
-            std::fprintf(stderr, spec.unknownOption, argument);
-            continue;
-        }
         if (!found) {
-            std::fprintf(spec.usageStream, "invalid option %s\n", argument);
-            printUsage(spec);
-            parsed.status = 1;
+            reportInvalidOption(spec, argument);
+            if (spec.skipUnknownOptions) continue;
+            fail(spec, parsed, true);
             return parsed;
         }
         if (!applyOption(spec, *found, argc, argv, i, parsed)) return parsed;
@@ -121,11 +122,11 @@ bool sameFileOnDisk(const char* first, const char* second) {
            a.st_ino == b.st_ino;
 }
 
-bool sameFile(const char* input, const char* output, FILE* messages) {
+bool sameFile(const char* input, const char* output, FILE* messages, const char* message) {
     // Two spellings of one existing file would truncate the input when the
     // output is created.
     const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
-    if (same) std::fputs("cannot convert midi to same file\n", messages);
+    if (same) std::fputs(message, messages);
     return same;
 }
 
@@ -138,6 +139,13 @@ void printReadError(FILE* messages, const char* name, long offset) {
 }
 
 void printProgress(FILE* messages, int percent) { std::fprintf(messages, "%-3d%%\r", percent); }
+
+bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output) {
+    const bool empty = writer->fileSize() == 0;
+    writer.reset();
+    if (empty) std::remove(output);
+    return !empty;
+}
 
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages,
             const std::function<void(MidiWriter&)>& beforeCompletion, bool* readComplete) {
@@ -158,10 +166,9 @@ int convert(MidiFilter& filter, const char* input, const char* output, FILE* mes
     const bool complete = filter.readFile();
     if (!complete) printReadError(messages, input, long(filter.eventStart()));
     if (readComplete) *readComplete = complete;
-    if (beforeCompletion) beforeCompletion(*writer);
+    if (beforeCompletion && writer->fileSize() > 0) beforeCompletion(*writer);
     filter.detachWriter();
-    writer.reset();
-    return 0;
+    return completeOutput(writer, output) ? 0 : 1;
 }
 
 }  // namespace tool

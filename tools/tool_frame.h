@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -63,9 +64,12 @@ struct Spec {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
-    // Set: an unknown option is reported with this text (given the option)
-    // on standard error and parsing goes on. None: "invalid option" ends the run.
-    const char* unknownOption = nullptr;
+    // Where an unknown option is reported; null: the usage stream.
+    FILE* invalidOptionStream = nullptr;
+    // Report an unknown option and go on parsing, instead of ending the run.
+    bool skipUnknownOptions = false;
+    // The report, given the option; null: "invalid option %s\n".
+    const char* invalidOptionText = nullptr;
 };
 
 struct Parsed {
@@ -82,7 +86,8 @@ void printBanner(const Spec& spec);
 void printUsage(const Spec& spec);
 
 // "cannot convert midi to same file": equal names, or two names of one file.
-bool sameFile(const char* input, const char* output, FILE* messages = stderr);
+bool sameFile(const char* input, const char* output, FILE* messages = stderr,
+              const char* message = "cannot convert midi to same file\n");
 // Whether two different names lead to one existing file.
 bool sameFileOnDisk(const char* first, const char* second);
 // The C library's text for a file that could not be opened, as perror prints it.
@@ -90,10 +95,16 @@ void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
 void printProgress(FILE* messages, int percent);
 
+// Completes the output file by destroying its writer. When nothing was
+// written (not even a header could be read) the empty file is removed: it
+// would be no song. True when an output remains.
+bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output);
+
 // Opens the writer on output, reads the filter's input into it and completes
 // the file. The filter is constructed on input already, with its options set.
-// A read error is reported and still counts as success; readComplete, when
-// given, tells whether the whole input was read.
+// A read error is reported and still counts as success, unless not even the
+// header could be read: then no output is left and the status is 1.
+// readComplete, when given, tells whether the whole input was read.
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages = stderr,
             const std::function<void(MidiWriter&)>& beforeCompletion = {},
             bool* readComplete = nullptr);
