@@ -4,7 +4,7 @@
 
 namespace app {
 
-InfoCollector::InfoCollector(const char* path) : MidiReader(path, nullptr) {}
+InfoCollector::InfoCollector(const char* path) : MidiParallelReader(path, nullptr) {}
 
 // The document judges the file by readFile alone; nothing is printed.
 void InfoCollector::error(const char*) { setAbort(); }

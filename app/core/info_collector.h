@@ -2,11 +2,11 @@
 #pragma once
 
 #include "app/core/song_facts.h"
-#include "smf/midi_reader.h"
+#include "smf/midi_parallel_reader.h"
 
 namespace app {
 
-class InfoCollector : public MidiReader {
+class InfoCollector : public MidiParallelReader {
 public:
     explicit InfoCollector(const char* path);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/core/format.h"
+#include "analysis/track_info.h"
 #include "app/core/paths.h"
 
 namespace app {
@@ -55,6 +56,11 @@ void replaceFirst(std::string& line, const std::string& word, const std::string&
 }
 
 }  // namespace
+
+void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
+    TrackInfo info(songPath.c_str());
+    if (info.stream()) info.printListing(out, verbose);
+}
 
 std::string songTimeText(uint32_t ms) {
     return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);

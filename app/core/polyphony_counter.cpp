@@ -4,7 +4,7 @@
 
 namespace app {
 
-PolyphonyCounter::PolyphonyCounter(const char* path) : MidiReader(path, nullptr) {
+PolyphonyCounter::PolyphonyCounter(const char* path) : MidiParallelReader(path, nullptr) {
     // Every controller through control(), pedals included.
     setOptions(OPT_GENERIC_CONTROLS);
 }

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "smf/midi_reader.h"
+#include "smf/midi_parallel_reader.h"
 
 namespace app {
 
-class PolyphonyCounter : public MidiReader {
+class PolyphonyCounter : public MidiParallelReader {
 public:
     explicit PolyphonyCounter(const char* path);
 

@@ -53,7 +53,7 @@ public:
     // of a failed "back to MIDI"; may be unset.
     std::function<std::string()> textCompilerError;
     // Writes the track information listing for the information text.
-    TrackListing trackListing;
+    TrackListing trackListing = writeTrackListing;
 
 private:
     CommandHost& host_;
