@@ -117,7 +117,10 @@ void TreeConversion::subfolder(const std::string& source, const std::string& des
     if (source.substr(source.rfind('/') + 1).starts_with(".")) return;
     FolderId id;
     if (source == destination_ || (folderId(source, id) && id == destinationId_)) return;
-    if (::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) {
+    // A file of that name is no folder to convert into, though it "exists".
+    FolderId made;
+    if ((::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) ||
+        !folderId(destination, made)) {
         note(format("cannot create directory %s\n", destination.c_str()));
         return;
     }
