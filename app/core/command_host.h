@@ -11,6 +11,12 @@
 namespace app {
 
 class Document;
+class BatchProgress;
+
+struct DirectoryChoice {
+    bool ok = false;
+    std::string directory;  // where the chooser stood, whatever the result
+};
 
 enum class Answer { Yes, No, Cancel };
 
@@ -67,6 +73,13 @@ public:
         (void)rulesPath;
         return false;
     }
+    virtual DirectoryChoice chooseDirectory(const std::string& caption,
+                                            const std::string& initial) {
+        (void)caption;
+        return {false, initial};
+    }
+    // The progress window of a batch conversion; none is fine.
+    virtual BatchProgress* batchProgress() { return nullptr; }
     // Edits the song list; true for "Make Medley".
     virtual bool medleyDialog(std::vector<std::string>& songs) {
         (void)songs;

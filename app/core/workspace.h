@@ -43,6 +43,10 @@ public:
     // Save and Save As; the operation-failed message when the move failed.
     bool save(Document& document, const std::string& path);
 
+    // MIDI mode and device from the profile at start, back at exit.
+    void loadSettings();
+    void saveSettings() const;
+
     const std::vector<std::unique_ptr<Document>>& documents() const { return documents_; }
     CommandHost& host() { return host_; }
     Playback& playback() { return playback_; }

@@ -43,6 +43,9 @@ public:
     std::optional<app::MuteValues> mute;
     bool replaceOk = false;
     std::string replacePath;
+    // Answers of the folder chooser in turn, and the folders it was shown.
+    std::vector<app::DirectoryChoice> folders;
+    std::vector<std::string> foldersShown;
     bool medleyOk = false;
     std::vector<std::string> medleySongs;
 
@@ -97,6 +100,14 @@ public:
     bool replaceNotesDialog(const std::string& path) override {
         replacePath = path;
         return replaceOk;
+    }
+    app::DirectoryChoice chooseDirectory(const std::string& caption,
+                                         const std::string& initial) override {
+        foldersShown.push_back(caption + "|" + initial);
+        if (folders.empty()) return {false, initial};
+        const app::DirectoryChoice choice = folders.front();
+        folders.erase(folders.begin());
+        return choice;
     }
     bool medleyDialog(std::vector<std::string>& songs) override {
         if (!medleySongs.empty()) songs = medleySongs;
