@@ -1,5 +1,5 @@
 #include <functional>
-#include <regex>
+#include <cctype>
 
 #include "app/core/arg_vector.h"
 #include "app/core/commands.h"
@@ -32,6 +32,15 @@ protected:
                                      .noteOff(1, 64)
                                      .bytes());
     }
+    // dir/new%05d and the extension.
+    bool isOutputName(const std::string& a, const std::string& extension) const {
+        const std::string prefix = dir.path() + "/new";
+        if (a.size() != prefix.size() + 5 + extension.size() || a.rfind(prefix, 0) != 0)
+            return false;
+        for (size_t i = prefix.size(); i < prefix.size() + 5; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(a[i]))) return false;
+        return a.compare(a.size() - extension.size(), extension.size(), extension) == 0;
+    }
     // Runs the command and returns its tool arguments after argv[0] with
     // the document and the output replaced by IN and OUT.
     std::vector<std::string> argsOf(int id, Document& document,
@@ -39,12 +48,9 @@ protected:
         app::programArgVector().reset("none");
         EXPECT_TRUE(app::runDocumentCommand(workspace, document, id)) << id;
         std::vector<std::string> args = lastArgs();
-        const std::regex output(std::regex_replace(dir.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                                                   R"(\$&)") +
-                                "/new[0-9]{5}\\" + extension);
         for (std::string& a : args) {
             if (a == document.path()) a = "IN";
-            if (std::regex_match(a, output)) a = "OUT";
+            if (isOutputName(a, extension)) a = "OUT";
         }
         return args;
     }
