@@ -276,6 +276,13 @@ void MidiWriter::sysexFromFile(FILE* stream, int32_t offset, uint32_t length) {
     copyFromStream(stream, offset, length);
 }
 
+void MidiWriter::sysexWhole(uint32_t length, const uint8_t* body) {
+    beginEvent(0xF0);
+    writeVarLen(length + 1);
+    writeBytes(body, length);
+    writeByte(0xF7);
+}
+
 void MidiWriter::gmReset() { sysex(0, kGmReset); }
 void MidiWriter::gsReset() { sysex(0, kGsReset); }
 void MidiWriter::gsExit() { sysex(0, kGsExit); }

@@ -83,6 +83,9 @@ public:
     // system exclusive
     void sysex(uint32_t length, const uint8_t* data);
     void sysexFromFile(FILE* stream, int32_t offset, uint32_t length);
+    // The whole body as given, closed with F7: for bytes that may hold F7
+    // themselves, such as text carried in a system-exclusive message.
+    void sysexWhole(uint32_t length, const uint8_t* body);
     void gmReset();
     void gsReset();
     void gsExit();

@@ -11,6 +11,7 @@
 #include "app/core/document.h"
 #include "app/core/info_text.h"
 #include "app/core/playback.h"
+#include "transforms/sqsilence.h"
 
 namespace app {
 
@@ -22,7 +23,7 @@ struct Settings {
 };
 
 // The mute tool's direct entry: source, destination, method 0..3, flags of
-// tracks 0..256 by number and of channels 0..15; status 0 on success.
+// tracks 1..255 by number and of channels 0..15; status 0 on success.
 using MuteEntry = std::function<int(const char* source, const char* destination, int method,
                                     const bool* tracks, const bool* channels)>;
 
@@ -52,7 +53,7 @@ public:
     Playback& playback() { return playback_; }
     const Playback& playback() const { return playback_; }
     Settings settings;
-    MuteEntry mute;
+    MuteEntry mute = sqsilence::sqsilence;
     // The text compiler's first error line of its last run, for the message
     // of a failed "back to MIDI"; may be unset.
     std::function<std::string()> textCompilerError;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <cctype>
 
@@ -8,6 +9,7 @@
 #include "app/core/paths.h"
 #include "app/core/tool_commands.h"
 #include "tests/app_core/app_fixture.h"
+#include "tests/support/event_recorder.h"
 #include "tools/tool_table.h"
 
 namespace {
@@ -284,18 +286,37 @@ TEST_F(Commands, FormatZeroRunsTheMergeAndOpensItsOutputModified) {
 
 TEST_F(Commands, AToolThatLeavesNoOutputLeavesNoDocument) {
     Document& doc = openDocument(threeTracks());
-    host.humanize = app::HumanizeValues{};
-    app::runDocumentCommand(workspace, doc, 32827);  // no such tool in this build, or a failure
-    if (tool::findTool("sqloosen")) GTEST_SKIP() << "the tool exists and writes its output";
+    app::FadeValues fade;
+    fade.start = "not a time";
+    fade.end = "neither";
+    host.fade = fade;
+    app::runDocumentCommand(workspace, doc, 32783);
     EXPECT_EQ(workspace.documents().size(), 1u);
     EXPECT_EQ(host.messages, Args{app::text::kOperationFailed});
 }
 
-TEST_F(Commands, RepairWithoutOutputReportsAValidFileInTheStatusBar) {
-    if (tool::findTool("sqmend")) GTEST_SKIP() << "needs a repair that writes nothing";
+TEST_F(Commands, RepairOfAValidFileSaysSoInTheStatusBar) {
     Document& doc = openDocument(threeTracks());
     app::runDocumentCommand(workspace, doc, 32780);
     EXPECT_EQ(host.statuses, Args{app::text::kRepairNotNeeded});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(workspace.documents().size(), 1u);
+}
+
+TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
+    Bytes junk = SmfBuilder(1, 96).track().track().trackLength(6000).noEndOfTrack().bytes();
+    junk.insert(junk.end(), 6000, 0xFF);
+    Document& doc = openDocument(song("junk.mid", junk));
+    app::runDocumentCommand(workspace, doc, 32780);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    EXPECT_TRUE(workspace.documents().back()->modified());
+    EXPECT_EQ(host.messages, Args{"Warning: much data lost during conversion."});
+
+    host.messages.clear();
+    Bytes shortTrack = SmfBuilder(0, 96).noteOn(0, 60, 90).trackLength(100).bytes();
+    Document& small = openDocument(song("short.mid", shortTrack));
+    app::runDocumentCommand(workspace, small, 32780);
+    EXPECT_EQ(workspace.documents().size(), 4u);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -327,12 +348,14 @@ TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
     host.text = "(c) 2026 Me";
     const Args args = argsOf(32848, without);
     EXPECT_EQ(args, (Args{"sqnotice", "-c", "(c) 2026 Me", "OUT"}));
+    // The tool changed the copy; the document's file stays as it was.
     const std::string copy = app::programArgVector()[3];
-    // The copy is the document's bytes before the tool changes it.
-    if (!tool::findTool("sqnotice")) {
-        EXPECT_EQ(readFileBytes(copy), readFileBytes(without.path()));
-        EXPECT_EQ(workspace.documents().back()->path(), copy);
-    }
+    ASSERT_EQ(workspace.documents().back()->path(), copy);
+    EXPECT_EQ(workspace.documents().back()->facts().copyright, "(c) 2026 Me");
+    EXPECT_TRUE(workspace.documents().back()->modified());
+    Document reread;
+    ASSERT_TRUE(reread.open(without.path()));
+    EXPECT_EQ(reread.facts().copyright, "");
 }
 
 TEST_F(Commands, ReplaceNotesUsesTheRulesFileInTheStateFolder) {
@@ -363,6 +386,24 @@ TEST_F(Commands, MuteCallsTheToolEntryDirectlyWithoutALogLine) {
     EXPECT_EQ(log(), "");
     EXPECT_EQ(workspace.documents().size(), 2u);
     EXPECT_TRUE(workspace.documents().back()->modified());
+}
+
+TEST_F(Commands, MuteRunsTheMuteToolOnACopy) {
+    Document& doc = openDocument(threeTracks());
+    app::MuteValues values;
+    values.method = 2;  // delete notes
+    values.channels[0] = true;
+    host.mute = values;
+    app::runDocumentCommand(workspace, doc, 32856);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    const Document& output = *workspace.documents().back();
+    const std::vector<std::string> events = recordEvents(output.path());
+    const auto noteOf = [&](const char* text) {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.find(text) != std::string::npos; });
+    };
+    EXPECT_FALSE(noteOf("noteOn 0 60"));
+    EXPECT_TRUE(noteOf("noteOn 1 64"));
 }
 
 struct RuleCase {
