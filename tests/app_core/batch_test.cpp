@@ -119,6 +119,51 @@ TEST_F(Batch, AFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(r.files, 0);
 }
 
+TEST_F(Batch, ATreeOfHundredsOfFilesArrivesWholeAndOnce) {
+    int formatOneFiles = 0;
+    std::vector<std::string> songs;
+    std::string expectedReport;
+    for (int i = 0; i < 240; ++i) {
+        const std::string folder = "g" + std::to_string(i % 4) + "/h" + std::to_string(i % 7) + "/";
+        const std::string name = folder + "s" + std::to_string(i) + (i % 5 == 0 ? ".KAR" : ".mid");
+        switch (i % 6) {
+            case 0:
+            case 1:
+            case 2:
+                put(name, formatOne());
+                ++formatOneFiles;
+                break;
+            case 3: put(name, formatZero()); break;
+            case 4: {  // a format 1 song cut short inside its second track
+                Bytes cut = formatOne();
+                cut.resize(cut.size() - 6);
+                put(name, cut);
+                ++formatOneFiles;
+                break;
+            }
+            case 5: put(name, {'R', 'I', 'F', 'X'}); break;
+        }
+        songs.push_back(name);
+        put(folder + "cover" + std::to_string(i) + ".png", {1, 2, 3});
+    }
+    const std::string inside = src() + "/g1/converted";
+    fs::create_directories(inside);
+    const app::BatchResult r = app::convertTree(src(), inside);
+    EXPECT_EQ(r.files, 240);
+    for (const std::string& name : songs) {
+        EXPECT_TRUE(fileExists(inside + "/" + name)) << name;
+        const std::string source = src() + "/" + name;
+        const size_t index = std::stoul(name.substr(name.rfind('s') + 1));
+        if (index % 6 == 3)
+            EXPECT_NE(r.report.find(source + " is already midi format 0\n"), std::string::npos);
+        if (index % 6 == 5)
+            EXPECT_NE(r.report.find(source + " is not valid midi format\n"), std::string::npos);
+    }
+    EXPECT_EQ(merges(), size_t(formatOneFiles));
+    EXPECT_FALSE(fs::exists(inside + "/g1/converted"));
+    EXPECT_EQ(r.report.find("already exists"), std::string::npos);
+}
+
 class Aborting : public app::BatchProgress {
 public:
     int shown = 0;

@@ -548,3 +548,61 @@ TEST_F(Medley, AFormatTwoSongCannotJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every document command, with every dialog answered, leaves the document's
+// own file as it was.
+TEST_F(Commands, NoCommandChangesTheSourceDocument) {
+    const Bytes bytes = SmfBuilder(1, 96)
+                            .track()
+                            .text(2, "")
+                            .tempo(500000)
+                            .text(5, "la")
+                            .track()
+                            .text(3, "Piano")
+                            .control(0, 0, 8)
+                            .program(0, 1)
+                            .noteOn(0, 60, 90)
+                            .delta(960)
+                            .noteOff(0, 60)
+                            .delta(2000)
+                            .endOfTrack()
+                            .track()
+                            .noteOn(9, 36, 90)
+                            .delta(96)
+                            .noteOff(9, 36)
+                            .bytes();
+    const std::string path = song("source.mid", bytes);
+    Document& doc = openDocument(path);
+    host.fade = app::FadeValues{"0:00", "0:01", {}, {}, 0, 100, 0};
+    host.volume = app::VolumeValues{};
+    host.cut = app::CutValues{0, 500};
+    host.controllers = app::ControllerValues{};
+    host.humanize = app::HumanizeValues{};
+    host.transpose = app::TransposeValues{};
+    host.resolution = "480";
+    host.chords = app::ChordValues{};
+    host.stretch = app::StretchValues{};
+    host.setup = app::SetupValues{};
+    host.text = "(c) test";
+    host.order = std::vector<int>{1, 3, 2};
+    host.channelMap = std::vector<int>{2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    host.titles = app::TrackTitleValues{{"A", "B", "C"}, true};
+    app::MuteValues mute;
+    mute.tracks[2] = true;
+    host.mute = mute;
+    host.karaoke = "cakewalk";
+    host.answer = app::Answer::No;
+    for (const app::DocumentCommand& command : app::documentCommands()) {
+        if (command.id == 32788) continue;  // Delete, which asks first
+        app::runDocumentCommand(workspace, doc, command.id);
+        EXPECT_EQ(readFileBytes(path), bytes) << command.id;
+        playback.stop();
+    }
+    EXPECT_GT(workspace.documents().size(), 10u);
+    for (size_t i = 1; i < workspace.documents().size(); ++i)
+        EXPECT_TRUE(workspace.documents()[i]->modified()) << workspace.documents()[i]->path();
+}
+
+}  // namespace
