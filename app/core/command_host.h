@@ -34,6 +34,10 @@ public:
     // A document of the workspace got or lost its window.
     virtual void documentOpened(Document&) {}
     virtual void documentClosed(Document&) {}
+    // Plain text onto the clipboard.
+    virtual void copyToClipboard(const std::string& text) { (void)text; }
+    // Every view draws its document again (the verbose setting changed).
+    virtual void redrawAllViews() {}
     // Playback of a document with lyrics started or stopped: its views
     // start or stop their lyric highlight.
     virtual void highlightStarted(Document&) {}

@@ -59,7 +59,13 @@ const DocumentCommand kCommands[] = {
     {32854, "&Stretch note duration ...", midiWithoutErrors, stretch},
     {32856, "&Mute voices", midiWithoutErrors, mute},
     {32858, "Generate setup measu&re ...", midiWithoutErrors, setupMeasure},
+    {57634, "Copy &information \tCtrl+C", textOrMidiWithoutErrors, copyInformation},
 };
+
+constexpr struct {
+    int id;
+    MidiMode mode;
+} kMidiModes[] = {{32810, MidiMode::None}, {32811, MidiMode::GmOnly}, {32809, MidiMode::GmReset}};
 
 // Brings one medley song to format 0; the path to use, empty when the
 // medley cannot go on (the message is shown and the song opened).
@@ -97,6 +103,26 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
 }
 
 }  // namespace
+
+void toggleVerbose(Workspace& workspace) {
+    workspace.settings.verbose = !workspace.settings.verbose;
+    workspace.host().redrawAllViews();
+}
+
+bool setMidiMode(Workspace& workspace, int id) {
+    for (const auto& entry : kMidiModes) {
+        if (entry.id != id) continue;
+        workspace.settings.midiMode = entry.mode;
+        return true;
+    }
+    return false;
+}
+
+bool midiModeChecked(const Workspace& workspace, int id) {
+    for (const auto& entry : kMidiModes)
+        if (entry.id == id) return workspace.settings.midiMode == entry.mode;
+    return false;
+}
 
 std::span<const DocumentCommand> documentCommands() { return kCommands; }
 

@@ -104,6 +104,11 @@ void showPolyphony(Workspace& workspace, Document& document) {
     workspace.host().message(result.ok ? polyphonyReport(result) : text::kOperationFailed);
 }
 
+void copyInformation(Workspace& workspace, Document& document) {
+    workspace.host().copyToClipboard(
+        informationText(document, workspace.settings.verbose, workspace.trackListing));
+}
+
 void editDocument(Workspace& workspace, Document& document) {
     std::string path = document.path();
     if (!document.isText()) {

@@ -23,6 +23,8 @@ public:
     std::vector<std::string> opened;  // paths of documents that got a window
     std::vector<std::string> highlights;  // "start path", "stop path"
     app::Answer answer = app::Answer::Yes;
+    std::vector<std::string> clipboard;
+    int redraws = 0;
 
     std::optional<app::FadeValues> fade;
     std::optional<app::VolumeValues> volume;
@@ -55,6 +57,8 @@ public:
         questions.push_back(q);
         return answer;
     }
+    void copyToClipboard(const std::string& t) override { clipboard.push_back(t); }
+    void redrawAllViews() override { ++redraws; }
     void documentOpened(app::Document& d) override { opened.push_back(d.path()); }
     void highlightStarted(app::Document& d) override { highlights.push_back("start " + d.path()); }
     void highlightStopped(app::Document& d) override { highlights.push_back("stop " + d.path()); }

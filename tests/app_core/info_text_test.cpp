@@ -1,3 +1,4 @@
+#include "app/core/commands.h"
 #include "app/core/info_text.h"
 #include "app/core/lyric_highlight.h"
 #include "tests/app_core/app_fixture.h"
@@ -103,6 +104,30 @@ TEST_F(InfoText, TrackInformationIsCachedPerVerboseSetting) {
     EXPECT_EQ(app::trackInformation(d, true, counting), "verbose\r\n");
     EXPECT_EQ(app::trackInformation(d, false, counting), "short\r\n");
     EXPECT_EQ(listings, 3);
+}
+
+TEST_F(InfoText, CopyPutsTheTextOnTheClipboardWithTheVerboseSetting) {
+    Document& d = openDocument(song("copy.mid", SmfBuilder(0, 96).bytes()));
+    app::runDocumentCommand(workspace, d, 57634);
+    app::toggleVerbose(workspace);
+    EXPECT_EQ(host.redraws, 1);
+    app::runDocumentCommand(workspace, d, 57634);
+    ASSERT_EQ(host.clipboard.size(), 2u);
+    EXPECT_NE(host.clipboard[0].find("Track 1 [no channel]: \r\n"), std::string::npos);
+    EXPECT_NE(host.clipboard[1].find("Track 1:\r\n  channel: no channel\r\n"), std::string::npos);
+    Document& bad = openDocument(song("bad.mid", {'x'}));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, bad, 57634));
+}
+
+TEST_F(InfoText, MidiModesAreSetAndCheckedByTheirCommands) {
+    EXPECT_TRUE(app::midiModeChecked(workspace, 32810));
+    EXPECT_TRUE(app::setMidiMode(workspace, 32809));
+    EXPECT_EQ(workspace.settings.midiMode, app::MidiMode::GmReset);
+    EXPECT_TRUE(app::midiModeChecked(workspace, 32809));
+    EXPECT_FALSE(app::midiModeChecked(workspace, 32810));
+    EXPECT_TRUE(app::setMidiMode(workspace, 32811));
+    EXPECT_EQ(workspace.settings.midiMode, app::MidiMode::GmOnly);
+    EXPECT_FALSE(app::setMidiMode(workspace, 32812));
 }
 
 TEST(TrackInfoLines, AreShownWithTheViewsWords) {
