@@ -24,7 +24,7 @@ for target in "$dir"/fuzz/*_fuzz; do
   corpus=$dir/corpus/$name
   mkdir -p "$corpus"
   echo "== $name"
-  "$target" "${limit[@]}" -dict="$PWD/fuzz/midi.dict" -close_fd_mask=3 "$corpus" "$seeds" 2>&1 \
+  "$target" "${limit[@]}" -dict="$PWD/fuzz/midi.dict" -close_fd_mask=3 -artifact_prefix="$dir/" "$corpus" "$seeds" 2>&1 \
     | grep -E '^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|Done)' || true
   "$target" -runs=0 -close_fd_mask=3 "$corpus" "$seeds" >/dev/null 2>&1 || { echo "$name failed on its corpus"; exit 1; }
 done

@@ -28,6 +28,8 @@ class LyricFilter : public MidiParallelReader {
 
     // False when the output cannot be created; errno tells why.
     bool createWriter(const char* output);
+    // Completes the file; false when nothing could be written and it is gone.
+    bool completeOutput(const char* output);
     int writerErrno() const { return writer_ ? writer_->openErrno() : ENOMEM; }
 
     void header(uint32_t format, int32_t tracks, int32_t division) override;
@@ -63,6 +65,11 @@ class LyricFilter : public MidiParallelReader {
     std::unique_ptr<MidiWriter> writer_;
     std::optional<LyricConverter> converter_;
 };
+
+bool LyricFilter::completeOutput(const char* output) {
+    converter_.reset();
+    return tool::completeOutput(writer_, output);
+}
 
 bool LyricFilter::createWriter(const char* output) {
     writer_.reset(new (std::nothrow) MidiWriter(output));
@@ -138,7 +145,7 @@ int tool_main(int argc, char** argv) {
         return 1;
     }
     if (!filter->readFile()) tool::printReadError(stderr, input, long(filter->eventStart()));
-    return 0;
+    return filter->completeOutput(output) ? 0 : 1;
 }
 
 }  // namespace sqlyric

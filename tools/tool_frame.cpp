@@ -138,6 +138,13 @@ void printReadError(FILE* messages, const char* name, long offset) {
 
 void printProgress(FILE* messages, int percent) { std::fprintf(messages, "%-3d%%\r", percent); }
 
+bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output) {
+    const bool empty = writer->fileSize() == 0;
+    writer.reset();
+    if (empty) std::remove(output);
+    return !empty;
+}
+
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages,
             const std::function<void(MidiWriter&)>& beforeCompletion, bool* readComplete) {
     if (!filter.isOpen()) {
@@ -157,10 +164,9 @@ int convert(MidiFilter& filter, const char* input, const char* output, FILE* mes
     const bool complete = filter.readFile();
     if (!complete) printReadError(messages, input, long(filter.eventStart()));
     if (readComplete) *readComplete = complete;
-    if (beforeCompletion) beforeCompletion(*writer);
+    if (beforeCompletion && writer->fileSize() > 0) beforeCompletion(*writer);
     filter.detachWriter();
-    writer.reset();
-    return 0;
+    return completeOutput(writer, output) ? 0 : 1;
 }
 
 }  // namespace tool

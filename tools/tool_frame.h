@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -94,10 +95,16 @@ void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
 void printProgress(FILE* messages, int percent);
 
+// Completes the output file by destroying its writer. When nothing was
+// written (not even a header could be read) the empty file is removed: it
+// would be no song. True when an output remains.
+bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output);
+
 // Opens the writer on output, reads the filter's input into it and completes
 // the file. The filter is constructed on input already, with its options set.
-// A read error is reported and still counts as success; readComplete, when
-// given, tells whether the whole input was read.
+// A read error is reported and still counts as success, unless not even the
+// header could be read: then no output is left and the status is 1.
+// readComplete, when given, tells whether the whole input was read.
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages = stderr,
             const std::function<void(MidiWriter&)>& beforeCompletion = {},
             bool* readComplete = nullptr);

@@ -142,6 +142,21 @@ TEST(ToolFrame, ConvertCompletesTheOutputAfterAReadError) {
     EXPECT_EQ(hex(readFileBytes(dir.file("out.mid"))), hex(expected));
 }
 
+TEST(ToolFrame, ConvertLeavesNoEmptyFileWhenNotEvenAHeaderCanBeRead) {
+    TempDir dir;
+    writeFile(dir.file("page.mid"), {'<', 'h', 't', 'm', 'l', '>'});
+    MidiFilter filter(dir.file("page.mid").c_str());
+    std::string out, err;
+    StreamCapture capture;
+    const int status =
+        tool::convert(filter, dir.file("page.mid").c_str(), dir.file("out.mid").c_str());
+    capture.finish(out, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fileExists(dir.file("out.mid")));
+    EXPECT_EQ(err, "error: missing midi header MThd\n" + dir.file("page.mid") +
+                       ": midi read error at 0000\n");
+}
+
 TEST(ToolFrame, ConvertReportsFilesThatCannotBeOpened) {
     TempDir dir;
     SmfBuilder().writeTo(dir.file("in.mid"));
