@@ -240,3 +240,4 @@ TEST_F(Operations, EditOpensTheInformationTextInThePrivateFolder) {
 }
 
 }  // namespace
+
