@@ -39,8 +39,9 @@ TEST_F(DocumentTest, AFileThatIsNoSongOpensWithTheErrorText) {
     EXPECT_EQ(document.errorText(), "Not a valid midi file");
 }
 
-TEST_F(DocumentTest, AMissingFileOpensNoDocument) {
+TEST_F(DocumentTest, AMissingFileOrAFolderOpensNoDocument) {
     EXPECT_EQ(workspace.open(dir.file("absent.mid")), nullptr);
+    EXPECT_EQ(workspace.open(dir.path()), nullptr);
     EXPECT_TRUE(host.opened.empty());
 }
 
