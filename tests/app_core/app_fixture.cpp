@@ -22,6 +22,7 @@ AppTest::AppTest()
     std::filesystem::current_path(dir.path());
     ::setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
     ::setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     workspace.trackListing = [](const std::string&, FILE* out, bool verbose) {
         std::fputs(verbose ? "Track 1:\n  channel: NOCHANNEL\n" : "Track 1 [NOCHANNEL]: \n", out);
     };

@@ -144,8 +144,11 @@ TEST_F(ToolBridge, TheXdgFoldersAreUsedWithoutOverrides) {
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(PrivateTempDir, IsOnlyForThisUser) {
+class PrivateTempDir : public AppTest {};
+
+TEST_F(PrivateTempDir, IsOnlyForThisUser) {
     const std::string folder = app::privateTempDir();
+    EXPECT_EQ(folder, dir.file("velutto"));
     ASSERT_FALSE(folder.empty());
     struct stat info {};
     ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
@@ -155,13 +158,30 @@ TEST(PrivateTempDir, IsOnlyForThisUser) {
     EXPECT_EQ(app::tempFile("trkinfo.tmp"), folder + "/trkinfo.tmp");
 }
 
-TEST(PrivateTempDir, IsMadeAgainWhenItWasRemoved) {
+TEST_F(PrivateTempDir, IsMadeAgainWhenItWasRemoved) {
     const std::string folder = app::privateTempDir();
     std::filesystem::remove_all(folder);
     const std::string again = app::privateTempDir();
     struct stat info {};
     ASSERT_EQ(::lstat(again.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(PrivateTempDir, AFolderOthersCanEnterIsNotUsed) {
+    std::filesystem::create_directory(dir.file("velutto"));
+    ::chmod(dir.file("velutto").c_str(), 0777);
+    const std::string folder = app::privateTempDir();
+    EXPECT_NE(folder, dir.file("velutto"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(PrivateTempDir, ALinkIsNotFollowed) {
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    ::chmod(dir.file("elsewhere").c_str(), 0700);
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("velutto"));
+    EXPECT_NE(app::privateTempDir(), dir.file("velutto"));
 }
 
 }  // namespace
