@@ -154,10 +154,12 @@ TEST_F(Batch, ATreeOfHundredsOfFilesArrivesWholeAndOnce) {
         EXPECT_TRUE(fileExists(inside + "/" + name)) << name;
         const std::string source = src() + "/" + name;
         const size_t index = std::stoul(name.substr(name.rfind('s') + 1));
-        if (index % 6 == 3)
+        if (index % 6 == 3) {
             EXPECT_NE(r.report.find(source + " is already midi format 0\n"), std::string::npos);
-        if (index % 6 == 5)
+        }
+        if (index % 6 == 5) {
             EXPECT_NE(r.report.find(source + " is not valid midi format\n"), std::string::npos);
+        }
     }
     EXPECT_EQ(merges(), size_t(formatOneFiles));
     EXPECT_FALSE(fs::exists(inside + "/g1/converted"));
