@@ -84,6 +84,12 @@ public:
     }
     // The progress window of a batch conversion; none is fine.
     virtual BatchProgress* batchProgress() { return nullptr; }
+    // The output device list; the chosen position (-1 for none), no value on Cancel.
+    virtual std::optional<int> outputDeviceDialog(const std::vector<std::string>& names,
+                                                  int selected) {
+        (void)names, (void)selected;
+        return {};
+    }
     // Edits the song list; true for "Make Medley".
     virtual bool medleyDialog(std::vector<std::string>& songs) {
         (void)songs;

@@ -124,6 +124,13 @@ bool midiModeChecked(const Workspace& workspace, int id) {
     return false;
 }
 
+void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& deviceNames) {
+    const int current = workspace.settings.midiDevice;
+    const int selected = current >= 0 && size_t(current) < deviceNames.size() ? current : -1;
+    if (const auto chosen = workspace.host().outputDeviceDialog(deviceNames, selected))
+        workspace.settings.midiDevice = *chosen;
+}
+
 std::span<const DocumentCommand> documentCommands() { return kCommands; }
 
 const DocumentCommand* findDocumentCommand(int id) {

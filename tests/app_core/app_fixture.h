@@ -48,6 +48,8 @@ public:
     // Answers of the folder chooser in turn, and the folders it was shown.
     std::vector<app::DirectoryChoice> folders;
     std::vector<std::string> foldersShown;
+    std::optional<int> device;
+    int deviceSelected = -2;  // what the device dialog showed selected
     bool medleyOk = false;
     std::vector<std::string> medleySongs;
 
@@ -112,6 +114,10 @@ public:
         const app::DirectoryChoice choice = folders.front();
         folders.erase(folders.begin());
         return choice;
+    }
+    std::optional<int> outputDeviceDialog(const std::vector<std::string>&, int selected) override {
+        deviceSelected = selected;
+        return device;
     }
     bool medleyDialog(std::vector<std::string>& songs) override {
         if (!medleySongs.empty()) songs = medleySongs;

@@ -191,6 +191,22 @@ TEST_F(PlaybackTest, DeviceMessagesArePlayedAndRemoved) {
     EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(32779), workspace, d));
 }
 
+TEST_F(PlaybackTest, TheDeviceDialogShowsTheDeviceAndTakesTheChoice) {
+    const std::vector<std::string> names = {"Synth", "Port 1"};
+    workspace.settings.midiDevice = 1;
+    app::selectOutputDevice(workspace, names);  // cancelled
+    EXPECT_EQ(host.deviceSelected, 1);
+    EXPECT_EQ(workspace.settings.midiDevice, 1);
+    workspace.settings.midiDevice = 5;  // gone since
+    host.device = -1;                   // OK with nothing selected
+    app::selectOutputDevice(workspace, names);
+    EXPECT_EQ(host.deviceSelected, -1);
+    EXPECT_EQ(workspace.settings.midiDevice, -1);
+    host.device = 0;
+    app::selectOutputDevice(workspace, names);
+    EXPECT_EQ(workspace.settings.midiDevice, 0);
+}
+
 TEST_F(PlaybackTest, InitializeSetsUpEveryChannel) {
     const std::string path = dir.file("init.mid");
     ASSERT_TRUE(app::writeDeviceMessageFile(app::DeviceMessage::Initialize, path));
