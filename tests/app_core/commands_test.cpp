@@ -606,3 +606,42 @@ TEST_F(Commands, NoCommandChangesTheSourceDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed slots of old would have cut the title at 255 characters and
+// run out of room for the order of more than 47 tracks.
+TEST_F(Commands, LongTitlesAndManyTracksReachTheToolsWhole) {
+    SmfBuilder b(1, 96);
+    for (int i = 1; i <= 60; ++i) b.track().text(3, "T" + std::to_string(i)).noteOn(0, i, 90);
+    Document& doc = openDocument(song("sixty.mid", b.bytes()));
+
+    const std::string longTitle(300, 'x');
+    app::TrackTitleValues titles{{}, true};
+    for (int i = 1; i <= 60; ++i) titles.titles.push_back("T" + std::to_string(i));
+    titles.titles[41] = longTitle;
+    host.titles = titles;
+    app::runDocumentCommand(workspace, doc, 32850);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    EXPECT_EQ(workspace.documents().back()->trackTitle(42), longTitle);
+
+    std::vector<int> order = {1};  // the first track stays where it is
+    for (int i = 60; i >= 2; --i) order.push_back(i);
+    host.order = order;
+    app::runDocumentCommand(workspace, doc, 32816);
+    ASSERT_EQ(workspace.documents().size(), 3u);
+    const Document& sorted = *workspace.documents().back();
+    EXPECT_EQ(sorted.trackTitle(1), "T1");
+    EXPECT_EQ(sorted.trackTitle(2), "T60");
+    EXPECT_EQ(sorted.trackTitle(60), "T2");
+}
+
+TEST_F(Commands, ResolutionChangeOpensTheConvertedSong) {
+    Document& doc = openDocument(threeTracks());
+    host.resolution = "480 ppq";
+    app::runDocumentCommand(workspace, doc, 32847);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    EXPECT_EQ(workspace.documents().back()->facts().resolution, 480);
+}
+
+}  // namespace
