@@ -33,8 +33,8 @@ const std::string& tree() {
         std::string pattern = fs::temp_directory_path().string() + "/velutto-batch-XXXXXX";
         if (!::mkdtemp(pattern.data())) return std::string();
         for (int f = 0; f < kFolders; ++f) {
-            const fs::path folder = fs::path(pattern) / ("set" + std::to_string(f % 5)) /
-                                    ("album" + std::to_string(f));
+            const fs::path folder =
+                fs::path(pattern) / ("set" + std::to_string(f % 5)) / ("album" + std::to_string(f));
             fs::create_directories(folder);
             for (int s = 0; s < kSongsPerFolder; ++s) {
                 const std::string song = (folder / ("song" + std::to_string(s) + ".mid")).string();

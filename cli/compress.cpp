@@ -23,7 +23,8 @@ int runCompress(int argc, char** argv) {
         case app::CompressStatus::ReadFailed:
             std::fprintf(stderr, "%s\n", app::text::kMidiFormatErrors);
             return 1;
-        case app::CompressStatus::Done: break;
+        case app::CompressStatus::Done:
+            break;
     }
     const long original = app::fileSizeOf(input);
     const long compressed = app::fileSizeOf(output);

@@ -39,7 +39,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 class HeaderReader : public MidiReader {
-public:
+  public:
     explicit HeaderReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
     void error(const char*) override {}
     void warning(const char*) override {}
@@ -77,7 +77,7 @@ std::vector<Entry> folderEntries(const std::string& folder) {
 }
 
 class TreeConversion {
-public:
+  public:
     TreeConversion(const std::string& destination, BatchProgress* progress)
         : destination_(destination), progress_(progress) {
         folderId(destination, destinationId_);
@@ -85,7 +85,7 @@ public:
     void folder(const std::string& source, const std::string& destination);
     BatchResult result;
 
-private:
+  private:
     bool aborted() const { return progress_ && progress_->aborted(); }
     void subfolder(const std::string& source, const std::string& destination);
     void file(const std::string& source, const std::string& destination);
@@ -143,8 +143,7 @@ void TreeConversion::file(const std::string& source, const std::string& destinat
         return copy(source, destination);
     }
     if (songFormat != 1) {
-        note(format("%s has format that cannot be converted with this utility\n",
-                    source.c_str()));
+        note(format("%s has format that cannot be converted with this utility\n", source.c_str()));
         return copy(source, destination);
     }
     ArgVector& args = programArgVector();
@@ -184,8 +183,7 @@ void TreeConversion::copy(const std::string& source, const std::string& destinat
 
 }  // namespace
 
-bool batchAllowed(const std::string& source, const std::string& destination,
-                  std::string* refusal) {
+bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal) {
     FolderId a, b;
     const bool same = withoutTrailingSlash(source) == withoutTrailingSlash(destination) ||
                       (folderId(source, a) && folderId(destination, b) && a == b);

@@ -72,7 +72,7 @@ constexpr struct {
 std::string medleyPart(Workspace& workspace, const std::string& song,
                        std::vector<std::string>& converted) {
     class SongReader : public MidiReader {
-    public:
+      public:
         explicit SongReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
         void error(const char*) override { setAbort(); }
         void warning(const char*) override {}
@@ -131,7 +131,9 @@ void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& de
         workspace.settings.midiDevice = *chosen;
 }
 
-std::span<const DocumentCommand> documentCommands() { return kCommands; }
+std::span<const DocumentCommand> documentCommands() {
+    return kCommands;
+}
 
 const DocumentCommand* findDocumentCommand(int id) {
     for (const DocumentCommand& command : kCommands)

@@ -16,11 +16,16 @@ constexpr int kSuccess = 42;  // any result the messages do not know
 int resultOfExit(int status) {
     if (!WIFEXITED(status)) return 11;
     switch (WEXITSTATUS(status)) {
-        case 0: return kSuccess;
-        case 2: return 2;   // the file does not exist
-        case 3: return 31;  // a program it needs is missing
-        case 4: return 31;  // the desktop has no program for the file
-        default: return 11;
+        case 0:
+            return kSuccess;
+        case 2:
+            return 2;  // the file does not exist
+        case 3:
+            return 31;  // a program it needs is missing
+        case 4:
+            return 31;  // the desktop has no program for the file
+        default:
+            return 11;
     }
 }
 

@@ -21,8 +21,7 @@ void writeTrackListing(const std::string& songPath, FILE* out, bool verbose);
 std::string informationText(Document& document, bool verbose, const TrackListing& listing);
 // The track information, from the document's cache while the verbose
 // setting is the one it was built with.
-const std::string& trackInformation(Document& document, bool verbose,
-                                    const TrackListing& listing);
+const std::string& trackInformation(Document& document, bool verbose, const TrackListing& listing);
 // One line of the listing as the view shows it; none for lines it skips.
 std::optional<std::string> polishTrackInfoLine(std::string line);
 

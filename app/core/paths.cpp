@@ -60,7 +60,9 @@ std::string makePrivateTempDir() {
 
 }  // namespace
 
-std::string configDir() { return userFolder("VELUTTO_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
+std::string configDir() {
+    return userFolder("VELUTTO_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
 
 std::string stateDir() {
     return userFolder("VELUTTO_STATE_DIR", "XDG_STATE_HOME", ".local/state");
@@ -77,7 +79,9 @@ std::string privateTempDir() {
     return folder;
 }
 
-std::string profilePath() { return configDir() + "/velutto.ini"; }
+std::string profilePath() {
+    return configDir() + "/velutto.ini";
+}
 
 std::string stateFile(const std::string& name) {
     const std::string folder = stateDir();

@@ -71,6 +71,8 @@ bool Profile::save() const {
     return bool(out);
 }
 
-Profile userProfile() { return Profile(profilePath()); }
+Profile userProfile() {
+    return Profile(profilePath());
+}
 
 }  // namespace app

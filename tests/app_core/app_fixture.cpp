@@ -28,7 +28,9 @@ AppTest::AppTest()
     };
 }
 
-AppTest::~AppTest() { std::filesystem::current_path(savedFolder); }
+AppTest::~AppTest() {
+    std::filesystem::current_path(savedFolder);
+}
 
 std::string AppTest::song(const std::string& name, const Bytes& bytes) const {
     const std::string path = dir.file(name);
@@ -49,4 +51,6 @@ std::string AppTest::log() const {
     return s.str();
 }
 
-std::vector<std::string> AppTest::lastArgs() const { return app::programArgVector().arguments(); }
+std::vector<std::string> AppTest::lastArgs() const {
+    return app::programArgVector().arguments();
+}

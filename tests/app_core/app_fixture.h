@@ -16,11 +16,11 @@
 #include "tests/support/tool_run.h"
 
 class FakeHost : public app::CommandHost {
-public:
+  public:
     std::vector<std::string> messages;
     std::vector<std::string> statuses;
     std::vector<std::string> questions;
-    std::vector<std::string> opened;  // paths of documents that got a window
+    std::vector<std::string> opened;      // paths of documents that got a window
     std::vector<std::string> highlights;  // "start path", "stop path"
     app::Answer answer = app::Answer::Yes;
     std::vector<std::string> clipboard;
@@ -85,9 +85,7 @@ public:
     }
     std::optional<std::string> resolutionDialog(int) override { return resolution; }
     std::optional<app::ChordValues> chordDialog(app::ChordValues) override { return chords; }
-    std::optional<app::StretchValues> stretchDialog(app::StretchValues) override {
-        return stretch;
-    }
+    std::optional<app::StretchValues> stretchDialog(app::StretchValues) override { return stretch; }
     std::optional<app::SetupValues> setupDialog(app::SetupValues) override { return setup; }
     std::optional<std::string> textDialog(const std::string&, const std::string&,
                                           const std::string&) override {
@@ -127,7 +125,7 @@ public:
 
 // Records the commands a sequencer gets; errors on request.
 class FakeSequencer : public app::Sequencer {
-public:
+  public:
     std::vector<std::string> calls;
     int openError = 0;
     int playError = 0;
@@ -154,7 +152,7 @@ public:
 };
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     AppTest();
     ~AppTest() override;
 

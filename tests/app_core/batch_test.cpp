@@ -12,13 +12,21 @@ namespace {
 namespace fs = std::filesystem;
 
 Bytes formatOne() {
-    return SmfBuilder(1, 96).track().tempo(500000).track().noteOn(0, 60, 90).delta(96)
-        .noteOff(0, 60).bytes();
+    return SmfBuilder(1, 96)
+        .track()
+        .tempo(500000)
+        .track()
+        .noteOn(0, 60, 90)
+        .delta(96)
+        .noteOff(0, 60)
+        .bytes();
 }
-Bytes formatZero() { return SmfBuilder(0, 96).noteOn(0, 60, 90).bytes(); }
+Bytes formatZero() {
+    return SmfBuilder(0, 96).noteOn(0, 60, 90).bytes();
+}
 
 class Batch : public AppTest {
-protected:
+  protected:
     std::string src() const { return dir.file("src"); }
     std::string dst() const { return dir.file("dst"); }
     void put(const std::string& relative, const Bytes& bytes) {
@@ -59,9 +67,9 @@ TEST_F(Batch, ConvertsATreeAndReportsEveryProblem) {
     EXPECT_TRUE(fileExists(dst() + "/e.mid"));
     for (const char* skipped : {"notes.txt", "song.midi", "noextension", ".hidden"})
         EXPECT_FALSE(fs::exists(dst() + "/" + skipped)) << skipped;
-    EXPECT_EQ(r.report, src() + "/b.MID is already midi format 0\n" +
-                            src() + "/d.mid is not valid midi format\n" +
-                            src() + "/e.mid has format that cannot be converted with this utility\n");
+    EXPECT_EQ(r.report, src() + "/b.MID is already midi format 0\n" + src() +
+                            "/d.mid is not valid midi format\n" + src() +
+                            "/e.mid has format that cannot be converted with this utility\n");
     EXPECT_EQ(r.files, 5);
     EXPECT_EQ(r.converted, 2);
     EXPECT_EQ(merges(), 2u);
@@ -133,7 +141,9 @@ TEST_F(Batch, ATreeOfHundredsOfFilesArrivesWholeAndOnce) {
                 put(name, formatOne());
                 ++formatOneFiles;
                 break;
-            case 3: put(name, formatZero()); break;
+            case 3:
+                put(name, formatZero());
+                break;
             case 4: {  // a format 1 song cut short inside its second track
                 Bytes cut = formatOne();
                 cut.resize(cut.size() - 6);
@@ -141,7 +151,9 @@ TEST_F(Batch, ATreeOfHundredsOfFilesArrivesWholeAndOnce) {
                 ++formatOneFiles;
                 break;
             }
-            case 5: put(name, {'R', 'I', 'F', 'X'}); break;
+            case 5:
+                put(name, {'R', 'I', 'F', 'X'});
+                break;
         }
         songs.push_back(name);
         put(folder + "cover" + std::to_string(i) + ".png", {1, 2, 3});
@@ -167,7 +179,7 @@ TEST_F(Batch, ATreeOfHundredsOfFilesArrivesWholeAndOnce) {
 }
 
 class Aborting : public app::BatchProgress {
-public:
+  public:
     int shown = 0;
     int abortAfter = 1;
     std::vector<std::string> lines;
@@ -186,9 +198,8 @@ TEST_F(Batch, AbortStopsAtTheNextEntry) {
     fs::create_directories(dst());
     Aborting progress;
     const app::BatchResult r = app::convertTree(src(), dst(), &progress);
-    EXPECT_EQ(progress.lines,
-              std::vector<std::string>{"convert format 1 to format 0|" + src() + "/a.mid|" +
-                                       dst() + "/a.mid"});
+    EXPECT_EQ(progress.lines, std::vector<std::string>{"convert format 1 to format 0|" + src() +
+                                                       "/a.mid|" + dst() + "/a.mid"});
     EXPECT_EQ(r.files, 1);
 }
 

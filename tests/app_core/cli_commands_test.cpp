@@ -21,8 +21,9 @@ ToolResult runCommand(std::vector<std::string> args) {
 class CliCommands : public AppTest {};
 
 TEST_F(CliCommands, InfoPrintsTheInformationTextWithUnixLineEnds) {
-    const std::string path = song("s.mid", SmfBuilder(1, 96).track().tempo(500000).track()
-                                               .text(3, "Bass").noteOn(0, 40, 90).bytes());
+    const std::string path = song(
+        "s.mid",
+        SmfBuilder(1, 96).track().tempo(500000).track().text(3, "Bass").noteOn(0, 40, 90).bytes());
     const ToolResult r = runCommand({"info", path});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find('\r'), std::string::npos);

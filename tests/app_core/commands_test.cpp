@@ -1,9 +1,10 @@
+#include "app/core/commands.h"
+
 #include <algorithm>
-#include <functional>
 #include <cctype>
+#include <functional>
 
 #include "app/core/arg_vector.h"
-#include "app/core/commands.h"
 #include "app/core/enable_rules.h"
 #include "app/core/messages.h"
 #include "app/core/paths.h"
@@ -17,7 +18,7 @@ namespace {
 using app::Document;
 
 class Commands : public AppTest {
-protected:
+  protected:
     // A format 1 song of three tracks, the second named "Piano".
     std::string threeTracks() {
         return song("three.mid", SmfBuilder(1, 96)
@@ -83,13 +84,23 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
          },
          {"sqramp", "-channel", "3", "-sv", "0", "-ev", "120", "-st", "960u", "-et", "8b", "IN",
           "OUT"}},
-        {32783, [](FakeHost& h) { h.fade = app::FadeValues{"0:00", "0:10", {}, {}, 0, 100, 0}; },
+        {32783,
+         [](FakeHost& h) { h.fade = app::FadeValues{"0:00", "0:10", {}, {}, 0, 100, 0}; },
          {"sqramp", "-sv", "0", "-ev", "100", "-st", "0:00", "-et", "0:10", "IN", "OUT"}},
-        {32789, [](FakeHost& h) { h.volume = app::VolumeValues{true, "80%", 0}; },
+        {32789,
+         [](FakeHost& h) {
+             h.volume = app::VolumeValues{true, "80%", 0};
+         },
          {"sqshift", "-vel", "=80%", "IN", "OUT"}},
-        {32789, [](FakeHost& h) { h.volume = app::VolumeValues{false, "120", 16}; },
+        {32789,
+         [](FakeHost& h) {
+             h.volume = app::VolumeValues{false, "120", 16};
+         },
          {"sqshift", "-channel", "16", "-vol", "=120%", "IN", "OUT"}},
-        {32790, [](FakeHost& h) { h.cut = app::CutValues{1050, 61500}; },
+        {32790,
+         [](FakeHost& h) {
+             h.cut = app::CutValues{1050, 61500};
+         },
          {"sqslice", "-from", "1.050", "-till", "61.500", "IN", "OUT"}},
         {32792,
          [](FakeHost& h) {
@@ -100,9 +111,9 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              v.loop = 2;
              h.controllers = v;
          },
-         {"sqsweep", "-channel", "1", "-ctrl", "7", "-startms", "0", "-endms", "2147483647",
-          "-steptime", "250", "-initvalue", "0", "-minvalue", "100", "-maxvalue", "10", "-step",
-          "1", "-loopreverse", "IN", "OUT"}},
+         {"sqsweep",    "-channel",  "1",   "-ctrl",        "7",  "-startms",  "0",   "-endms",
+          "2147483647", "-steptime", "250", "-initvalue",   "0",  "-minvalue", "100", "-maxvalue",
+          "10",         "-step",     "1",   "-loopreverse", "IN", "OUT"}},
         {32792,
          [](FakeHost& h) {
              app::ControllerValues v;
@@ -113,20 +124,39 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              v.loop = 1;
              h.controllers = v;
          },
-         {"sqsweep", "-channel", "1", "-ctrl", "-1", "-startms", "0", "-endms", "2147483647",
-          "-steptime", "250", "-initvalue", "0", "-minvalue", "0", "-maxvalue", "127", "-rstep",
-          "-maxrstep", "9", "-rdir", "-loop", "IN", "OUT"}},
-        {32816, [](FakeHost& h) { h.order = std::vector<int>{1, 3, 2}; },
+         {"sqsweep",   "-channel",  "1",          "-ctrl",     "-1",  "-startms",
+          "0",         "-endms",    "2147483647", "-steptime", "250", "-initvalue",
+          "0",         "-minvalue", "0",          "-maxvalue", "127", "-rstep",
+          "-maxrstep", "9",         "-rdir",      "-loop",     "IN",  "OUT"}},
+        {32816,
+         [](FakeHost& h) {
+             h.order = std::vector<int>{1, 3, 2};
+         },
          {"sqorder", "-order", "1", "3", "2", "IN", "OUT"}},
-        {32827, [](FakeHost& h) { h.humanize = app::HumanizeValues{false, true, 9}; },
+        {32827,
+         [](FakeHost& h) {
+             h.humanize = app::HumanizeValues{false, true, 9};
+         },
          {"sqloosen", "-vel", "-level", "10", "IN", "OUT"}},
-        {32827, [](FakeHost& h) { h.humanize = app::HumanizeValues{true, true, 2}; },
+        {32827,
+         [](FakeHost& h) {
+             h.humanize = app::HumanizeValues{true, true, 2};
+         },
          {"sqloosen", "-time", "-vel", "-level", "3", "IN", "OUT"}},
-        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"+2 (note up)", 1}; },
+        {32829,
+         [](FakeHost& h) {
+             h.transpose = app::TransposeValues{"+2 (note up)", 1};
+         },
          {"sqshift", "-channel", "1-9", "11-16", "-note", "+2", "IN", "OUT"}},
-        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"-12 (octave lower)", 0}; },
+        {32829,
+         [](FakeHost& h) {
+             h.transpose = app::TransposeValues{"-12 (octave lower)", 0};
+         },
          {"sqshift", "-note", "-12", "IN", "OUT"}},
-        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"5", 11}; },
+        {32829,
+         [](FakeHost& h) {
+             h.transpose = app::TransposeValues{"5", 11};
+         },
          {"sqshift", "-channel", "10", "-note", "+5", "IN", "OUT"}},
         {32836,
          [](FakeHost& h) {
@@ -137,23 +167,41 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              h.channelMap = map;
          },
          {"sqroute", "-map", "1", "2", "-map", "10", "11", "IN", "OUT"}},
-        {32838, [](FakeHost& h) { h.chords = app::ChordValues{2, 1}; },
+        {32838,
+         [](FakeHost& h) {
+             h.chords = app::ChordValues{2, 1};
+         },
          {"sqharmony", "-half", "-text", "IN", "OUT"}},
-        {32838, [](FakeHost& h) { h.chords = app::ChordValues{1, 0}; },
+        {32838,
+         [](FakeHost& h) {
+             h.chords = app::ChordValues{1, 0};
+         },
          {"sqharmony", "-lyric", "IN", "OUT"}},
         {32840, {}, {"sqparts", "-name", "-drum", "IN", "OUT"}},
         {32842, {}, {"sqparts", "-name", "-program", "IN", "OUT"}},
         {32846, {}, {"sqclick", "IN", "OUT"}},
-        {32847, [](FakeHost& h) { h.resolution = "480 ppq"; },
+        {32847,
+         [](FakeHost& h) { h.resolution = "480 ppq"; },
          {"sqclone", "-resolution", "480", "IN", "OUT"}},
         {32854,
-         [](FakeHost& h) { h.stretch = app::StretchValues{true, 80, 2, " 1 0 ", "x"}; },
+         [](FakeHost& h) {
+             h.stretch = app::StretchValues{true, 80, 2, " 1 0 ", "x"};
+         },
          {"sqlength", "-channel", "2", "-stretch", "80%", "-min", "10", "IN", "OUT"}},
-        {32854, [](FakeHost& h) { h.stretch = app::StretchValues{false, -20, 0, "0", "300"}; },
+        {32854,
+         [](FakeHost& h) {
+             h.stretch = app::StretchValues{false, -20, 0, "0", "300"};
+         },
          {"sqlength", "-increment", "-20", "-max", "300", "IN", "OUT"}},
-        {32858, [](FakeHost& h) { h.setup = app::SetupValues{true, true, true}; },
+        {32858,
+         [](FakeHost& h) {
+             h.setup = app::SetupValues{true, true, true};
+         },
          {"sqprime", "-setup", "-init", "-gm", "-xg", "-gs", "IN", "OUT"}},
-        {32858, [](FakeHost& h) { h.setup = app::SetupValues{false, false, true}; },
+        {32858,
+         [](FakeHost& h) {
+             h.setup = app::SetupValues{false, false, true};
+         },
          {"sqprime", "-setup", "-init", "-gs", "IN", "OUT"}},
     };
     for (const Case& c : cases) {
@@ -339,8 +387,8 @@ TEST_F(Commands, ResolutionIsCheckedBeforeTheTool) {
 }
 
 TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
-    Document& with = openDocument(
-        song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
+    Document& with =
+        openDocument(song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
     app::runDocumentCommand(workspace, with, 32848);
     EXPECT_EQ(host.messages, Args{"Copyright:\n\n(c) 1999 Someone"});
 
@@ -419,20 +467,33 @@ TEST_F(Commands, EnableRulesFollowTheDocument) {
     SmfBuilder trim(0, 480);
     trim.noteOn(0, 60, 100).delta(1).noteOff(0, 60).delta(961).endOfTrack();
     const RuleCase cases[] = {
-        {"format 1 with three tracks", readFileBytes(threeTracks()), "r1.mid",
+        {"format 1 with three tracks",
+         readFileBytes(threeTracks()),
+         "r1.mid",
          {32773, 32783, 32816, 32819, 32850, 32780, 32785, 32835},
          {32774, 32782, 32796, 32797, 32802, 32833}},
-        {"format 1 with two tracks", SmfBuilder(1, 96).track().track().bytes(), "r2.mid",
-         {32773}, {32816}},
+        {"format 1 with two tracks",
+         SmfBuilder(1, 96).track().track().bytes(),
+         "r2.mid",
+         {32773},
+         {32816}},
         {"format 0", SmfBuilder(0, 96).noteOn(0, 1, 1).bytes(), "r3.mid", {32774}, {32773}},
-        {"not a song", {'x', 'y'}, "r4.mid", {32780, 32785, 32788, 32804, 32834},
+        {"not a song",
+         {'x', 'y'},
+         "r4.mid",
+         {32780, 32785, 32788, 32804, 32834},
          {32773, 32774, 32776, 32783, 32803, 32819, 32835, 32850}},
         {"a text", {'x', 'y'}, "r5.txt", {32833, 32835, 32834}, {32780, 32785, 32783}},
-        {"karaoke", SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes(),
-         "r6.kar", {32796}, {32797}},
+        {"karaoke",
+         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes(),
+         "r6.kar",
+         {32796},
+         {32797}},
         {"lyrics", SmfBuilder(0, 96).text(5, "la").bytes(), "r7.mid", {32797}, {32796}},
         {"karaoke texts without lyrics",
-         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(1, "@Tx").bytes(), "r10.kar", {},
+         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(1, "@Tx").bytes(),
+         "r10.kar",
+         {},
          {32796, 32797}},
         {"riff", SmfBuilder(0, 96).prefix(riff).bytes(), "r8.rmi", {32782}, {}},
         {"a long pause", trim.bytes(), "r9.mid", {32802}, {}},
@@ -464,7 +525,7 @@ TEST_F(Commands, EveryCommandHasARuleAndAHandler) {
 }
 
 class Medley : public Commands {
-protected:
+  protected:
     std::vector<std::string> songs(int count, int format = 0) {
         std::vector<std::string> paths;
         for (int i = 0; i < count; ++i) {
@@ -542,8 +603,8 @@ TEST_F(Medley, AFormatTwoSongCannotJoin) {
     host.medleySongs = songs(1);
     host.medleySongs.push_back(song("f2.mid", SmfBuilder(2, 96).track().noteOn(0, 1, 1).bytes()));
     app::runMedley(workspace);
-    EXPECT_EQ(host.messages, Args{"conversion of midi version to type 0 failed for " +
-                                  dir.file("f2.mid") + "\n"});
+    EXPECT_EQ(host.messages,
+              Args{"conversion of midi version to type 0 failed for " + dir.file("f2.mid") + "\n"});
     EXPECT_EQ(host.opened, Args{dir.file("f2.mid")});
 }
 

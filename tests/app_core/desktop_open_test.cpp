@@ -1,10 +1,11 @@
+#include "app/core/desktop_open.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/desktop_open.h"
 #include "app/core/playback.h"
 #include "tests/app_core/app_fixture.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // A stand-in xdg-open that records its argument and exits as told.
 class DesktopOpen : public AppTest {
-protected:
+  protected:
     void fakeOpener(int exitStatus) {
         const std::string bin = dir.file("bin");
         std::filesystem::create_directories(bin);

@@ -1,5 +1,6 @@
-#include "app/core/commands.h"
 #include "app/core/info_text.h"
+
+#include "app/core/commands.h"
 #include "app/core/lyric_highlight.h"
 #include "tests/app_core/app_fixture.h"
 
@@ -8,7 +9,7 @@ namespace {
 using app::Document;
 
 class InfoText : public AppTest {
-protected:
+  protected:
     std::string textOf(Document& d, bool verbose = false) {
         return app::informationText(d, verbose, workspace.trackListing);
     }
@@ -32,21 +33,21 @@ TEST_F(InfoText, DescribesASongLineByLine) {
                             .bytes();
     const std::string path = song("song.mid", bytes);
     Document& d = openDocument(path);
-    const std::string expected =
-        "Filename:\t" + path + "\r\n" +
-        "Filesize:\t" + std::to_string(bytes.size()) + " bytes\r\n"
-        "MIDI version:\t0 (single track with multiple channels)\r\n"
-        "MIDI tracks:\t 1\r\n"
-        "MIDI resolution:\t96 units per beat (1/384)\r\n"
-        "MIDI song time:\t0:00.500\r\n"
-        "MIDI initial tempo:\t120 beats per minute\r\n"
-        "MIDI copyright:\t(c) Me\r\n"
-        "MIDI lyrics:\twords available\r\n"
-        "\r\n"
-        "Track 1 [no channel]: \r\n"
-        "\r\n\r\nLyrics:\r\nla la"
-        "\r\n\r\nMarkers:\r\nEnd"
-        "\r\n\r\nOther Text:\r\nCue\r\n";
+    const std::string expected = "Filename:\t" + path + "\r\n" + "Filesize:\t" +
+                                 std::to_string(bytes.size()) +
+                                 " bytes\r\n"
+                                 "MIDI version:\t0 (single track with multiple channels)\r\n"
+                                 "MIDI tracks:\t 1\r\n"
+                                 "MIDI resolution:\t96 units per beat (1/384)\r\n"
+                                 "MIDI song time:\t0:00.500\r\n"
+                                 "MIDI initial tempo:\t120 beats per minute\r\n"
+                                 "MIDI copyright:\t(c) Me\r\n"
+                                 "MIDI lyrics:\twords available\r\n"
+                                 "\r\n"
+                                 "Track 1 [no channel]: \r\n"
+                                 "\r\n\r\nLyrics:\r\nla la"
+                                 "\r\n\r\nMarkers:\r\nEnd"
+                                 "\r\n\r\nOther Text:\r\nCue\r\n";
     EXPECT_EQ(textOf(d), expected);
 }
 
@@ -61,8 +62,8 @@ TEST_F(InfoText, SaysSoWhenThereAreNoLyrics) {
 TEST_F(InfoText, AnInvalidSongShowsItsErrorInsteadOfTheFacts) {
     const std::string path = song("bad.mid", {'x'});
     Document& d = openDocument(path);
-    EXPECT_EQ(textOf(d).rfind("Filename:\t" + path + "\r\nNot a valid midi file\r\nMIDI lyrics:", 0),
-              0u);
+    EXPECT_EQ(
+        textOf(d).rfind("Filename:\t" + path + "\r\nNot a valid midi file\r\nMIDI lyrics:", 0), 0u);
 }
 
 TEST_F(InfoText, ATextDocumentShowsItsFile) {
@@ -74,14 +75,20 @@ TEST_F(InfoText, ATextDocumentShowsItsFile) {
 }
 
 TEST_F(InfoText, TheHighlightOffsetPointsAtTheFirstItem) {
-    const Bytes bytes =
-        SmfBuilder(0, 96).text(1, "info").text(5, "Twin").text(5, "kle\r").text(5, "little").bytes();
+    const Bytes bytes = SmfBuilder(0, 96)
+                            .text(1, "info")
+                            .text(5, "Twin")
+                            .text(5, "kle\r")
+                            .text(5, "little")
+                            .bytes();
     Document& d = openDocument(song("twinkle.mid", bytes));
     const std::string text = textOf(d);
     ASSERT_GE(d.highlightOffset, 0);
     ASSERT_EQ(d.textItems().size(), 3u);
     for (const app::TextItem& item : d.textItems()) {
-        const std::string expected = item.offset == 0 ? "Twin" : item.length == 3 ? "kle" : "little";
+        const std::string expected = item.offset == 0   ? "Twin"
+                                     : item.length == 3 ? "kle"
+                                                        : "little";
         EXPECT_EQ(text.substr(size_t(d.highlightOffset + item.offset), size_t(item.length)),
                   expected);
     }

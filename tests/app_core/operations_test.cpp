@@ -167,12 +167,22 @@ TEST_F(Operations, PolyphonyCountsSoundingNotesAndPedals) {
     for (int k = 0; k < 4; ++k) released.noteOn(0, 70 + k, 90);
 
     SmfBuilder otherChannel(0, 96);  // a pedal on channel 2 holds nothing of channel 1
-    otherChannel.noteOn(0, 60, 90).control(1, 64, 127).delta(10).noteOff(0, 60).delta(10)
+    otherChannel.noteOn(0, 60, 90)
+        .control(1, 64, 127)
+        .delta(10)
+        .noteOff(0, 60)
+        .delta(10)
         .noteOn(0, 61, 90);
 
     SmfBuilder allOff(0, 96);
-    allOff.noteOn(0, 60, 90).noteOn(0, 61, 90).noteOn(1, 62, 90).delta(5).control(0, 123, 0)
-        .delta(5).noteOn(1, 63, 90).noteOn(1, 64, 90);
+    allOff.noteOn(0, 60, 90)
+        .noteOn(0, 61, 90)
+        .noteOn(1, 62, 90)
+        .delta(5)
+        .control(0, 123, 0)
+        .delta(5)
+        .noteOn(1, 63, 90)
+        .noteOn(1, 64, 90);
 
     const PolyCase cases[] = {
         {"same key twice", sameKey.bytes(), 2, 10},
@@ -240,4 +250,3 @@ TEST_F(Operations, EditOpensTheInformationTextInThePrivateFolder) {
 }
 
 }  // namespace
-

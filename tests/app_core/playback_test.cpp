@@ -1,9 +1,10 @@
+#include "app/core/playback.h"
+
 #include <algorithm>
 
 #include "app/core/commands.h"
 #include "app/core/enable_rules.h"
 #include "app/core/messages.h"
-#include "app/core/playback.h"
 #include "tests/app_core/app_fixture.h"
 #include "tests/support/event_recorder.h"
 
@@ -16,7 +17,7 @@ using Lines = std::vector<std::string>;
 const Bytes kGsResetBody = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
 
 class PlaybackTest : public AppTest {
-protected:
+  protected:
     // Bank select, a GS reset and a private system exclusive message.
     std::string bankSong() {
         return song("bank.mid", SmfBuilder(1, 96)
@@ -105,10 +106,8 @@ TEST_F(PlaybackTest, GmResetModeKeepsBankSelect) {
 
 TEST_F(PlaybackTest, ADamagedSongIsPlayedAsItIsAfterAMessage) {
     workspace.settings.midiMode = MidiMode::GmOnly;
-    const std::string path = song("cut.mid", SmfBuilder(0, 96)
-                                                 .noteOn(0, 60, 90)
-                                                 .trackLength(200)
-                                                 .bytes());
+    const std::string path =
+        song("cut.mid", SmfBuilder(0, 96).noteOn(0, 60, 90).trackLength(200).bytes());
     EXPECT_EQ(app::preparePlaybackFile(path, MidiMode::GmOnly, host), path);
     EXPECT_EQ(host.messages, Lines{"couldn't prepare for midi player, play original midi"});
     EXPECT_EQ(app::preparePlaybackFile(dir.file("gone.mid"), MidiMode::GmOnly, host), "");
@@ -212,11 +211,10 @@ TEST_F(PlaybackTest, InitializeSetsUpEveryChannel) {
     ASSERT_TRUE(app::writeDeviceMessageFile(app::DeviceMessage::Initialize, path));
     const Lines events = recordEvents(path);
     EXPECT_EQ(events[2], "1 0 gmReset");
-    const Lines channel0 = {"1 50 control 0 121 0", "1 55 pitchBend 0 8192",
-                            "1 55 control 0 91 40", "1 55 control 0 64 0",
-                            "1 55 control 0 32 0",  "1 55 control 0 10 64",
-                            "1 55 control 0 7 127", "1 55 control 0 4 0",
-                            "1 55 control 0 1 0",   "1 55 control 0 0 56"};
+    const Lines channel0 = {"1 50 control 0 121 0", "1 55 pitchBend 0 8192", "1 55 control 0 91 40",
+                            "1 55 control 0 64 0",  "1 55 control 0 32 0",   "1 55 control 0 10 64",
+                            "1 55 control 0 7 127", "1 55 control 0 4 0",    "1 55 control 0 1 0",
+                            "1 55 control 0 0 56"};
     for (size_t i = 0; i < channel0.size(); ++i) EXPECT_EQ(events[3 + i], channel0[i]);
     EXPECT_TRUE(has(events, "control 9 0 62"));
     EXPECT_FALSE(has(events, "program 9 "));

@@ -1,9 +1,10 @@
+#include "app/core/profile.h"
+
 #include <filesystem>
 #include <fstream>
 
 #include "app/core/batch_command.h"
 #include "app/core/paths.h"
-#include "app/core/profile.h"
 #include "tests/app_core/app_fixture.h"
 
 namespace {
@@ -57,10 +58,10 @@ TEST_F(ProfileTest, TheBatchCommandRemembersFoldersAndOpensTheReport) {
     app::runBatchCommand(workspace);
     ::setenv("HOME", savedHome.c_str(), 1);
     ASSERT_EQ(host.foldersShown.size(), 2u);
-    EXPECT_EQ(host.foldersShown[0], "Choose directory with files to convert to format 0|" +
-                                        dir.file("home") + "/");
-    EXPECT_EQ(host.questions, std::vector<std::string>{"Convert " + dir.file("in") + "/*.* to " +
-                                                       dir.file("out")});
+    EXPECT_EQ(host.foldersShown[0],
+              "Choose directory with files to convert to format 0|" + dir.file("home") + "/");
+    EXPECT_EQ(host.questions,
+              std::vector<std::string>{"Convert " + dir.file("in") + "/*.* to " + dir.file("out")});
     EXPECT_TRUE(fileExists(dir.file("out/a.mid")));
     ASSERT_EQ(shellOpened.size(), 1u);
     const Bytes report = readFileBytes(shellOpened[0]);
@@ -83,7 +84,8 @@ TEST_F(ProfileTest, TheBatchCommandRefusesTheSameFolder) {
     std::filesystem::create_directories(dir.file("in"));
     host.folders = {{true, dir.file("in") + "/"}, {true, dir.file("in")}};
     app::runBatchCommand(workspace);
-    EXPECT_EQ(host.messages, std::vector<std::string>{"It isn't allowed to convert to same directory."});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"It isn't allowed to convert to same directory."});
     EXPECT_TRUE(host.questions.empty());
 }
 

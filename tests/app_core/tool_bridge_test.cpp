@@ -107,9 +107,14 @@ TEST_F(ToolBridge, AnUnwritableLogIsSkipped) {
 }
 
 TEST_F(ToolBridge, RunToolLogsTheLineAndRunsTheToolInProcess) {
-    const std::string in =
-        song("two.mid", SmfBuilder(1, 96).track().tempo(500000).track().noteOn(0, 60, 90)
-                            .delta(96).noteOff(0, 60).bytes());
+    const std::string in = song("two.mid", SmfBuilder(1, 96)
+                                               .track()
+                                               .tempo(500000)
+                                               .track()
+                                               .noteOn(0, 60, 90)
+                                               .delta(96)
+                                               .noteOff(0, 60)
+                                               .bytes());
     ArgVector args;
     args.reset("sqmerge");
     args.add(in);

@@ -1,5 +1,6 @@
-#include "app/core/info_text.h"
 #include "app/core/view_layout.h"
+
+#include "app/core/info_text.h"
 #include "tests/app_core/app_fixture.h"
 
 namespace {
@@ -45,8 +46,8 @@ class HighlightSpans : public AppTest {};
 
 TEST_F(HighlightSpans, PlaceEachItemOnItsLineAndColumn) {
     app::Document& d = openDocument(song(
-        "spans.mid", SmfBuilder(0, 96).text(5, "Twin").text(5, "kle\n").text(5, "").text(5, "star")
-                         .bytes()));
+        "spans.mid",
+        SmfBuilder(0, 96).text(5, "Twin").text(5, "kle\n").text(5, "").text(5, "star").bytes()));
     const std::string text = app::informationText(d, false, workspace.trackListing);
     app::LyricHighlight range;
     range.step(d.textItems(), 0);
