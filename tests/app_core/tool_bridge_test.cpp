@@ -95,7 +95,7 @@ TEST_F(ToolBridge, AnUnwritableFolderSendsOutputsToThePrivateTemporaryFolder) {
 
 TEST_F(ToolBridge, TheLogLivesInTheStateFolderAndGrows) {
     EXPECT_EQ(app::logPath(), dir.file("state") + "/velutto.log");
-    app::AppendLog("*** New VELUTTO session ***\n");
+    app::AppendLog(app::kNewSessionLine);
     app::AppendLog("sqmerge a.mid b.mid\n");
     EXPECT_EQ(log(), "*** New VELUTTO session ***\nsqmerge a.mid b.mid\n");
 }
