@@ -13,12 +13,12 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
+#include "app/core/profile.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/qt_command_host.h"
@@ -105,14 +105,14 @@ QIcon commandIcon(int id) {
     return themed.isNull() ? initialsIcon(id) : themed;
 }
 
-QString rectangleText(const QRect& r) {
-    return QString("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+std::string rectangleText(const QRect& r) {
+    return QString("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())
+        .toStdString();
 }
 
 }  // namespace
 
-CMainFrame::CMainFrame(QSettings& profile, QWidget* parent)
-    : QMainWindow(parent), profile_(profile), mdi_(new QMdiArea(this)) {
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
     setObjectName("mainFrame");
     setWindowTitle("velutto");
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
@@ -120,12 +120,11 @@ CMainFrame::CMainFrame(QSettings& profile, QWidget* parent)
     setAcceptDrops(true);
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);
-    profile_.beginGroup(kRecentSection);
+    const app::Profile profile = app::userProfile();
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString file = profile_.value(QString("File%1").arg(i)).toString();
-        if (!file.isEmpty()) recentFiles_ << file;
+        const std::string file = profile.getString(kRecentSection, "File" + std::to_string(i), "");
+        if (!file.empty()) recentFiles_ << QString::fromStdString(file);
     }
-    profile_.endGroup();
     createActions();
     buildToolbars();
     buildStatusBar();
@@ -511,13 +510,11 @@ void CMainFrame::addRecentFile(const QString& path) {
     recentFiles_.removeAll(path);
     recentFiles_.prepend(path);
     while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
-    profile_.beginGroup(kRecentSection);
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        const QString key = QString("File%1").arg(i + 1);
-        if (i < recentFiles_.size()) profile_.setValue(key, recentFiles_[i]);
-        else profile_.remove(key);
-    }
-    profile_.endGroup();
+    app::Profile profile = app::userProfile();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        profile.setString(kRecentSection, "File" + std::to_string(i + 1),
+                          i < recentFiles_.size() ? recentFiles_[i].toStdString() : "");
+    profile.save();
     updateRecentFiles();
 }
 
@@ -534,11 +531,12 @@ void CMainFrame::updateRecentFiles() {
 // ---- window events -----------------------------------------------------------
 
 void CMainFrame::writeWindowRectangles() {
-    profile_.beginGroup("Init");
-    profile_.setValue("MainPos", rectangleText(frameGeometry()));
+    app::Profile profile = app::userProfile();
+    profile.setString("Init", "MainPos", rectangleText(frameGeometry()));
     for (QToolBar* bar : toolbars_)
-        profile_.setValue(bar->objectName() + "Pos", rectangleText(bar->geometry()));
-    profile_.endGroup();
+        profile.setString("Init", (bar->objectName() + "Pos").toStdString(),
+                          rectangleText(bar->geometry()));
+    profile.save();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

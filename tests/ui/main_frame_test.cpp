@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/ui/main_frame.h"
+#include "app/core/profile.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/velutto_app.h"
@@ -206,8 +207,9 @@ TEST_F(WindowProgram, OpensFilesDroppedOnTheMainWindow) {
 
 TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
     {
-        QSettings profile(dir.file("config/velutto.ini").c_str(), QSettings::IniFormat);
-        profile.setValue("Settings/MidiMode", 2);
+        app::Profile profile = app::userProfile();
+        profile.setInt("Settings", "MidiMode", 2);
+        ASSERT_TRUE(profile.save());
     }
     velutto = std::make_unique<ui::CVeluttoApp>();
     ASSERT_TRUE(velutto->start(QString()));
@@ -215,10 +217,10 @@ TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
     EXPECT_TRUE(frame().action(ui::kModeGmReset)->isChecked());
     frame().close();
     velutto->exit();
-    QSettings profile(dir.file("config/velutto.ini").c_str(), QSettings::IniFormat);
-    EXPECT_EQ(profile.value("Settings/MidiMode").toInt(), 2);
-    EXPECT_TRUE(profile.contains("Init/MainPos"));
-    EXPECT_TRUE(profile.contains("Init/ModifyToolbarPos"));
+    const app::Profile profile(dir.file("config/velutto.ini"));
+    EXPECT_EQ(profile.getInt("Settings", "MidiMode", 0), 2);
+    EXPECT_NE(profile.getString("Init", "MainPos", ""), "");
+    EXPECT_NE(profile.getString("Init", "ModifyToolbarPos", ""), "");
 }
 
 TEST_F(WindowProgram, NewWindowShowsTheSameDocumentTwice) {
