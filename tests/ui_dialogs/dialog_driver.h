@@ -12,7 +12,13 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+
+// Readable failures: gtest prints a QString as its text.
+inline void PrintTo(const QString& text, std::ostream* stream) {
+    *stream << '"' << text.toStdString() << '"';
+}
 
 template <class Widget>
 Widget* ctl(QWidget& dialog, int id) {

@@ -76,3 +76,28 @@ void ParameterDialog::accept() {
 }
 
 }  // namespace ui
+
+#include <QListWidget>
+
+namespace ui {
+
+QString midiOpenFilter() {
+    return QObject::tr("Midi Files (*.mid);;Karaoke Midi Files (*.kar);;"
+                       "RIFF Midi Files (*.rmi);;All Files (*)");
+}
+
+int selectedRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+void selectRow(QListWidget* list, int row) {
+    list->clearSelection();
+    if (row < 0 || row >= list->count()) {
+        list->setCurrentRow(-1);
+        return;
+    }
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+}  // namespace ui

@@ -72,3 +72,15 @@ auto runForValues(Dialog& dialog) -> std::optional<decltype(dialog.values)> {
 }
 
 }  // namespace ui
+
+class QListWidget;
+
+namespace ui {
+
+// The file types of the Open command, for a file dialog.
+QString midiOpenFilter();
+// The row of the selected entry of a single-selection list; -1 for none.
+int selectedRow(const QListWidget* list);
+void selectRow(QListWidget* list, int row);
+
+}  // namespace ui
