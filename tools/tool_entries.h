@@ -7,5 +7,7 @@
     }
 
 VELUTTO_TOOL_ENTRY(sqmerge)
+VELUTTO_TOOL_ENTRY(sqdump)
+VELUTTO_TOOL_ENTRY(sqbuild)
 
 #undef VELUTTO_TOOL_ENTRY

@@ -52,7 +52,7 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
             if (i == argc) return parsed;
             continue;
         }
-        const char* value = nullptr;
+        const char* value = found->kind == OptionKind::Other ? argument : nullptr;
         if (found->kind == OptionKind::Value) {
             if (i == argc) {
                 printUsage(spec);

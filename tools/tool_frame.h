@@ -10,7 +10,9 @@
 
 namespace tool {
 
-enum class OptionKind { Flag, Value, Version };
+// Other: catches every option not matched before it; its handler gets the
+// argument itself (a tool that skips unknown options instead of failing).
+enum class OptionKind { Flag, Value, Version, Other };
 
 struct Option {
     const char* name;  // "-quiet"

@@ -9,6 +9,8 @@ namespace {
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqdump", "1.10", "writes a MIDI file as readable text", sqdump::tool_main},
+    {"sqbuild", "1.9", "compiles the text form into a MIDI file", sqbuild::tool_main},
 };
 }  // namespace
 
