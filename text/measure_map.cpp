@@ -30,11 +30,13 @@ MeasureMap::Measure MeasureMap::measureAt(uint32_t tick) const {
             ++i;
             continue;
         }
-        const uint64_t next = start + measureLength(numerator, denominator);
+        // A signature inside a measure ends that measure early; the measure
+        // containing tick is decided by that early end as well.
+        uint64_t next = start + measureLength(numerator, denominator);
+        if (i < signatures_.size() && signatures_[i].tick < next) next = signatures_[i].tick;
         if (next > tick) break;
         ++index;
-        // A signature inside a measure ends that measure early.
-        start = i < signatures_.size() && signatures_[i].tick < next ? signatures_[i].tick : next;
+        start = next;
     }
     return {index, uint32_t(start), numerator, denominator};
 }

@@ -111,7 +111,7 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
     print("// %s\n", fileName());
     if (chunkStart_ != 0) print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
     if (mode == kError && tracks == 0) error("no track found");
-    if (mode >= kChunk) {
+    if (structureMode()) {
         print("mthd\n");
         print("  version %d // %s\n", int(format), formatDescription(format));
         print("  // %d track%s\n", int(tracks), tracks == 1 ? "" : "s");
@@ -139,7 +139,7 @@ int32_t TextWriter::exactTrackChannel(int32_t track, uint32_t length, int32_t gu
 void TextWriter::trackStart(int32_t track, uint32_t length, int32_t channel) {
     endOfTrackSeen_ = false;
     trackChannel_ = channel = exactTrackChannel(track, length, channel);
-    if (mode < kChunk) return;
+    if (!structureMode()) return;
     print("\nmtrk");
     if (channel >= 0) print(fmt::kTrackChannel, unsigned(channel + 1));
     if (channel == kMultiChannel) print(" // multichannel track");

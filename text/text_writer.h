@@ -94,6 +94,8 @@ public:
 
 private:
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The modes that print the file's structure (header and track lines).
+    bool structureMode() const { return mode == kChunk || mode >= kInfo; }
     // Starts a printed event: the pending blanks; false below the mode.
     bool begin(int32_t fromMode);
     bool beginChannelEvent(int32_t fromMode, int channel);
