@@ -227,6 +227,17 @@ void TextWriter::deltaTime(uint32_t d) {
     }
 }
 
+// A pause too large to read on ends the track's reading; printed, it gives
+// the same pause back (a smaller one that the clock refuses was printed
+// already as the event's delta).
+void TextWriter::largePause(uint32_t ticks) {
+    MidiReader::largePause(ticks);
+    if (ticks < (1u << 24) || mode != kFull) return;
+    begin(kFull);
+    printPause(ticks);
+    print(";");
+}
+
 // ---- meta events -------------------------------------------------------------
 
 void TextWriter::printBytes(const uint8_t* data, uint32_t length, uint32_t& count, bool sysexStyle) {
@@ -364,7 +375,13 @@ void TextWriter::smpteOffset(int rate, int hours, int minutes, int seconds, int 
 }
 
 void TextWriter::timeSignature(int numerator, uint32_t denominator, int clocks, int quarters) {
-    if (begin(kShort)) print(fmt::kTact, numerator, unsigned(denominator), clocks, quarters);
+    if (!begin(kShort)) return;
+    if (denominator == 0 && mode == kFull) {
+        // A power of 32 or more, which the reader reports as 0.
+        const uint8_t bytes[] = {uint8_t(numerator), 32, uint8_t(clocks), uint8_t(quarters)};
+        return printMetaBytes(0x58, bytes, sizeof bytes);
+    }
+    print(fmt::kTact, numerator, unsigned(denominator), clocks, quarters);
 }
 
 void TextWriter::tempo(uint32_t micros) {
@@ -452,34 +469,49 @@ void TextWriter::highRpn(int channel, int value) { printWord(channel, "highrpn",
 void TextWriter::pitchBendRange(int channel, int semitones) {
     printWord(channel, "pitchbendrange", semitones);
 }
-void TextWriter::pitchBend(int channel, int value) { printWord(channel, "pitchbend", value); }
+void TextWriter::pitchBend(int channel, int value) {
+    if (value > 16383 && begin(kFull)) return printRawEvent({0xE0 + channel, value & 0x7F, value >> 7});
+    printWord(channel, "pitchbend", value);
+}
 void TextWriter::aftertouch(int channel, int pressure) {
+    if (pressure > 127 && begin(kFull)) return printRawEvent({0xD0 + channel, pressure});
     printWord(channel, "aftertouch", pressure);
 }
 
 // Notes beyond 127 have no name and keep their number.
+// A note beyond 127 would be taken for a status under running status: it
+// keeps its status in raw bytes.
 void TextWriter::noteOn(int channel, int note, int velocity) {
-    if (!beginChannelEvent(kFull, channel)) return;
+    if (!begin(kFull)) return;
+    if (note > 127) return printRawEvent({0x90 + channel, note, velocity});
+    printChannel(channel);
     if (decimal)
         print(fmt::kNoteOnNumber, note, velocity);
-    else if (note > 127)
-        print("+%d $%02X;\n", note, velocity);
     else
         print(fmt::kNoteOnName, noteName(note), velocity);
 }
 
 void TextWriter::noteOff(int channel, int note, int velocity) {
-    if (!beginChannelEvent(kFull, channel)) return;
+    if (!begin(kFull)) return;
+    if (note > 127) return printRawEvent({(velocity ? 0x80 : 0x90) + channel, note, velocity});
+    printChannel(channel);
     if (decimal)
         print(fmt::kNoteOffNumber, note, velocity);
-    else if (note > 127)
-        print("-%d $%02X;\n", note, velocity);
     else
         print(fmt::kNoteOffName, noteName(note), velocity);
 }
 
+// Data bytes beyond 7 bits have no statement that keeps them: raw bytes do.
+void TextWriter::printRawEvent(std::initializer_list<int> bytes) {
+    print("event");
+    for (int b : bytes) print(decimal ? fmt::kByteDecimal : fmt::kByteHex, b & 0xFF);
+    print(fmt::kEventEnd);
+}
+
 void TextWriter::polyAftertouch(int channel, int note, int pressure) {
-    if (!beginChannelEvent(kFull, channel)) return;
+    if (!begin(kFull)) return;
+    if (pressure > 127) return printRawEvent({0xA0 + channel, note, pressure});
+    printChannel(channel);
     if (decimal || note > 127)
         print(fmt::kPolyAftertouchNumber, note, pressure);
     else
@@ -489,10 +521,14 @@ void TextWriter::polyAftertouch(int channel, int note, int pressure) {
 // ---- system messages ---------------------------------------------------------
 
 void TextWriter::songPosition(int value) {
-    if (begin(kShort)) print(fmt::kSongPosition, value);
+    if (!begin(kShort)) return;
+    if (value > 16383 && mode == kFull) return printRawEvent({0xF2, value & 0x7F, value >> 7});
+    print(fmt::kSongPosition, value);
 }
 void TextWriter::songSelect(int song) {
-    if (begin(kShort)) print(fmt::kSongSelect, song & 0xFF);
+    if (!begin(kShort)) return;
+    if (song > 127 && mode == kFull) return printRawEvent({0xF3, song});
+    print(fmt::kSongSelect, song & 0xFF);
 }
 void TextWriter::startSong() {
     if (begin(kShort)) print("start\n");

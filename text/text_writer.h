@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,7 @@ public:
     void gsExit() override;
 
     void endOfFile() override;
+    void largePause(uint32_t ticks) override;
     void progress(int percent) override;
 
 private:
@@ -107,6 +109,7 @@ private:
     void printFileBytes(FILE* stream, int32_t offset, uint32_t length, uint32_t& count,
                         bool sysexStyle);
     void printMetaBytes(int type, const uint8_t* data, uint32_t length);
+    void printRawEvent(std::initializer_list<int> bytes);
     void printLyric(const uint8_t* data, uint32_t length);
     void dump(int32_t offset, int64_t length);
     int32_t exactTrackChannel(int32_t track, uint32_t length, int32_t guess);
