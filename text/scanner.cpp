@@ -103,13 +103,19 @@ bool Scanner::readText(const std::string& name, std::string& text, int& errnoVal
         return false;
     }
     text.clear();
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) text.reserve(size_t(size));
+        std::fseek(file, 0, SEEK_SET);
+    }
     char block[65536];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
     std::fclose(file);
     // Text mode: a carriage return before a line feed disappears.
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i)
+    size_t out = text.find('\r');
+    if (out == std::string::npos) return true;
+    for (size_t i = out; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[out++] = text[i];
     text.resize(out);
     return true;
@@ -193,6 +199,12 @@ void Scanner::numberMatches(std::string_view text, Match& best) const {
     const bool negative = text[0] == '-';
     const size_t i = sign ? 1 : 0;
     const Token kind = sign ? Token::Signed : Token::Unsigned;
+    if (!sign && text[0] == '$') {
+        // Nothing else starts with "$": the hexadecimal rule or no number.
+        const size_t digits = runLength(text, 1, hexDigit);
+        if (digits) best = Match{1 + digits, 1 + digits, kRuleDollarHex, kind, numberValue(text.substr(1, digits), 16)};
+        return;
+    }
     auto number = [&](int rule, size_t digitsAt, size_t digits, int base) {
         Match m;
         m.length = m.consumed = digitsAt + digits;
@@ -220,8 +232,18 @@ void Scanner::numberMatches(std::string_view text, Match& best) const {
     }
     if (i < text.size() && text[i] == '0')
         number(kRuleOctal, i, 1 + runLength(text, i + 1, octalDigit), 8);
-    if (i < text.size() && isDigit(uint8_t(text[i])))
-        number(kRuleDecimal, i, runLength(text, i, decimalDigit), 10);
+    if (i < text.size() && isDigit(uint8_t(text[i]))) {
+        const size_t digits = runLength(text, i, decimalDigit);
+        // Without a leading zero only the decimal rule can match.
+        if (text[i] != '0' && best.rule == kRuleInvalid) {
+            uint32_t value = 0;
+            for (size_t k = i; k < i + digits; ++k) value = value * 10 + uint32_t(text[k] - '0');
+            best = Match{i + digits, i + digits, kRuleDecimal, kind, negative ? 0u - value : value};
+            best.negative = negative;
+            return;
+        }
+        number(kRuleDecimal, i, digits, 10);
+    }
 }
 
 void Scanner::wordMatches(std::string_view text, Match& best) const {
@@ -245,7 +267,7 @@ void Scanner::wordMatches(std::string_view text, Match& best) const {
             consider(best, m);
         }
     }
-    if (spelledAs(text.substr(0, 5), "Beats")) {
+    if ((text[0] == 'b' || text[0] == 'B') && spelledAs(text.substr(0, 5), "Beats")) {
         const size_t blanks = runLength(text, 5, isBlank);
         const size_t digits = blanks ? runLength(text, 5 + blanks, decimalDigit) : 0;
         if (digits) {
@@ -329,6 +351,21 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
 }
 
 bool Scanner::scanNormal(Input& in, Token& result) {
+    // Blanks and line feeds are most of a text: they skip the rule table.
+    const char* data = in.text.data();
+    const size_t size = in.text.size();
+    size_t position = in.position;
+    long line = in.line;
+    for (; position < size; ++position) {
+        const char c = data[position];
+        if (c == '\n')
+            ++line;
+        else if (c != ' ' && c != '\t')
+            break;
+    }
+    in.position = position;
+    in.line = line;
+    if (position >= size) return false;
     const std::string_view text = std::string_view(in.text).substr(in.position);
     const Match match = bestNormalMatch(text);
     const std::string_view taken = text.substr(0, match.consumed);

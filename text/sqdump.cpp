@@ -48,9 +48,11 @@ int dump(const Run& run, const char* midiName, const char* textName) {
     if (run.mode == TextWriter::kChunk) writer.setOptions(writer.options() | OPT_SKIP_EVENTS);
     int status = 0;
     if (!writer.readFile()) {
+        writer.flushOutput();
         std::fprintf(out, "%s: midi error at 0x%04lx\n", midiName, long(writer.eventStart()));
         status = 1;
     }
+    writer.flushOutput();
     if (out != stdout)
         std::fclose(out);
     else

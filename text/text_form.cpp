@@ -1,7 +1,9 @@
 #include "text/text_form.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "smf/names.h"
 
@@ -146,9 +148,18 @@ int pitchClass(int letter) {
     }
 }
 
-bool takesSharp(int letter) { return std::strchr("cdfga", lower(letter)) != nullptr; }
-bool takesFlat(int letter) { return std::strchr("bdegh", lower(letter)) != nullptr; }
-bool takesShortFlat(int letter) { return std::strchr("ae", lower(letter)) != nullptr; }
+bool takesSharp(int letter) {
+    const int c = lower(letter);
+    return c == 'c' || c == 'd' || c == 'f' || c == 'g' || c == 'a';
+}
+bool takesFlat(int letter) {
+    const int c = lower(letter);
+    return c == 'b' || c == 'd' || c == 'e' || c == 'g' || c == 'h';
+}
+bool takesShortFlat(int letter) {
+    const int c = lower(letter);
+    return c == 'a' || c == 'e';
+}
 
 // Lengths of the octave spellings at text: "-" alone, digits, "1" and a digit,
 // each with an optional "-" before. Writes up to 3 lengths; returns how many.
@@ -181,21 +192,29 @@ const char* tokenName(Token token) {
 std::span<const Keyword> keywords() { return kKeywords; }
 
 bool spelledAs(std::string_view text, const char* canonical) {
-    const size_t length = std::strlen(canonical);
-    if (text.size() != length) return false;
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
         const char c = canonical[i];
         const bool capital = c >= 'A' && c <= 'Z';
-        if (capital ? lower(text[i]) != lower(c) : text[i] != c) return false;
+        if (c == '\0' || (capital ? lower(text[i]) != lower(c) : text[i] != c)) return false;
     }
-    return true;
+    return canonical[i] == '\0';
 }
 
 const Keyword* findKeyword(std::string_view word) {
-    if (word.empty()) return nullptr;
-    for (const Keyword& keyword : kKeywords)
-        if (lower(keyword.spelling[0]) == lower(word[0]) && spelledAs(word, keyword.spelling))
-            return &keyword;
+    // Candidates by first letter and length; the case rule decides among them.
+    constexpr size_t kLongest = 16;
+    static const auto buckets = [] {
+        std::array<std::vector<const Keyword*>, 26 * (kLongest + 1)> table;
+        for (const Keyword& keyword : kKeywords)
+            table[size_t(lower(keyword.spelling[0]) - 'a') * (kLongest + 1) +
+                  std::strlen(keyword.spelling)]
+                .push_back(&keyword);
+        return table;
+    }();
+    if (word.empty() || word.size() > kLongest || !isLetter(word[0])) return nullptr;
+    for (const Keyword* keyword : buckets[size_t(lower(word[0]) - 'a') * (kLongest + 1) + word.size()])
+        if (spelledAs(word, keyword->spelling)) return keyword;
     return nullptr;
 }
 
@@ -264,6 +283,15 @@ int noteNumber(std::string_view name) {
     int octave = 0;
     while (i < name.size() && isDigit(name[i]) && octave < 1000) octave = octave * 10 + (name[i++] - '0');
     return note + 12 * (negative ? -octave : octave) + 12;
+}
+
+std::string_view writtenNoteName(int note) {
+    static const auto names = [] {
+        std::array<std::string, 128> all;
+        for (int n = 0; n < 128; ++n) all[size_t(n)] = noteName(n);
+        return all;
+    }();
+    return names[size_t(note & 127)];
 }
 
 size_t stringTokenLength(std::string_view text) {

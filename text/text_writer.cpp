@@ -60,15 +60,25 @@ TextWriter::TextWriter(const char* name, FILE* out) : MidiReader(name, nullptr),
 TextWriter::~TextWriter() = default;
 
 void TextWriter::print(const char* format, ...) {
+    char text[512];
     va_list args;
     va_start(args, format);
-    std::vfprintf(out_, format, args);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (n >= 0 && size_t(n) < sizeof text) {
+        out_.put(std::string_view(text, size_t(n)));
+        return;
+    }
+    std::string big(n > 0 ? size_t(n) + 1 : 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    out_.put(std::string_view(big.data(), n > 0 ? size_t(n) : 0));
 }
 
 bool TextWriter::begin(int32_t fromMode) {
     if (mode < fromMode) return false;
-    if (pendingBlanks_ > 0) print("%*s", int(pendingBlanks_), "");
+    out_.blanks(pendingBlanks_);
     pendingBlanks_ = 0;
     return true;
 }
@@ -82,13 +92,18 @@ bool TextWriter::beginChannelEvent(int32_t fromMode, int channel) {
 void TextWriter::printChannel(int channel) {
     if (mode != kFull) return;
     if (!everyChannel && channel == trackChannel_) return;
-    print(decimal || textform::shortChannelForm(channel) ? fmt::kChannelLow : fmt::kChannelHigh,
-          channel + 1);
+    static constexpr const char* kHighChannels[] = {"B", "C", "D", "E", "F", "10"};
+    out_.put('[');
+    if (decimal || textform::shortChannelForm(channel) || channel > 15)
+        out_.number(channel + 1);
+    else
+        out_.put('$').put(kHighChannels[channel - 10]);
+    out_.put(']');
     trackChannel_ = channel;
 }
 
 void TextWriter::printWord(int channel, const char* word, int value) {
-    if (beginChannelEvent(kFull, channel)) print("%s %d\n", word, value);
+    if (beginChannelEvent(kFull, channel)) out_.put(word).put(' ').number(value).put('\n');
 }
 
 void TextWriter::error(const char* message) { print("// error: %s\n", message); }
@@ -174,7 +189,7 @@ void TextWriter::progress(int percent) {
 
 void TextWriter::positionComment(uint32_t tick) {
     if (mode != kFull) return;
-    if (units) print(" /* U%ld */ ", long(tick));
+    if (units) out_.put(" /* U").number(long(tick)).put(" */ ");
     if (milliseconds && (currentTrack_ == 1 || !tempoElsewhere_)) {
         uint32_t ms = trackTimeMs_, remainder = msRemainder_;
         // The clock advances past the pause without stopping the track.
@@ -188,15 +203,15 @@ void TextWriter::positionComment(uint32_t tick) {
 void TextWriter::printPause(uint32_t p) {
     const uint32_t d = uint32_t(division_ > 0 ? division_ : 0);
     if (decimal || d == 0)
-        print("%ld", long(p));
+        out_.number(long(p));
     else if (p % d == 0)
-        print("%ld/4", long(p / d));
+        out_.number(long(p / d)).put("/4");
     else if (d % 2 == 0 && p % (d / 2) == 0)
-        print("%ld/8", long(p / (d / 2)));
+        out_.number(long(p / (d / 2))).put("/8");
     else if (d % 4 == 0 && p % (d / 4) == 0)
-        print("%ld/16", long(p / (d / 4)));
+        out_.number(long(p / (d / 4))).put("/16");
     else
-        print("%ld", long(p));
+        out_.number(long(p));
 }
 
 void TextWriter::deltaTime(uint32_t d) {
@@ -220,7 +235,7 @@ void TextWriter::deltaTime(uint32_t d) {
             print(" // tact %lu\n", static_cast<unsigned long>(measureMap_->measureAt(t).index));
             pendingBlanks_ = 2;
         } else {
-            print(";");
+            out_.put(';');
             positionComment(t);
         }
         d -= p;
@@ -244,8 +259,13 @@ void TextWriter::printBytes(const uint8_t* data, uint32_t length, uint32_t& coun
     const char* format = sysexStyle ? (decimal ? fmt::kSysexByteDecimal : fmt::kSysexByteHex)
                                     : (decimal ? fmt::kByteDecimal : fmt::kByteHex);
     for (uint32_t i = 0; i < length; ++i) {
-        print(format, data[i]);
-        if (++count % fmt::kBytesPerLine == 0) print(fmt::kByteLineBreak);
+        if (decimal)
+            out_.format(format, data[i]);
+        else if (sysexStyle)
+            out_.put('$').hex2(data[i]).put(' ');
+        else
+            out_.put(" $").hex2(data[i]);
+        if (++count % fmt::kBytesPerLine == 0) out_.put(fmt::kByteLineBreak);
     }
 }
 
@@ -408,14 +428,18 @@ void TextWriter::keySignature(int sharpsFlats, int minor) {
 void TextWriter::program(int channel, int value) {
     if (!beginChannelEvent(kShort, channel)) return;
     if (decimal)
-        print(fmt::kProgramNumber, value);
+        out_.put("program ").number(value).put('\n');
     else
-        print(fmt::kProgramName, programName(value, channel));
+        out_.put("program ").put(programName(value, channel)).put('\n');
 }
 
 void TextWriter::control(int channel, int controller, int value) {
-    if (beginChannelEvent(kFull, channel))
-        print(decimal ? fmt::kControlDecimal : fmt::kControlHex, controller, value);
+    if (!beginChannelEvent(kFull, channel)) return;
+    if (decimal)
+        out_.put("control ").number(controller);
+    else
+        out_.put("control $").hex2(unsigned(controller));
+    out_.put(' ').number(value).put('\n');
 }
 
 void TextWriter::hbank(int channel, int value) {
@@ -486,9 +510,9 @@ void TextWriter::noteOn(int channel, int note, int velocity) {
     if (note > 127) return printRawEvent({0x90 + channel, note, velocity});
     printChannel(channel);
     if (decimal)
-        print(fmt::kNoteOnNumber, note, velocity);
+        out_.put('+').number(note).put(' ').number(velocity).put(";\n");
     else
-        print(fmt::kNoteOnName, noteName(note), velocity);
+        out_.put('+').put(textform::writtenNoteName(note)).put(" $").hex2(unsigned(velocity)).put(";\n");
 }
 
 void TextWriter::noteOff(int channel, int note, int velocity) {
@@ -496,9 +520,9 @@ void TextWriter::noteOff(int channel, int note, int velocity) {
     if (note > 127) return printRawEvent({(velocity ? 0x80 : 0x90) + channel, note, velocity});
     printChannel(channel);
     if (decimal)
-        print(fmt::kNoteOffNumber, note, velocity);
+        out_.put('-').number(note).put(' ').number(velocity).put(";\n");
     else
-        print(fmt::kNoteOffName, noteName(note), velocity);
+        out_.put('-').put(textform::writtenNoteName(note)).put(" $").hex2(unsigned(velocity)).put(";\n");
 }
 
 // Data bytes beyond 7 bits have no statement that keeps them: raw bytes do.

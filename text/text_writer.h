@@ -10,6 +10,7 @@
 
 #include "smf/midi_reader.h"
 #include "text/measure_map.h"
+#include "text/text_output.h"
 
 class TextWriter : public MidiReader {
 public:
@@ -18,7 +19,9 @@ public:
 
     TextWriter(const char* name, FILE* out);
     ~TextWriter() override;
-    void setOutput(FILE* out) { out_ = out; }
+    void setOutput(FILE* out) { out_.setStream(out); }
+    // Writes what is still buffered; the writer prints nothing after it by itself.
+    void flushOutput() { out_.flush(); }
 
     int32_t mode = kFull;
     bool units = false;         // position comments in ticks
@@ -114,7 +117,7 @@ private:
     void dump(int32_t offset, int64_t length);
     int32_t exactTrackChannel(int32_t track, uint32_t length, int32_t guess);
 
-    FILE* out_;
+    TextOutput out_;
     int32_t pendingBlanks_ = 0;
     std::unique_ptr<MeasureMap> measureMap_;
     bool tempoElsewhere_ = false;
