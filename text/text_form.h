@@ -156,42 +156,36 @@ inline bool isProgramNameChar(int c) {
 // ---- the writer's statement formats -----------------------------------------
 
 namespace format {
+// The statements printed most often are put together without printf in the
+// writer, in these forms: "+%s $%02X;" and "-%s $%02X;" (decimal "+%d %d;"),
+// "control $%02X %d" (decimal "control %d %d"), "program %s" (decimal
+// "program %d"), the channel "[%d]" or "[$%X]", pauses "%ld/4", "%ld/8",
+// "%ld/16" or "%ld" followed by ";" or ".".
 constexpr const char* kSeqNumber = "seqnumber %u\n";
 constexpr const char* kSmpteOffset = "smpteofs %d %02d:%02d:%02d:%d:%d\n";
 constexpr const char* kTact = "tact %d / %u %d %d\n";
 constexpr const char* kPrefixChannel = "prefixchannel %d\n";
 constexpr const char* kPrefixPort = "prefixport %d\n";
 constexpr const char* kTempoZero = "tempo %ld\n";
-constexpr const char* kTempo = "tempo %u\n";
-constexpr const char* kBeats = "beats %2.*f\n";
+constexpr const char* kBeats = "beats %s\n";
+constexpr const char* kBeatsNumber = "%2.*f";
 constexpr int kBeatsDecimals = 5;
 constexpr const char* kMetaStart = "metaevent %d ";
 constexpr const char* kMetaEnd = " end metaevent\n";
 constexpr const char* kSysexStart = "sysevent ";
 constexpr const char* kSysexEnd = "end sysevent\n";
-constexpr const char* kEventStart = "event ";
 constexpr const char* kEventEnd = " end event\n";
-constexpr const char* kProgramName = "program %s\n";
-constexpr const char* kProgramNumber = "program %d\n";
-constexpr const char* kControlHex = "control $%02X %d\n";
-constexpr const char* kControlDecimal = "control %d %d\n";
 constexpr const char* kHbankHex = "hbank $%02X\n";
 constexpr const char* kHbankDecimal = "hbank %d\n";
 constexpr const char* kLbankHex = "lbank $%02X\n";
 constexpr const char* kLbankDecimal = "lbank %d\n";
 constexpr const char* kVolume = "volume %d\n";
-constexpr const char* kNoteOnName = "+%s $%02X;\n";
-constexpr const char* kNoteOffName = "-%s $%02X;\n";
-constexpr const char* kNoteOnNumber = "+%d %d;\n";
-constexpr const char* kNoteOffNumber = "-%d %d;\n";
 constexpr const char* kPolyAftertouchName = "polyaftertouch %s %d\n";
 constexpr const char* kPolyAftertouchNumber = "polyaftertouch %d %d\n";
 // One value, closed by an empty statement so that a pause after it is not
 // taken for the second value of the two-value form.
 constexpr const char* kSongPosition = "songpos %d;\n";
 constexpr const char* kSongSelect = "songselect %d\n";
-constexpr const char* kChannelLow = "[%d]";
-constexpr const char* kChannelHigh = "[$%X]";
 constexpr const char* kTrackChannel = "($%X)";
 constexpr const char* kByteHex = " $%02X";
 constexpr const char* kByteDecimal = " %d";

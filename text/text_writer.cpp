@@ -47,7 +47,7 @@ std::string beatsText(uint32_t micros) {
     const double beats = 60000000.0 / micros;
     char text[64];
     for (int decimals = fmt::kBeatsDecimals; decimals <= 12; ++decimals) {
-        std::snprintf(text, sizeof text, "%2.*f", decimals, beats);
+        std::snprintf(text, sizeof text, fmt::kBeatsNumber, decimals, beats);
         if (uint32_t(60000000.0 / std::strtod(text, nullptr) + 0.5) == micros) break;
     }
     return text;
@@ -410,7 +410,7 @@ void TextWriter::tempo(uint32_t micros) {
     if (micros == 0)
         print(fmt::kTempoZero, 0L);
     else
-        print("beats %s\n", beatsText(micros).c_str());
+        print(fmt::kBeats, beatsText(micros).c_str());
 }
 
 void TextWriter::keySignature(int sharpsFlats, int minor) {
