@@ -126,28 +126,29 @@ void MidiWriter::status(int statusByte) {
 void MidiWriter::beginEvent(int statusByte) { status(statusByte); }
 
 void MidiWriter::noteOn(int channel, int note, int velocity) {
-    beginEvent(0x90 + channel);
-    writeByte(note);
-    writeByte(velocity);
+    beginEvent(0x90 + (channel & 0x0F));
+    writeData(note);
+    writeData(velocity);
 }
 
 void MidiWriter::noteOff(int channel, int note, int velocity) {
     const bool afterNoteOn = runningStatus_ >= 0x90 && runningStatus_ <= 0x9F;
+    channel &= 0x0F;
     beginEvent(velocity == 0 && afterNoteOn ? 0x90 + channel : 0x80 + channel);
-    writeByte(note);
-    writeByte(velocity);
+    writeData(note);
+    writeData(velocity);
 }
 
 void MidiWriter::polyAftertouch(int channel, int note, int pressure) {
-    beginEvent(0xA0 + channel);
-    writeByte(note);
-    writeByte(pressure);
+    beginEvent(0xA0 + (channel & 0x0F));
+    writeData(note);
+    writeData(pressure);
 }
 
 void MidiWriter::control(int channel, int controller, int value) {
-    beginEvent(0xB0 + channel);
-    writeByte(controller);
-    writeByte(value);
+    beginEvent(0xB0 + (channel & 0x0F));
+    writeData(controller);
+    writeData(value);
 }
 
 void MidiWriter::pitchBendRange(int channel, int semitones) {
@@ -157,17 +158,17 @@ void MidiWriter::pitchBendRange(int channel, int semitones) {
 }
 
 void MidiWriter::program(int channel, int programNumber) {
-    beginEvent(0xC0 + channel);
-    writeByte(programNumber);
+    beginEvent(0xC0 + (channel & 0x0F));
+    writeData(programNumber);
 }
 
 void MidiWriter::aftertouch(int channel, int pressure) {
-    beginEvent(0xD0 + channel);
-    writeByte(pressure);
+    beginEvent(0xD0 + (channel & 0x0F));
+    writeData(pressure);
 }
 
 void MidiWriter::pitchBend(int channel, int value) {
-    beginEvent(0xE0 + channel);
+    beginEvent(0xE0 + (channel & 0x0F));
     writeByte(value & 0x7F);
     writeByte((value >> 7) & 0x7F);
 }
@@ -180,7 +181,7 @@ void MidiWriter::songPosition(int value) {
 
 void MidiWriter::songSelect(int song) {
     beginEvent(0xF3);
-    writeByte(song);
+    writeData(song);
 }
 
 // ---- meta events -----------------------------------------------------------
@@ -276,6 +277,13 @@ void MidiWriter::sysexFromFile(FILE* stream, int32_t offset, uint32_t length) {
     copyFromStream(stream, offset, length);
 }
 
+void MidiWriter::sysexWhole(uint32_t length, const uint8_t* body) {
+    beginEvent(0xF0);
+    writeVarLen(length + 1);
+    writeBytes(body, length);
+    writeByte(0xF7);
+}
+
 void MidiWriter::gmReset() { sysex(0, kGmReset); }
 void MidiWriter::gsReset() { sysex(0, kGsReset); }
 void MidiWriter::gsExit() { sysex(0, kGsExit); }
@@ -285,7 +293,8 @@ void MidiWriter::rawEvent(int statusByte, uint32_t length, const uint8_t* data) 
     if (statusByte == 0xF0) return sysex(length, data);
     if (statusByte == 0xFF && length == 2 && data[0] == 0x2F && data[1] == 0x00) return;
     beginEvent(statusByte);
-    writeBytes(data, length);
+    if (statusByte >= 0xF0) return writeBytes(data, length);
+    for (uint32_t i = 0; i < length; ++i) writeData(data[i]);
 }
 
 void MidiWriter::rawEventFromFile(int statusByte, FILE* stream, int32_t offset,

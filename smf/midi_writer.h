@@ -83,6 +83,9 @@ public:
     // system exclusive
     void sysex(uint32_t length, const uint8_t* data);
     void sysexFromFile(FILE* stream, int32_t offset, uint32_t length);
+    // The whole body as given, closed with F7: for bytes that may hold F7
+    // themselves, such as text carried in a system-exclusive message.
+    void sysexWhole(uint32_t length, const uint8_t* body);
     void gmReset();
     void gsReset();
     void gsExit();
@@ -113,6 +116,9 @@ private:
     void complete();
     void beginEvent(int status);  // pending delta, then the status by the running-status rule
     void status(int status);
+    // A data byte has 7 bits: a higher one would read back as a status and
+    // take the rest of the track with it.
+    void writeData(int b) { writeByte(b & 0x7F); }
     // Copies length bytes from a stream, keeping its position; missing bytes become 0.
     void copyFromStream(FILE* stream, int32_t offset, uint32_t length);
 

@@ -71,16 +71,13 @@ const std::string& firstError() { return lastFirstError; }
 
 int tool_main(int argc, char** argv) {
     lastFirstError.clear();
-    const tool::Spec spec{
+    tool::Spec spec{
         "sqbuild", "1.9", false, stderr, stderr,
         {"usage: sqbuild [-version] textfile.txt midifile.mid\n"},
-        {tool::versionOption(2),
-         {"-", 1, tool::OptionKind::Other,
-          [](const char* argument) {
-              std::fprintf(stderr, "invalid option %s\n", argument);
-              return true;
-          }}},
+        {tool::versionOption(2)},
         2};
+    spec.invalidOptionStream = stderr;
+    spec.skipUnknownOptions = true;
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;
     return compile(args.files[0], args.files[1]);

@@ -86,6 +86,15 @@ TEST(MidiWriter, EncodesEventsWithRunningStatusForNotesOnly) {
              w.pitchBendRange(2, 12);
          },
          {0x03, 0xB2, 101, 0, 0x00, 0xB2, 100, 0, 0x00, 0xB2, 6, 12, 0x00, 0xFF, 0x2F, 0x00}},
+        {"data bytes keep to 7 bits, channels to 4",
+         [](MidiWriter& w) {
+             w.noteOn(17, 0x90, 0x85);
+             w.noteOn(1, 0xBC, 1);
+             const uint8_t raw[] = {0x3C, 0xFF};
+             w.rawEvent(0x81, 2, raw);
+         },
+         {0x00, 0x91, 0x10, 0x05, 0x00, 0x3C, 0x01, 0x00, 0x81, 0x3C, 0x7F, 0x00, 0xFF, 0x2F,
+          0x00}},
         {"tempo and pitch bend",
          [](MidiWriter& w) {
              w.tempo(500000);

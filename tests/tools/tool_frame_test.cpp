@@ -84,6 +84,22 @@ TEST(ToolFrame, HandlesVersionUsageAndInvalidOptions) {
     }
 }
 
+TEST(ToolFrame, CanReportInvalidOptionsElsewhereAndSkipThem) {
+    Options o;
+    tool::Spec spec = testSpec(o);
+    spec.invalidOptionStream = stdout;
+    Parse p = parse(spec, {"-x", "a.mid", "b.mid"});
+    EXPECT_EQ(p.parsed.status, 1);
+    EXPECT_EQ(p.out, "invalid option -x\n");
+    EXPECT_EQ(p.err, kUsage);
+    spec.skipUnknownOptions = true;
+    p = parse(spec, {"-x", "-q", "a.mid", "b.mid"});
+    EXPECT_TRUE(p.parsed.run);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(p.out, "invalid option -x\n");
+    EXPECT_EQ(p.err, "");
+}
+
 TEST(ToolFrame, WholeWordOptionsNeedTheWholeWord) {
     Options o;
     EXPECT_FALSE(parse(testSpec(o, 0), {"-v"}).out.size());
@@ -126,6 +142,21 @@ TEST(ToolFrame, ConvertCompletesTheOutputAfterAReadError) {
     EXPECT_EQ(hex(readFileBytes(dir.file("out.mid"))), hex(expected));
 }
 
+TEST(ToolFrame, ConvertLeavesNoEmptyFileWhenNotEvenAHeaderCanBeRead) {
+    TempDir dir;
+    writeFile(dir.file("page.mid"), {'<', 'h', 't', 'm', 'l', '>'});
+    MidiFilter filter(dir.file("page.mid").c_str());
+    std::string out, err;
+    StreamCapture capture;
+    const int status =
+        tool::convert(filter, dir.file("page.mid").c_str(), dir.file("out.mid").c_str());
+    capture.finish(out, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fileExists(dir.file("out.mid")));
+    EXPECT_EQ(err, "error: missing midi header MThd\n" + dir.file("page.mid") +
+                       ": midi read error at 0000\n");
+}
+
 TEST(ToolFrame, ConvertReportsFilesThatCannotBeOpened) {
     TempDir dir;
     SmfBuilder().writeTo(dir.file("in.mid"));
@@ -155,9 +186,11 @@ TEST(ToolTable, FindsEveryToolByItsName) {
     for (const tool::ToolInfo& info : tool::toolTable()) {
         EXPECT_EQ(tool::findTool(info.name), &info);
         EXPECT_NE(info.main, nullptr);
-        // Every tool prints its banner for "-version" and returns 0 when it is alone.
+        // Every tool prints its banner for "-version"; alone, it ends the run
+        // with 0, except where the banner is only a line before the usage text.
         const ToolResult r = runTool({info.name, "-version"});
-        EXPECT_EQ(r.status, 0) << info.name;
+        const bool bannerGoesOn = std::string(info.name) == "sqmend";
+        EXPECT_EQ(r.status, bannerGoesOn ? 1 : 0) << info.name;
         EXPECT_NE((r.out + r.err).find(std::string(info.name) + " "), std::string::npos)
             << info.name;
         EXPECT_NE((r.out + r.err).find(info.version), std::string::npos) << info.name;

@@ -1,0 +1,93 @@
+// sqharmony: guesses a chord per measure or half measure and lists the
+// chords or writes them into a copy of the song.
+#include <memory>
+#include <new>
+
+#include "analysis/chord_scan.h"
+#include "analysis/chord_writer.h"
+#include "tools/tool_entries.h"
+#include "tools/tool_frame.h"
+
+namespace sqharmony {
+namespace {
+
+constexpr int kMarker = 6;
+constexpr int kText = 1;
+constexpr int kLyric = 5;
+
+tool::Option textTypeOption(const char* name, int& textType, int type) {
+    return {name, 2, tool::OptionKind::Flag, [&textType, type](const char*) {
+                textType = type;
+                return true;
+            }};
+}
+
+int writeChords(const char* input, const char* output, const std::vector<Chord>& chords,
+                int textType) {
+    if (tool::sameFile(input, output)) return 1;
+    std::unique_ptr<ChordWriter> writer(new (std::nothrow) ChordWriter(input, chords));
+    if (!writer) {
+        std::fputs("out of memory\n", stderr);
+        return 1;
+    }
+    writer->setTextType(textType);
+    writer->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
+    const int status = tool::convert(*writer, input, output, stderr);
+    if (status == 0 && !writer->allInserted())
+        std::fputs("some chords were not inserted\n", stderr);
+    return status;
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    ChordListing listing;
+    int textType = kMarker;
+    const tool::Spec spec{
+        "sqharmony",
+        "1.2",
+        false,
+        stdout,
+        stdout,
+        {"usage: sqharmony [-half][-info][-marker][-text][-lyric] filename.mid [output.mid]\n",
+         "-half\tguess chord every half tact instead of whole tact\n",
+         "-info\tprint chord information as text only (default)\n",
+         "-marker\tgenerate markers for chord info in output.mid (default)\n",
+         "-text\tgenerate text events for chord info in output.mid\n",
+         "-lyric\tgenerate lyric events for chord info in output.mid\n"},
+        {tool::versionOption(5), tool::flagOption("-half", 5, listing.half),
+         tool::flagOption("-verbose", 2, listing.verbose),
+         tool::flagOption("-info", 2, listing.info), textTypeOption("-marker", textType, kMarker),
+         textTypeOption("-text", textType, kText), textTypeOption("-lyric", textType, kLyric)},
+        0,
+        stderr,
+        true};
+    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    if (!args.run) return args.status;
+    if (args.files.empty()) {
+        tool::printBanner(spec);
+        tool::printUsage(spec);
+        return 1;
+    }
+    const char* input = args.files[0];
+    const char* output = args.files.size() > 1 ? args.files[1] : nullptr;
+    // Without an output file the list is all there is to show.
+    if (!output) listing.info = true;
+
+    std::unique_ptr<ChordScan> scan(new (std::nothrow) ChordScan(input, listing, stdout));
+    if (!scan) {
+        std::fputs("out of memory\n", stderr);
+        return 1;
+    }
+    if (!scan->isOpen()) {
+        tool::printOpenError(input, scan->openErrno());
+        return 1;
+    }
+    if (!scan->readFile()) std::fprintf(stderr, "error reading midi file %s\n", input);
+    if (!output) return 0;
+    const std::vector<Chord> chords = scan->chords();
+    scan.reset();
+    return writeChords(input, output, chords, textType);
+}
+
+}  // namespace sqharmony

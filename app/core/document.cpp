@@ -1,0 +1,143 @@
+#include "app/core/document.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/info_collector.h"
+
+namespace app {
+
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool readModificationTime(const std::string& path, timespec& time) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    time = info.st_mtim;
+    return true;
+}
+
+// Two names of one file: copying one onto the other would empty it.
+bool sameFileOnDisk(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+Document::Document() = default;
+
+bool Document::open(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    path_ = path;
+    text_ = isTextFileName(path);
+    if (text_)
+        errorText_ = kTextFileError;
+    else
+        readSong();
+    readFileTime();
+    return true;
+}
+
+void Document::readSong() {
+    InfoCollector collector(path_.c_str());
+    if (!collector.isOpen() || !collector.readFile()) {
+        errorText_ = kNotValidMidi;
+        return;
+    }
+    errorText_.clear();
+    facts_ = collector.facts();
+    longPause_ = facts_.longPauseAtEnd();
+    textItems_ = facts_.highlightItems();
+}
+
+void Document::readFileTime() { readModificationTime(path_, fileTime_); }
+
+bool Document::changedOnDisk() const {
+    timespec now{};
+    return !path_.empty() && readModificationTime(path_, now) && !sameTime(now, fileTime_);
+}
+
+bool Document::save(const std::string& path) {
+    if (path != path_ && !sameFileOnDisk(path, path_)) {
+        if (!copyFile(path_, path)) return false;
+        std::remove(path_.c_str());
+        path_ = path;
+    }
+    readFileTime();
+    modified_ = false;
+    return true;
+}
+
+bool Document::discardFileIfModified() {
+    if (!modified_ || path_.empty()) return true;
+    return std::remove(path_.c_str()) == 0;
+}
+
+bool Document::deleteFile() { return std::remove(path_.c_str()) == 0; }
+
+std::string Document::trackTitle(int32_t track) const {
+    if (track < 1 || size_t(track) > facts_.trackTitles.size()) return "";
+    return facts_.trackTitles[size_t(track - 1)];
+}
+
+std::string Document::windowTitle() const { return modified_ ? path_ + " *" : path_; }
+
+bool Document::entersRecentFiles() const {
+    return !modified_ && path_.find("new0") == std::string::npos;
+}
+
+bool isTextFileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    return strcasecmp(path.c_str() + dot, ".txt") == 0;
+}
+
+bool isRiffMidi(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char head[12] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+           std::memcmp(head + 8, "RMID", 4) == 0;
+}
+
+long fileSizeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return long(info.st_size);
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    size_t got;
+    while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        if (std::fwrite(buffer, 1, got, out) != got) ok = false;
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    // A partial copy must not pass for the file.
+    if (!ok) std::remove(to.c_str());
+    return ok;
+}
+
+}  // namespace app

@@ -1,0 +1,117 @@
+#include "app/core/info_text.h"
+
+#include <fstream>
+
+#include "app/core/format.h"
+#include "app/core/paths.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kEnd = "\r\n";
+
+const char* formatName(int32_t format) {
+    switch (format) {
+        case 0: return "single track with multiple channels";
+        case 1: return "logical tracks with single channel per track";
+        case 2: return "song per track";
+        default: return "unknown";
+    }
+}
+
+std::string textOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return format("cannot open %s", path.c_str());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void appendFacts(std::string& text, const SongFacts& f) {
+    text += format("Filesize:\t%ld bytes", long(f.fileSize)) + kEnd;
+    text += format("MIDI version:\t%d (%s)", f.format, formatName(f.format)) + kEnd;
+    text += format("MIDI tracks:\t %d", f.tracks) + kEnd;
+    text += format("MIDI resolution:\t%d units per beat (1/%d)", f.resolution, f.resolution * 4) +
+            kEnd;
+    text += "MIDI song time:\t" + songTimeText(f.songLengthMs) + kEnd;
+    text += format("MIDI initial tempo:\t%d beats per minute", f.initialTempo) + kEnd;
+}
+
+// A block of texts under its caption; where the highlighted items begin.
+void appendBlock(std::string& text, Document& document, const char* caption,
+                 const std::string& block, int32_t kind) {
+    if (block.empty()) return;
+    text += std::string(kEnd) + kEnd + caption + kEnd;
+    const auto& items = document.textItems();
+    if (!items.empty() && items.front().kind == kind) {
+        document.highlightOffset = int32_t(text.size());
+        document.highlightLine = countLineEnds(text);
+    }
+    text += block;
+}
+
+void replaceFirst(std::string& line, const std::string& word, const std::string& by) {
+    const size_t at = line.find(word);
+    if (at != std::string::npos) line.replace(at, word.size(), by);
+}
+
+}  // namespace
+
+std::string songTimeText(uint32_t ms) {
+    return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);
+}
+
+std::string informationText(Document& document, bool verbose, const TrackListing& listing) {
+    if (document.isText()) return textOfFile(document.path());
+    document.highlightOffset = document.highlightLine = -1;
+    const SongFacts& f = document.facts();
+    std::string text = "Filename:\t" + document.path() + kEnd;
+    if (!document.valid())
+        text += document.errorText() + kEnd;
+    else
+        appendFacts(text, f);
+    if (!f.copyright.empty()) text += "MIDI copyright:\t" + f.copyright + kEnd;
+    text += "MIDI lyrics:\t";
+    text += f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : " not";
+    text += std::string(" available") + kEnd;
+    text += kEnd + trackInformation(document, verbose, listing);
+    appendBlock(text, document, "Text:", f.textBlock, kTextKindText);
+    appendBlock(text, document, "Lyrics:", f.lyricsBlock, kTextKindLyric);
+    appendBlock(text, document, "Markers:", f.markerBlock, kTextKindMarker);
+    if (!f.otherText.empty()) text += std::string(kEnd) + kEnd + "Other Text:" + kEnd + f.otherText;
+    return text;
+}
+
+std::optional<std::string> polishTrackInfoLine(std::string line) {
+    for (const char* skipped : {"File", "Tempo:", "Resolution:"})
+        if (line.starts_with(skipped)) return std::nullopt;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    static const char* const kWords[][2] = {
+        {"Track ", "Track "},          {"tempo track", " Tempotrack"},
+        {"NOCHANNEL", "no channel"},   {"MULTICHANNEL", "more channels"},
+        {"channel", "channel"},        {"name:", "Name:"},
+        {"volume:", "Volume:"},        {"balance:", "Balance:"},
+        {"program:", "Program:"},      {"tact:", "Tact:"},
+    };
+    for (const auto& word : kWords) replaceFirst(line, word[0], word[1]);
+    return line;
+}
+
+const std::string& trackInformation(Document& document, bool verbose,
+                                    const TrackListing& listing) {
+    std::string& cache = document.trackInfoCache;
+    if (!cache.empty() && document.cachedVerbose == verbose) return cache;
+    cache.clear();
+    document.cachedVerbose = verbose;
+    const std::string path = tempFile("trkinfo.tmp");
+    FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    if (!out) return cache;
+    listing(document.path(), out, verbose);
+    std::fclose(out);
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
+    std::remove(path.c_str());
+    return cache;
+}
+
+}  // namespace app

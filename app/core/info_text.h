@@ -1,0 +1,29 @@
+// The information text of a document, as the view shows it, copies it and
+// writes it for the editor; and the track information inside it.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/core/document.h"
+
+namespace app {
+
+// Writes the track information listing of a song, short or verbose.
+using TrackListing = std::function<void(const std::string& songPath, FILE* out, bool verbose)>;
+
+// The whole text; sets the document's highlight offset and line.
+std::string informationText(Document& document, bool verbose, const TrackListing& listing);
+// The track information, from the document's cache while the verbose
+// setting is the one it was built with.
+const std::string& trackInformation(Document& document, bool verbose,
+                                    const TrackListing& listing);
+// One line of the listing as the view shows it; none for lines it skips.
+std::optional<std::string> polishTrackInfoLine(std::string line);
+
+// "%d:%02d.%d" of minutes, seconds and milliseconds.
+std::string songTimeText(uint32_t ms);
+
+}  // namespace app

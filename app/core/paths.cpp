@@ -1,0 +1,94 @@
+#include "app/core/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace app {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : "";
+}
+
+std::string homeFolder() {
+    const std::string home = environment("HOME");
+    return home.empty() ? "/" : home;
+}
+
+std::string userFolder(const char* override, const char* xdg, const char* fallback) {
+    std::string folder = environment(override);
+    if (!folder.empty()) return folder;
+    folder = environment(xdg);
+    if (!folder.empty()) return folder + "/velutto";
+    return homeFolder() + "/" + fallback + "/velutto";
+}
+
+// A folder we may use for private files: ours, a real folder, no one else
+// may enter it.
+bool isPrivateFolder(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+std::string makePrivateTempDir() {
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (!runtime.empty()) {
+        const std::string folder = runtime + "/velutto";
+        ::mkdir(folder.c_str(), 0700);
+        if (isPrivateFolder(folder)) return folder;
+    }
+    std::error_code ignored;
+    std::string pattern = std::filesystem::temp_directory_path(ignored).string();
+    if (pattern.empty()) pattern = "/tmp";
+    pattern += "/velutto-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return "";
+    return pattern;
+}
+
+}  // namespace
+
+std::string configDir() { return userFolder("VELUTTO_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
+
+std::string stateDir() {
+    return userFolder("VELUTTO_STATE_DIR", "XDG_STATE_HOME", ".local/state");
+}
+
+std::string privateTempDir() {
+    static std::string folder;
+    if (folder.empty() || !isPrivateFolder(folder)) folder = makePrivateTempDir();
+    return folder;
+}
+
+std::string profilePath() { return configDir() + "/velutto.ini"; }
+
+std::string stateFile(const std::string& name) {
+    const std::string folder = stateDir();
+    makeFolders(folder, 0700);
+    return folder + "/" + name;
+}
+
+std::string tempFile(const std::string& name) {
+    const std::string folder = privateTempDir();
+    return folder.empty() ? "" : folder + "/" + name;
+}
+
+bool makeFolders(const std::string& path, unsigned mode) {
+    if (path.empty()) return false;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), mode);
+    if (::mkdir(path.c_str(), mode) == 0 || errno == EEXIST) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    return false;
+}
+
+}  // namespace app

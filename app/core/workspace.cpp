@@ -1,0 +1,52 @@
+#include "app/core/workspace.h"
+
+#include <algorithm>
+
+#include "app/core/format.h"
+#include "app/core/messages.h"
+
+namespace app {
+
+Workspace::Workspace(CommandHost& host, Playback& playback) : host_(host), playback_(playback) {}
+
+Workspace::~Workspace() = default;
+
+Document* Workspace::open(const std::string& path) {
+    auto document = std::make_unique<Document>();
+    if (!document->open(path)) return nullptr;
+    documents_.push_back(std::move(document));
+    Document& opened = *documents_.back();
+    host_.documentOpened(opened);
+    return &opened;
+}
+
+Document* Workspace::openOutput(const std::string& path) {
+    Document* document = open(path);
+    if (document) document->setModified(true);
+    return document;
+}
+
+void Workspace::close(Document& document) {
+    playback_.stopIfPlaying(document.path());
+    document.discardFileIfModified();
+    host_.documentClosed(document);
+    std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
+}
+
+void Workspace::checkModifiedOutside(Document& document) {
+    if (checking_) return;
+    checking_ = true;
+    if (document.changedOnDisk()) {
+        host_.message(format(text::kModifiedOutside, document.path().c_str()));
+        document.open(document.path());
+    }
+    checking_ = false;
+}
+
+bool Workspace::save(Document& document, const std::string& path) {
+    if (document.save(path)) return true;
+    host_.message(text::kOperationFailed);
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#include "fuzz/fuzz_input.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+const std::string& fuzzFolder() {
+    static const std::string folder = [] {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/velutto-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+std::string writeFuzzInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzzFolder() + "/input.mid";
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) std::abort();
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    return path;
+}

@@ -1,0 +1,12 @@
+// Fuzz inputs as files: the library reads files, so every input is written to
+// one file in a private folder of the process first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The private folder of this fuzzing process (created on first use).
+const std::string& fuzzFolder();
+// Writes the bytes to "input.mid" in the private folder and returns its path.
+std::string writeFuzzInput(const uint8_t* data, size_t size);

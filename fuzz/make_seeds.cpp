@@ -1,0 +1,46 @@
+// velutto-fuzz-seeds DIR: writes the seed corpus, small songs and damaged files.
+#include <cstdio>
+#include <string>
+
+#include "tests/support/smf_builder.h"
+
+namespace {
+
+void seed(const std::string& dir, const char* name, const Bytes& bytes) {
+    writeFile(dir + "/" + name, bytes);
+}
+
+SmfBuilder song() {
+    SmfBuilder s(1, 96);
+    s.text(3, "Tempo").tempo(500000).timeSignature(4, 2).keySignature(1, 0);
+    s.track().text(3, "Piano").program(0, 1).control(0, 7, 100).control(0, 101, 0)
+        .control(0, 100, 0).control(0, 6, 2).noteOn(0, 60, 100).delta(96).noteOff(0, 60)
+        .text(5, "la").noteOn(0, 64, 90).delta(48).pitchBend(0, 9000).delta(48).noteOff(0, 64);
+    s.track().sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7}).noteOn(9, 36, 127).delta(10).noteOff(9, 36)
+        .text(1, "@KMIDI KARAOKE FILE").text(1, "/Hel").text(1, "lo");
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const std::string dir = argv[1];
+    const Bytes full = song().bytes();
+    seed(dir, "song.mid", full);
+    seed(dir, "format0.mid", SmfBuilder(0, 480).tempo(400000).noteOn(0, 60, 1).delta(480)
+                                 .noteOff(0, 60).bytes());
+    seed(dir, "running.mid", SmfBuilder(0, 96).runningStatus(true).noteOn(1, 60, 1)
+                                 .noteOn(1, 62, 1).text(1, "x").noteOff(1, 60).bytes());
+    seed(dir, "riff.mid", SmfBuilder().prefix({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D'})
+                              .noteOn(0, 60, 1).bytes());
+    seed(dir, "truncated.mid", Bytes(full.begin(), full.begin() + long(full.size() * 2 / 3)));
+    seed(dir, "too-many-tracks.mid", SmfBuilder().announceTracks(64).noteOn(0, 60, 1).bytes());
+    seed(dir, "long-track.mid", SmfBuilder().trackLength(300000000).noteOn(0, 60, 1).bytes());
+    seed(dir, "sysex-no-length.mid",
+         SmfBuilder().sysexWithoutLength({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7})
+             .noteOn(0, 60, 1).bytes());
+    seed(dir, "html.mid", Bytes({'<', 'h', 't', 'm', 'l', '>', 'M', 'T', 'h', 'd'}));
+    seed(dir, "large-pause.mid", SmfBuilder().delta(1u << 24).noteOn(0, 60, 1).bytes());
+    return 0;
+}

@@ -1,0 +1,503 @@
+#include <functional>
+#include <regex>
+
+#include "app/core/arg_vector.h"
+#include "app/core/commands.h"
+#include "app/core/enable_rules.h"
+#include "app/core/messages.h"
+#include "app/core/paths.h"
+#include "app/core/tool_commands.h"
+#include "tests/app_core/app_fixture.h"
+#include "tools/tool_table.h"
+
+namespace {
+
+using app::Document;
+
+class Commands : public AppTest {
+protected:
+    // A format 1 song of three tracks, the second named "Piano".
+    std::string threeTracks() {
+        return song("three.mid", SmfBuilder(1, 96)
+                                     .track()
+                                     .tempo(500000)
+                                     .track()
+                                     .text(3, "Piano")
+                                     .noteOn(0, 60, 90)
+                                     .delta(96)
+                                     .noteOff(0, 60)
+                                     .track()
+                                     .noteOn(1, 64, 90)
+                                     .delta(96)
+                                     .noteOff(1, 64)
+                                     .bytes());
+    }
+    // Runs the command and returns its tool arguments after argv[0] with
+    // the document and the output replaced by IN and OUT.
+    std::vector<std::string> argsOf(int id, Document& document,
+                                    const std::string& extension = ".mid") {
+        app::programArgVector().reset("none");
+        EXPECT_TRUE(app::runDocumentCommand(workspace, document, id)) << id;
+        std::vector<std::string> args = lastArgs();
+        const std::regex output(std::regex_replace(dir.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                                   R"(\$&)") +
+                                "/new[0-9]{5}\\" + extension);
+        for (std::string& a : args) {
+            if (a == document.path()) a = "IN";
+            if (std::regex_match(a, output)) a = "OUT";
+        }
+        return args;
+    }
+};
+
+using Args = std::vector<std::string>;
+
+TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
+    Document& doc = openDocument(threeTracks());
+    struct Case {
+        int id;
+        std::function<void(FakeHost&)> dialog;
+        Args expected;
+    };
+    const Case cases[] = {
+        {32780, {}, {"sqmend", "IN", "OUT"}},
+        {32783,
+         [](FakeHost& h) {
+             app::FadeValues v;
+             v.channel = 3;
+             v.startPercent = -5;
+             v.endPercent = 120;
+             v.start = "960";
+             v.startType = app::PositionType::Units;
+             v.end = "8";
+             v.endType = app::PositionType::Beats;
+             h.fade = v;
+         },
+         {"sqramp", "-channel", "3", "-sv", "0", "-ev", "120", "-st", "960u", "-et", "8b", "IN",
+          "OUT"}},
+        {32783, [](FakeHost& h) { h.fade = app::FadeValues{"0:00", "0:10", {}, {}, 0, 100, 0}; },
+         {"sqramp", "-sv", "0", "-ev", "100", "-st", "0:00", "-et", "0:10", "IN", "OUT"}},
+        {32789, [](FakeHost& h) { h.volume = app::VolumeValues{true, "80%", 0}; },
+         {"sqshift", "-vel", "=80%", "IN", "OUT"}},
+        {32789, [](FakeHost& h) { h.volume = app::VolumeValues{false, "120", 16}; },
+         {"sqshift", "-channel", "16", "-vol", "=120%", "IN", "OUT"}},
+        {32790, [](FakeHost& h) { h.cut = app::CutValues{1050, 61500}; },
+         {"sqslice", "-from", "1.050", "-till", "61.500", "IN", "OUT"}},
+        {32792,
+         [](FakeHost& h) {
+             app::ControllerValues v;
+             v.direction = 1;  // decreasing swaps the range
+             v.rangeLow = "10";
+             v.rangeHigh = "100";
+             v.loop = 2;
+             h.controllers = v;
+         },
+         {"sqsweep", "-channel", "1", "-ctrl", "7", "-startms", "0", "-endms", "2147483647",
+          "-steptime", "250", "-initvalue", "0", "-minvalue", "100", "-maxvalue", "10", "-step",
+          "1", "-loopreverse", "IN", "OUT"}},
+        {32792,
+         [](FakeHost& h) {
+             app::ControllerValues v;
+             v.controller = -1;
+             v.random = true;
+             v.maxRandomStep = "9";
+             v.direction = 2;
+             v.loop = 1;
+             h.controllers = v;
+         },
+         {"sqsweep", "-channel", "1", "-ctrl", "-1", "-startms", "0", "-endms", "2147483647",
+          "-steptime", "250", "-initvalue", "0", "-minvalue", "0", "-maxvalue", "127", "-rstep",
+          "-maxrstep", "9", "-rdir", "-loop", "IN", "OUT"}},
+        {32816, [](FakeHost& h) { h.order = std::vector<int>{1, 3, 2}; },
+         {"sqorder", "-order", "1", "3", "2", "IN", "OUT"}},
+        {32827, [](FakeHost& h) { h.humanize = app::HumanizeValues{false, true, 9}; },
+         {"sqloosen", "-vel", "-level", "10", "IN", "OUT"}},
+        {32827, [](FakeHost& h) { h.humanize = app::HumanizeValues{true, true, 2}; },
+         {"sqloosen", "-time", "-vel", "-level", "3", "IN", "OUT"}},
+        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"+2 (note up)", 1}; },
+         {"sqshift", "-channel", "1-9", "11-16", "-note", "+2", "IN", "OUT"}},
+        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"-12 (octave lower)", 0}; },
+         {"sqshift", "-note", "-12", "IN", "OUT"}},
+        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"5", 11}; },
+         {"sqshift", "-channel", "10", "-note", "+5", "IN", "OUT"}},
+        {32836,
+         [](FakeHost& h) {
+             std::vector<int> map(16);
+             for (int i = 0; i < 16; ++i) map[size_t(i)] = i + 1;
+             map[0] = 2;
+             map[9] = 11;
+             h.channelMap = map;
+         },
+         {"sqroute", "-map", "1", "2", "-map", "10", "11", "IN", "OUT"}},
+        {32838, [](FakeHost& h) { h.chords = app::ChordValues{2, 1}; },
+         {"sqharmony", "-half", "-text", "IN", "OUT"}},
+        {32838, [](FakeHost& h) { h.chords = app::ChordValues{1, 0}; },
+         {"sqharmony", "-lyric", "IN", "OUT"}},
+        {32840, {}, {"sqparts", "-name", "-drum", "IN", "OUT"}},
+        {32842, {}, {"sqparts", "-name", "-program", "IN", "OUT"}},
+        {32846, {}, {"sqclick", "IN", "OUT"}},
+        {32847, [](FakeHost& h) { h.resolution = "480 ppq"; },
+         {"sqclone", "-resolution", "480", "IN", "OUT"}},
+        {32854,
+         [](FakeHost& h) { h.stretch = app::StretchValues{true, 80, 2, " 1 0 ", "x"}; },
+         {"sqlength", "-channel", "2", "-stretch", "80%", "-min", "10", "IN", "OUT"}},
+        {32854, [](FakeHost& h) { h.stretch = app::StretchValues{false, -20, 0, "0", "300"}; },
+         {"sqlength", "-increment", "-20", "-max", "300", "IN", "OUT"}},
+        {32858, [](FakeHost& h) { h.setup = app::SetupValues{true, true, true}; },
+         {"sqprime", "-setup", "-init", "-gm", "-xg", "-gs", "IN", "OUT"}},
+        {32858, [](FakeHost& h) { h.setup = app::SetupValues{false, false, true}; },
+         {"sqprime", "-setup", "-init", "-gs", "IN", "OUT"}},
+    };
+    for (const Case& c : cases) {
+        host = FakeHost{};
+        if (c.dialog) c.dialog(host);
+        const Args args = argsOf(c.id, doc);
+        EXPECT_EQ(args, c.expected) << c.id;
+    }
+}
+
+TEST_F(Commands, TextFormAndKaraokeCommandsBuildTheirVectors) {
+    Document& midi = openDocument(threeTracks());
+    EXPECT_EQ(argsOf(32831, midi, ".txt"), (Args{"sqdump", "-units", "-ms", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(32835, midi, ".txt"), (Args{"sqdump", "-units", "-ms", "IN", "OUT"}));
+    Document& text = openDocument(song("song.txt", {'x'}));
+    EXPECT_EQ(argsOf(32833, text), (Args{"sqbuild", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(32835, text), (Args{"sqbuild", "IN", "OUT"}));
+
+    const Bytes karaoke = SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "la").bytes();
+    Document& kar = openDocument(song("k.kar", karaoke));
+    host.karaoke = "tune1000";
+    EXPECT_EQ(argsOf(32796, kar), (Args{"sqlyric", "-tune1000", "IN", "OUT"}));
+    Document& lyrics = openDocument(song("l.mid", SmfBuilder(0, 96).text(5, "la").bytes()));
+    EXPECT_EQ(argsOf(32797, lyrics), (Args{"sqsing", "IN", "OUT"}));
+}
+
+TEST_F(Commands, AFailedTextCompilationShowsTheCompilersFirstError) {
+    Document& text = openDocument(song("bad.txt", {'x'}));
+    app::runDocumentCommand(workspace, text, 32833);
+    EXPECT_EQ(host.messages, Args{"Conversion failed."});
+    workspace.textCompilerError = [] { return std::string("Line 1 at 'x': syntax error"); };
+    host.messages.clear();
+    app::runDocumentCommand(workspace, text, 32833);
+    EXPECT_EQ(host.messages, Args{"Line 1 at 'x': syntax error Conversion failed."});
+}
+
+TEST_F(Commands, ACancelledDialogRunsNothing) {
+    Document& doc = openDocument(threeTracks());
+    for (const int id : {32783, 32789, 32790, 32792, 32796, 32816, 32827, 32829, 32836, 32838,
+                         32844, 32847, 32850, 32854, 32856, 32858}) {
+        app::programArgVector().reset("none");
+        app::runDocumentCommand(workspace, doc, id);
+        EXPECT_EQ(lastArgs(), Args{"none"}) << id;
+    }
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(Commands, TheCutDialogStartsFromTheSongLength) {
+    Document& doc = openDocument(threeTracks());
+    app::runDocumentCommand(workspace, doc, 32790);
+    ASSERT_TRUE(host.cutPreset);
+    EXPECT_EQ(host.cutPreset->startMs, 0);
+    EXPECT_EQ(host.cutPreset->endMs, long(doc.facts().songLengthMs));
+    EXPECT_EQ(app::commands::secondsText(0), "0.000");
+    EXPECT_EQ(app::commands::secondsText(1050), "1.050");
+    EXPECT_EQ(app::commands::secondsText(61500), "61.500");
+}
+
+TEST_F(Commands, TrackTitlesPassOnlyChangedTitlesWholeAndAnyNumberOfThem) {
+    SmfBuilder b(1, 96);
+    for (int i = 0; i < 40; ++i) b.track().text(3, "T" + std::to_string(i + 1));
+    Document& doc = openDocument(song("forty.mid", b.bytes()));
+    host.titles = app::TrackTitleValues{{}, false};
+    for (int i = 0; i < 40; ++i) host.titles->titles.push_back("T" + std::to_string(i + 1));
+    app::programArgVector().reset("none");
+    app::runDocumentCommand(workspace, doc, 32850);
+    EXPECT_EQ(lastArgs(), Args{"none"});  // nothing edited: no run
+
+    const std::string longTitle(300, 'L');
+    host.titles->edited = true;
+    for (int i = 0; i < 40; ++i) host.titles->titles[size_t(i)] = longTitle;
+    host.titles->titles[4] = "T5";  // unchanged
+    const Args args = argsOf(32850, doc);
+    ASSERT_EQ(args.size(), 1 + 39 * 3 + 2u);
+    EXPECT_EQ(args[0], "sqlabel");
+    EXPECT_EQ((Args{args[1], args[2], args[3]}), (Args{"-set", "1", longTitle}));
+    EXPECT_EQ(args[14], "6");  // track 5 is skipped
+}
+
+TEST_F(Commands, FormatChecksShowTheirMessages) {
+    Document& one = openDocument(threeTracks());
+    Document& zero = openDocument(song("zero.mid", SmfBuilder(0, 96).noteOn(0, 1, 1).bytes()));
+    Document& two = openDocument(song("two.mid", SmfBuilder(2, 96).track().bytes()));
+    Document& bad = openDocument(song("bad.mid", {'x'}));
+    struct Case {
+        int id;
+        Document* document;
+        const char* message;
+    };
+    const Case cases[] = {
+        {32774, &one, "Midi has already format 1"},
+        {32774, &two, "Format 2 to format 1 conversion currently not supported"},
+        {32774, &bad, "Cannot convert. File contains errors."},
+    };
+    for (const Case& c : cases) {
+        host.messages.clear();
+        app::commands::toFormat1(workspace, *c.document);
+        EXPECT_EQ(host.messages, Args{c.message}) << c.message;
+    }
+    const Case toZero[] = {
+        {32773, &zero, "Midi has already format 0."},
+        {32773, &two, "Format 2 to 0 conversion currently not supported."},
+        {32773, &bad, "Cannot convert. File contains errors."},
+    };
+    for (const Case& c : toZero) {
+        host.messages.clear();
+        app::commands::toFormat0(workspace, *c.document);
+        EXPECT_EQ(host.messages, Args{c.message}) << c.message;
+    }
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(Commands, FormatZeroRunsTheMergeAndOpensItsOutputModified) {
+    const std::string path = threeTracks();
+    const Bytes before = readFileBytes(path);
+    Document& doc = openDocument(path);
+    ASSERT_TRUE(app::runDocumentCommand(workspace, doc, 32773));
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    Document& output = *workspace.documents().back();
+    EXPECT_TRUE(output.modified());
+    EXPECT_EQ(output.facts().format, 0);
+    EXPECT_EQ(output.windowTitle(), output.path() + " *");
+    EXPECT_EQ(readFileBytes(path), before);  // the source is never changed
+    EXPECT_EQ(log(), "sqmerge " + path + " " + output.path() + "\n");
+    const std::string outputPath = output.path();
+    workspace.close(output);
+    EXPECT_FALSE(fileExists(outputPath));
+}
+
+TEST_F(Commands, AToolThatLeavesNoOutputLeavesNoDocument) {
+    Document& doc = openDocument(threeTracks());
+    host.humanize = app::HumanizeValues{};
+    app::runDocumentCommand(workspace, doc, 32827);  // no such tool in this build, or a failure
+    if (tool::findTool("sqloosen")) GTEST_SKIP() << "the tool exists and writes its output";
+    EXPECT_EQ(workspace.documents().size(), 1u);
+    EXPECT_EQ(host.messages, Args{app::text::kOperationFailed});
+}
+
+TEST_F(Commands, RepairWithoutOutputReportsAValidFileInTheStatusBar) {
+    if (tool::findTool("sqmend")) GTEST_SKIP() << "needs a repair that writes nothing";
+    Document& doc = openDocument(threeTracks());
+    app::runDocumentCommand(workspace, doc, 32780);
+    EXPECT_EQ(host.statuses, Args{app::text::kRepairNotNeeded});
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Commands, ResolutionIsCheckedBeforeTheTool) {
+    Document& doc = openDocument(threeTracks());
+    const struct {
+        const char* chosen;
+        const char* message;
+    } cases[] = {{"0 ppq", "Invalid resolution: 0 ppq"},
+                 {"32768", "Invalid resolution: 32768"},
+                 {"abc", "Invalid resolution: abc"},
+                 {" 96 ppq (GM)", "Resolution not different, no changes necessary\n"}};
+    for (const auto& c : cases) {
+        host.messages.clear();
+        host.resolution = c.chosen;
+        app::runDocumentCommand(workspace, doc, 32847);
+        EXPECT_EQ(host.messages, Args{c.message}) << c.chosen;
+    }
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
+    Document& with = openDocument(
+        song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
+    app::runDocumentCommand(workspace, with, 32848);
+    EXPECT_EQ(host.messages, Args{"Copyright:\n\n(c) 1999 Someone"});
+
+    Document& without = openDocument(threeTracks());
+    host.text = "(c) 2026 Me";
+    const Args args = argsOf(32848, without);
+    EXPECT_EQ(args, (Args{"sqnotice", "-c", "(c) 2026 Me", "OUT"}));
+    const std::string copy = app::programArgVector()[3];
+    // The copy is the document's bytes before the tool changes it.
+    if (!tool::findTool("sqnotice")) {
+        EXPECT_EQ(readFileBytes(copy), readFileBytes(without.path()));
+        EXPECT_EQ(workspace.documents().back()->path(), copy);
+    }
+}
+
+TEST_F(Commands, ReplaceNotesUsesTheRulesFileInTheStateFolder) {
+    Document& doc = openDocument(threeTracks());
+    host.replaceOk = true;
+    EXPECT_EQ(argsOf(32844, doc),
+              (Args{"sqswap", "-repl", dir.file("state") + "/lastrepl.rpl", "IN", "OUT"}));
+    EXPECT_EQ(host.replacePath, dir.file("state") + "/lastrepl.rpl");
+}
+
+TEST_F(Commands, MuteCallsTheToolEntryDirectlyWithoutALogLine) {
+    Document& doc = openDocument(threeTracks());
+    app::MuteValues values;
+    values.method = 2;
+    values.tracks[3] = true;
+    values.channels[9] = true;
+    host.mute = values;
+    std::string seen;
+    workspace.mute = [&](const char* in, const char* out, int method, const bool* tracks,
+                         const bool* channels) {
+        seen = std::string(in) + " " + std::to_string(method) + " " + (tracks[3] ? "t3" : "") +
+               (tracks[2] ? "t2" : "") + " " + (channels[9] ? "c10" : "");
+        writeFile(out, readFileBytes(in));
+        return 0;
+    };
+    app::runDocumentCommand(workspace, doc, 32856);
+    EXPECT_EQ(seen, doc.path() + " 2 t3 c10");
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(workspace.documents().size(), 2u);
+    EXPECT_TRUE(workspace.documents().back()->modified());
+}
+
+struct RuleCase {
+    const char* name;
+    Bytes bytes;
+    const char* fileName;
+    std::vector<int> enabled;
+    std::vector<int> disabled;
+};
+
+TEST_F(Commands, EnableRulesFollowTheDocument) {
+    Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D'};
+    SmfBuilder trim(0, 480);
+    trim.noteOn(0, 60, 100).delta(1).noteOff(0, 60).delta(961).endOfTrack();
+    const RuleCase cases[] = {
+        {"format 1 with three tracks", readFileBytes(threeTracks()), "r1.mid",
+         {32773, 32783, 32816, 32819, 32850, 32780, 32785, 32835},
+         {32774, 32782, 32796, 32797, 32802, 32833}},
+        {"format 1 with two tracks", SmfBuilder(1, 96).track().track().bytes(), "r2.mid",
+         {32773}, {32816}},
+        {"format 0", SmfBuilder(0, 96).noteOn(0, 1, 1).bytes(), "r3.mid", {32774}, {32773}},
+        {"not a song", {'x', 'y'}, "r4.mid", {32780, 32785, 32788, 32804, 32834},
+         {32773, 32774, 32776, 32783, 32803, 32819, 32835, 32850}},
+        {"a text", {'x', 'y'}, "r5.txt", {32833, 32835, 32834}, {32780, 32785, 32783}},
+        {"karaoke", SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes(),
+         "r6.kar", {32796}, {32797}},
+        {"lyrics", SmfBuilder(0, 96).text(5, "la").bytes(), "r7.mid", {32797}, {32796}},
+        {"karaoke texts without lyrics",
+         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(1, "@Tx").bytes(), "r10.kar", {},
+         {32796, 32797}},
+        {"riff", SmfBuilder(0, 96).prefix(riff).bytes(), "r8.rmi", {32782}, {}},
+        {"a long pause", trim.bytes(), "r9.mid", {32802}, {}},
+    };
+    for (const RuleCase& c : cases) {
+        Document& doc = openDocument(song(c.fileName, c.bytes));
+        for (const int id : c.enabled)
+            EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(id), workspace, doc))
+                << c.name << " " << id;
+        for (const int id : c.disabled)
+            EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(id), workspace, doc))
+                << c.name << " " << id;
+    }
+}
+
+TEST_F(Commands, ADisabledCommandDoesNotRun) {
+    Document& zero = openDocument(song("z.mid", SmfBuilder(0, 96).bytes()));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, zero, 32773));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, zero, 99999));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Commands, EveryCommandHasARuleAndAHandler) {
+    for (const app::DocumentCommand& command : app::documentCommands()) {
+        EXPECT_NE(command.enabled, nullptr) << command.id;
+        EXPECT_NE(command.run, nullptr) << command.id;
+        EXPECT_EQ(app::findDocumentCommand(command.id), &command) << "duplicate " << command.id;
+    }
+}
+
+class Medley : public Commands {
+protected:
+    std::vector<std::string> songs(int count, int format = 0) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            SmfBuilder b(format, 96);
+            if (format == 1) b.track().tempo(500000).track();
+            b.noteOn(0, 60 + i % 12, 90).delta(96).noteOff(0, 60 + i % 12);
+            paths.push_back(song("m" + std::to_string(i) + ".mid", b.bytes()));
+        }
+        return paths;
+    }
+};
+
+TEST_F(Medley, NeedsTwoToFortyNineSongs) {
+    host.medleyOk = true;
+    const struct {
+        int count;
+        const char* message;
+    } refused[] = {{0, "Too few files (at least 2 files required)\n"},
+                   {1, "Too few files (at least 2 files required)\n"},
+                   {50, "Too many files (max. 49 allowed)\n"}};
+    for (const auto& c : refused) {
+        host.messages.clear();
+        host.medleySongs = songs(c.count);
+        workspace.settings.medleySongs.clear();
+        app::runMedley(workspace);
+        EXPECT_EQ(host.messages, Args{c.message}) << c.count;
+    }
+    EXPECT_EQ(log(), "");
+
+    host.messages.clear();
+    host.medleySongs = songs(49);
+    app::runMedley(workspace);
+    const Args args = lastArgs();
+    ASSERT_EQ(args.size(), 51u);
+    EXPECT_EQ(args[0], "sqchain");
+    EXPECT_EQ(args[1], host.medleySongs[0]);
+    EXPECT_EQ(args[49], host.medleySongs[48]);
+}
+
+TEST_F(Medley, TheSongListIsKeptWhateverTheDialogSays) {
+    host.medleySongs = songs(3);
+    app::runMedley(workspace);  // cancelled
+    EXPECT_EQ(workspace.settings.medleySongs, host.medleySongs);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(Medley, FormatOneSongsAreMergedFirstAndTheCopiesRemoved) {
+    host.medleyOk = true;
+    host.medleySongs = songs(2, 1);
+    app::runMedley(workspace);
+    const Args args = lastArgs();
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "sqchain");
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NE(args[size_t(i)], host.medleySongs[size_t(i - 1)]);
+        EXPECT_FALSE(fileExists(args[size_t(i)])) << "converted copy left behind";
+    }
+    for (const std::string& s : host.medleySongs) EXPECT_TRUE(fileExists(s));
+    EXPECT_NE(log().find("sqmerge " + host.medleySongs[0] + " "), std::string::npos);
+}
+
+TEST_F(Medley, ACorruptSongEndsTheMedleyAndOpensThatSong) {
+    host.medleyOk = true;
+    host.medleySongs = songs(2);
+    host.medleySongs.insert(host.medleySongs.begin() + 1, song("corrupt.mid", {'b', 'a', 'd'}));
+    app::runMedley(workspace);
+    EXPECT_EQ(host.messages,
+              Args{"Cannot generate medley with corrupt midi " + dir.file("corrupt.mid") + "\n"});
+    EXPECT_EQ(host.opened, Args{dir.file("corrupt.mid")});
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(Medley, AFormatTwoSongCannotJoin) {
+    host.medleyOk = true;
+    host.medleySongs = songs(1);
+    host.medleySongs.push_back(song("f2.mid", SmfBuilder(2, 96).track().noteOn(0, 1, 1).bytes()));
+    app::runMedley(workspace);
+    EXPECT_EQ(host.messages, Args{"conversion of midi version to type 0 failed for " +
+                                  dir.file("f2.mid") + "\n"});
+    EXPECT_EQ(host.opened, Args{dir.file("f2.mid")});
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "tests/file_tools/working_dir.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+// A two-track song without any fault.
+SmfBuilder songBuilder(int format = 1) {
+    SmfBuilder song(format, 96);
+    song.track().tempo(500000).text(3, "Tempo");
+    song.track().program(0, 5).noteOn(0, 60, 100).delta(96).noteOff(0, 60);
+    return song;
+}
+
+long offsetOf(const Bytes& bytes, const Bytes& pattern) {
+    const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    return at == bytes.end() ? -1 : long(at - bytes.begin());
+}
+
+std::string offsetText(long offset) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08lX", offset);
+    return text;
+}
+
+Bytes inserted(Bytes bytes, long at, const Bytes& extra) {
+    bytes.insert(bytes.begin() + at, extra.begin(), extra.end());
+    return bytes;
+}
+
+// Reads a file the way every tool does; the messages of the reader, if any.
+std::vector<std::string> readerErrors(const std::string& path) {
+    EventRecorder recorder(path);
+    const bool ok = recorder.readFile();
+    std::vector<std::string> errors;
+    for (const std::string& m : recorder.messages)
+        if (m.rfind("error", 0) == 0) errors.push_back(m);
+    if (!ok) errors.push_back("read failed");
+    return errors;
+}
+
+class SqmendTest : public testing::Test {
+protected:
+    ToolResult mend(const Bytes& input, const std::vector<std::string>& options = {}) {
+        writeFile(dir_.file("in.mid"), input);
+        std::vector<std::string> argv = {"sqmend"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("in.mid");
+        argv.push_back("out.mid");
+        return runTool(argv);
+    }
+    std::string fixed() const {
+        return "in.mid contains errors. Fixed output written to out.mid\n";
+    }
+
+    TempDir dir_;
+    WorkingDir cwd_{dir_.path()};
+};
+
+TEST_F(SqmendTest, AValidFileIsReportedOkAndLeavesNoOutput) {
+    const ToolResult r = mend(songBuilder().bytes());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "in.mid is ok.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+
+    const ToolResult quiet = mend(songBuilder().bytes(), {"-quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
+TEST_F(SqmendTest, AValidFileWithRunningStatusSysexAndLongMetaIsOk) {
+    SmfBuilder song(0, 480);
+    song.runningStatus(true).sysex({0x41, 0x10, 0x42, 0x12, 0xF7}).text(1, std::string(3000, 'a'));
+    for (int i = 0; i < 50; ++i) song.noteOn(1, 40 + i, 90).delta(60).noteOff(1, 40 + i);
+    const ToolResult r = mend(song.bytes());
+    EXPECT_EQ(r.out, "in.mid is ok.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
+struct RepairCase {
+    const char* what;
+    std::function<Bytes()> input;
+    std::function<std::string(const Bytes& input)> messages;  // before the final line
+    std::function<Bytes()> output;
+};
+
+Bytes valid() { return songBuilder().bytes(); }
+
+const RepairCase kRepairs[] = {
+    {"a RIFF wrapper is dropped without a message",
+     [] {
+         return songBuilder()
+             .prefix({'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a',
+                      0x08, 0, 0, 0})
+             .bytes();
+     },
+     [](const Bytes&) { return std::string(); }, valid},
+    {"a track length 10 bytes too large is set behind the end of track",
+     [] {
+         Bytes b = valid();
+         b[21] += 10;
+         return b;
+     },
+     [](const Bytes&) { return std::string("in.mid: length of track 1 updated\n"); }, valid},
+    {"garbage between two tracks is removed",
+     [] {
+         const Bytes b = valid();
+         return inserted(b, offsetOf(b, {'M', 'T', 'r', 'k'}) + 8 + b[21], {1, 2, 3, 4, 5});
+     },
+     [](const Bytes&) { return std::string("in.mid: remove garbage at end of track (5 bytes)\n"); },
+     valid},
+    {"one byte of garbage is one byte",
+     [] {
+         const Bytes b = valid();
+         return inserted(b, offsetOf(b, {'M', 'T', 'r', 'k'}) + 8 + b[21], {0x42});
+     },
+     [](const Bytes&) { return std::string("in.mid: remove garbage at end of track (1 byte)\n"); },
+     valid},
+    {"a missing track is counted",
+     [] { return songBuilder().announceTracks(3).bytes(); },
+     [](const Bytes&) {
+         return std::string("in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n");
+     },
+     valid},
+    {"tracks beyond the announced number are counted",
+     [] { return songBuilder().announceTracks(0).bytes(); },
+     [](const Bytes&) {
+         return std::string("in.mid: 2 new tracks found\nin.mid: number of tracks updated: 2\n");
+     },
+     valid},
+    {"format 0 with two tracks becomes format 1",
+     [] { return songBuilder(0).bytes(); },
+     [](const Bytes&) {
+         return std::string(
+             "in.mid: wrong midi type 0 used together with 2 tracks\n"
+             "in.mid: midi type updated: 1\n");
+     },
+     valid},
+    {"an SNio header becomes MThd",
+     [] {
+         Bytes b = valid();
+         std::copy_n("SNio", 4, b.begin());
+         return b;
+     },
+     [](const Bytes&) { return std::string("in.mid: SNio changed to MThd\n"); }, valid},
+    {"a missing end of track is added",
+     [] { return songBuilder().noEndOfTrack().bytes(); },
+     [](const Bytes&) { return std::string("in.mid: Missing end of track added.\n"); }, valid},
+    {"an invalid control value becomes 127",
+     [] {
+         SmfBuilder b = songBuilder();
+         return b.channelEvent(0xB0, {7, 0x90}).bytes();
+     },
+     [](const Bytes& in) {
+         return "in.mid: invalid control value used at " + offsetText(offsetOf(in, {0xB0, 7})) +
+                "\n";
+     },
+     [] { return songBuilder().control(0, 7, 127).bytes(); }},
+    {"an invalid program becomes 0",
+     [] { return songBuilder().channelEvent(0xC0, {0x85}).bytes(); },
+     [](const Bytes& in) {
+         return "in.mid: invalid program number changed at " +
+                offsetText(offsetOf(in, {0xC0, 0x85})) + "\n";
+     },
+     [] { return songBuilder().program(0, 0).bytes(); }},
+    {"an invalid aftertouch becomes 127",
+     [] { return songBuilder().channelEvent(0xD0, {0xFF}).bytes(); },
+     [](const Bytes& in) {
+         return "in.mid: invalid aftertouch command changed at " +
+                offsetText(offsetOf(in, {0xD0, 0xFF})) + "\n";
+     },
+     [] { return songBuilder().aftertouch(0, 127).bytes(); }},
+    {"an invalid note ends the track's events",
+     [] { return songBuilder().channelEvent(0x90, {0x3C, 0xC8}).delta(5).noteOff(0, 60).bytes(); },
+     [](const Bytes& in) {
+         return "in.mid: removing invalid note command at " +
+                offsetText(offsetOf(in, {0x90, 0x3C, 0xC8})) +
+                "\nin.mid: Warning - 12 bytes lost.\nin.mid: Missing end of track added.\n";
+     },
+     valid},
+    {"an undefined command ends the track's events",
+     [] { return songBuilder().raw({0x00, 0xF4, 0x00, 0xFF, 0x2F, 0x00}).noEndOfTrack().bytes(); },
+     [](const Bytes& in) {
+         return "in.mid: removing invalid command F4 at " + offsetText(offsetOf(in, {0xF4})) +
+                "\nin.mid: Warning - 6 bytes lost.\nin.mid: Missing end of track added.\n";
+     },
+     valid},
+    {"a data byte without running status ends the track's events",
+     [] {
+         SmfBuilder b(1, 96);
+         b.track().tempo(500000).text(3, "Tempo").raw({0x00, 0x3C}).noEndOfTrack();
+         b.track().program(0, 5).noteOn(0, 60, 100).delta(96).noteOff(0, 60);
+         return b.bytes();
+     },
+     [](const Bytes& in) {
+         return "in.mid: removing invalid midi command at " +
+                offsetText(offsetOf(in, {0x3C, 'M', 'T', 'r', 'k'})) +
+                "\nin.mid: Warning - 2 bytes lost.\nin.mid: Missing end of track added.\n";
+     },
+     valid},
+    {"an event cut off by the end of the file is removed",
+     [] { return songBuilder().raw({0x00, 0x90, 0x3C}).noEndOfTrack().bytes(); },
+     [](const Bytes& in) {
+         return "in.mid: removing incomplete midi command at " + offsetText(long(in.size()) - 3) +
+                "\nin.mid: Warning - 3 bytes lost.\nin.mid: Missing end of track added.\n";
+     },
+     valid},
+    {"a sysex without its F7 goes with its delta and the bytes up to the next F7",
+     [] {
+         SmfBuilder b(1, 96);
+         b.track().tempo(500000).text(3, "Tempo");
+         b.track().program(0, 5).noteOn(0, 60, 100);
+         b.raw({0x0A, 0xF0, 0x05, 0x41, 0x10, 0x42, 0x12, 0x00, 0x01, 0x02, 0xF7});
+         return b.delta(96).noteOff(0, 60).bytes();
+     },
+     [](const Bytes&) { return std::string("in.mid: remove incomplete sysex command\n"); }, valid},
+};
+
+TEST_F(SqmendTest, RepairsEachListedFaultIntoAReadableFile) {
+    for (const RepairCase& c : kRepairs) {
+        SCOPED_TRACE(c.what);
+        const Bytes input = c.input();
+        const ToolResult r = mend(input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.messages(input) + fixed());
+        EXPECT_EQ(hex(readFileBytes("out.mid")), hex(c.output()));
+        EXPECT_EQ(readerErrors("out.mid"), std::vector<std::string>{});
+        std::remove("out.mid");
+    }
+}
+
+TEST_F(SqmendTest, WarnsOfAShortPauseAfterGmOnWithoutCountingItAsARepair) {
+    SmfBuilder song(0, 96);
+    song.sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7}).delta(5).noteOn(0, 60, 100).delta(5).noteOff(0, 60);
+    const ToolResult r = mend(song.bytes());
+    EXPECT_EQ(r.out,
+              "in.mid: Warning - pause might be too small after \"GM ON sysex\"\n"
+              "in.mid is ok.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
+TEST_F(SqmendTest, WarnsOnceOfATrackMixingChannelsInFormat1) {
+    SmfBuilder song(1, 96);
+    song.track().noteOn(0, 60, 100).noteOn(1, 60, 100).noteOn(2, 60, 100);
+    const ToolResult r = mend(song.bytes());
+    EXPECT_EQ(r.out,
+              "in.mid: Warning - format 1 track contains different channel commands\n"
+              "in.mid is ok.\n");
+}
+
+TEST_F(SqmendTest, WritesAnAppendedFileToExtraFilesInTheCurrentDirectory) {
+    const Bytes first = valid();
+    const Bytes second = SmfBuilder(0, 120).noteOn(3, 50, 60).delta(10).noteOff(3, 50).bytes();
+    const Bytes third = SmfBuilder(0, 240).noteOn(4, 50, 60).bytes();
+    Bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    all.insert(all.end(), third.begin(), third.end());
+    const ToolResult r = mend(all);
+    EXPECT_EQ(r.out,
+              "in.mid: Extra midi file found. Written to extra1.mid\n"
+              "in.mid: Extra midi file found. Written to extra2.mid\n" +
+                  fixed());
+    EXPECT_EQ(hex(readFileBytes("out.mid")), hex(first));
+    EXPECT_EQ(hex(readFileBytes("extra1.mid")), hex(second));
+    EXPECT_EQ(hex(readFileBytes("extra2.mid")), hex(third));
+}
+
+TEST_F(SqmendTest, NeverWritesAnExtraFileOverTheInput) {
+    const Bytes first = valid();
+    const Bytes second = SmfBuilder(0, 120).noteOn(3, 50, 60).bytes();
+    Bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    writeFile("extra1.mid", all);
+    const ToolResult r = runTool({"sqmend", "extra1.mid", "out.mid"});
+    EXPECT_EQ(r.out,
+              "extra1.mid: Extra midi file found. Written to extra2.mid\n"
+              "extra1.mid contains errors. Fixed output written to out.mid\n");
+    EXPECT_EQ(readFileBytes("extra1.mid"), all);
+    EXPECT_EQ(hex(readFileBytes("extra2.mid")), hex(second));
+}
+
+TEST_F(SqmendTest, DropsGarbageBehindTheLastTrack) {
+    Bytes input = valid();
+    input.insert(input.end(), {9, 9, 9});
+    const ToolResult r = mend(input);
+    EXPECT_EQ(r.out, "in.mid: remove garbage at end of midi (3 bytes)\n" + fixed());
+    EXPECT_EQ(hex(readFileBytes("out.mid")), hex(valid()));
+}
+
+TEST_F(SqmendTest, WrapsFormat0EventsWhoseTrackHeaderIsLost) {
+    // 40 notes: the track is long enough to be recognised, and the low byte
+    // of its length cannot pass for the start of an event.
+    SmfBuilder song(0, 96);
+    for (int i = 0; i < 40; ++i) song.noteOn(0, 40 + i, 100).delta(24).noteOff(0, 40 + i);
+    const Bytes intact = song.bytes();
+    Bytes damaged = intact;
+    std::copy_n("XXXX", 4, damaged.begin() + 14);
+    const ToolResult r = mend(damaged);
+    EXPECT_EQ(r.out, fixed());
+    EXPECT_EQ(hex(readFileBytes("out.mid")), hex(intact));
+}
+
+TEST_F(SqmendTest, TracksOnlyMendsTheStructureAndCopiesEventsAsTheyAre) {
+    Bytes input = songBuilder().channelEvent(0xB0, {7, 0x90}).bytes();
+    const Bytes expected = input;
+    input.insert(input.end(), {7, 7});
+    const ToolResult r = mend(input, {"-tracksonly"});
+    EXPECT_EQ(r.out, "in.mid: remove garbage at end of midi (2 bytes)\n" + fixed());
+    EXPECT_EQ(hex(readFileBytes("out.mid")), hex(expected));
+}
+
+TEST_F(SqmendTest, HintsAtLineEndProblemsWhenTheFileHoldsCrLf) {
+    const Bytes input = songBuilder().text(1, "a\r\nb").announceTracks(3).bytes();
+    const ToolResult r = mend(input);
+    EXPECT_EQ(r.out,
+              "in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n" + fixed() +
+                  "if the results are not sufficient then try sqnewline,\n"
+                  "because this file might contain cr/lf problems\n");
+}
+
+TEST_F(SqmendTest, FailsWithoutMidiDataAndLeavesNoOutput) {
+    const ToolResult r = mend({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "in.mid: No midi data found.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+
+    const ToolResult cut = mend({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "in.mid: No midi data found.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
+TEST_F(SqmendTest, ReportsAnInputThatCannotBeOpened) {
+    const ToolResult r = runTool({"sqmend", "missing.mid", "out.mid"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "missing.mid: No such file or directory\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
+TEST_F(SqmendTest, WritesToSqmendMidWhenNoOutputIsNamed) {
+    writeFile("in.mid", songBuilder().announceTracks(3).bytes());
+    const ToolResult r = runTool({"sqmend", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(hex(readFileBytes("sqmend.mid")), hex(valid()));
+}
+
+TEST_F(SqmendTest, NeverWritesOverItsInput) {
+    const Bytes damaged = songBuilder().announceTracks(3).bytes();
+    writeFile("in.mid", damaged);
+    for (const char* output : {"in.mid", "IN.MID", "./in.mid"}) {
+        SCOPED_TRACE(output);
+        const ToolResult r = runTool({"sqmend", "in.mid", output});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out,
+                  "Cannot change input file. Write output to sqmend.mid!\n"
+                  "in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n"
+                  "in.mid contains errors. Fixed output written to sqmend.mid\n");
+        EXPECT_EQ(readFileBytes("in.mid"), damaged);
+        EXPECT_EQ(hex(readFileBytes("sqmend.mid")), hex(valid()));
+    }
+
+    writeFile("sqmend.mid", damaged);
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{"sqmend", "sqmend.mid"}, {"sqmend", "sqmend.mid", "SQMEND.mid"},
+          {"sqmend", "./sqmend.mid"}}) {
+        const ToolResult r = runTool(argv);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Cannot write to sqmend.mid. Must specify alternate outputname!\n");
+        EXPECT_EQ(readFileBytes("sqmend.mid"), damaged);
+    }
+}
+
+TEST_F(SqmendTest, GoesOnAfterUnknownOptionsAndTheBanner) {
+    writeFile("in.mid", valid());
+    const ToolResult r = runTool({"sqmend", "-x", "-v", "in.mid"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Invalid option -x.\n");
+    EXPECT_EQ(r.out.substr(0, 10), "sqmend v1.");
+    EXPECT_NE(r.out.find("(Jun 27 1999)\nin.mid is ok.\n"), std::string::npos);
+
+    const ToolResult alone = runTool({"sqmend", "-version"});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.out.find("usage: sqmend [-tracksonly] filename.mid [result.mid]\n"),
+              std::string::npos);
+}
+
+// Damage of every kind at every offset: the tool never crashes, writes only
+// where it may, and what it writes is a file the reader takes.
+TEST_F(SqmendTest, EveryRepairOfDamagedBytesIsReadable) {
+    SmfBuilder song(1, 96);
+    song.track().tempo(400000).text(3, "Song").sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    song.track().program(1, 7).control(1, 7, 100).noteOn(1, 60, 100).delta(48);
+    song.pitchBend(1, 9000).aftertouch(1, 20).delta(48).noteOff(1, 60);
+    song.track().runningStatus(true).noteOn(2, 62, 90).delta(30).noteOn(2, 62, 0);
+    const Bytes intact = song.bytes();
+    std::vector<Bytes> damaged;
+    for (size_t cut = 1; cut < intact.size(); ++cut)
+        damaged.emplace_back(intact.begin(), intact.begin() + long(cut));
+    for (size_t at = 0; at < intact.size(); ++at)
+        for (uint8_t value : {0x00, 0x2F, 0x7F, 0x80, 0xF0, 0xF7, 0xFF}) {
+            Bytes b = intact;
+            b[at] = value;
+            damaged.push_back(b);
+        }
+    for (const Bytes& input : damaged) {
+        const ToolResult r = mend(input);
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << hex(input);
+        if (fileExists("out.mid")) {
+            ASSERT_EQ(readerErrors("out.mid"), std::vector<std::string>{}) << hex(input);
+            std::remove("out.mid");
+        }
+        std::remove("extra1.mid");
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            ASSERT_EQ(entry.path().filename(), "in.mid") << hex(input);
+    }
+}
+
+}  // namespace

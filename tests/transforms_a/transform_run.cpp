@@ -1,0 +1,32 @@
+#include "tests/transforms_a/transform_run.h"
+
+#include "tests/support/event_recorder.h"
+
+std::vector<std::string> trackEvents(const std::string& path, int32_t options) {
+    return withoutChunkLengths(recordEvents(path, options));
+}
+
+std::vector<std::string> trackLines(const std::vector<std::string>& lines, int track) {
+    const std::string prefix = std::to_string(track) + " ";
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+std::vector<std::string> linesWith(const std::vector<std::string>& lines,
+                                   const std::string& what) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.find(what) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+Transform::Transform(const std::string& tool, const SmfBuilder& song,
+                     std::vector<std::string> options, bool withOutput) {
+    song.writeTo(in);
+    options.insert(options.begin(), tool);
+    options.push_back(in);
+    if (withOutput) options.push_back(out);
+    result = runTool(options);
+}

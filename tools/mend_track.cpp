@@ -1,0 +1,311 @@
+#include "tools/mend_track.h"
+
+#include <algorithm>
+
+namespace mend {
+
+namespace {
+constexpr uint8_t kGmOnBody[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+constexpr uint8_t kEndOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
+constexpr int64_t kSmallestGmPause = 13;  // ticks a GM-on message needs before the music
+}  // namespace
+
+void TrackMender::copy(long length) {
+    event_.clear();
+    left_ = length;
+    running_ = channel_ = -1;
+    tick_ = 0;
+    lastWasEnd_ = channelWarned_ = false;
+    while (left_ > 0)
+        if (nextEvent() == Step::End) break;
+    finish();
+}
+
+void TrackMender::finish() {
+    const long lost = long(event_.size()) + left_;
+    in_.seek(in_.position() + left_);
+    left_ = 0;
+    if (lost > 0) report_.repair("Warning - %ld bytes lost.\n", lost);
+    if (!lastWasEnd_) {
+        out_.write(kEndOfTrack, sizeof kEndOfTrack);
+        report_.repair("Missing end of track added.\n");
+    }
+}
+
+TrackMender::Step TrackMender::nextEvent() {
+    event_.clear();
+    eventStart_ = in_.position();
+    uint32_t delta = 0;
+    if (!takeVarLen(delta) || left_ == 0) return incomplete();
+    tick_ += delta;
+    int command = in_.byteAt(in_.position());
+    if (command < 0) return incomplete();
+    // A data byte continues the running status; it stays in the input, so
+    // the output keeps the short form.
+    if (command < 0x80 && running_ >= 0)
+        command = running_;
+    else
+        take(command);
+    if (command <= 0xF0) checkGmPause();
+    isEndOfTrack_ = false;
+    Step step;
+    if (command < 0x80) {
+        report_.repair("removing invalid midi command at %08lX\n", in_.position() - 1);
+        step = Step::End;
+    } else if (command < 0xF0) {
+        step = channelEvent(command);
+    } else if (command == 0xF0) {
+        step = sysexEvent();
+    } else if (command == 0xFF) {
+        step = metaEvent();
+    } else {
+        step = systemEvent(command);
+    }
+    if (step != Step::Written) return step;
+    out_.write(event_);
+    event_.clear();
+    lastWasEnd_ = isEndOfTrack_;
+    return step;
+}
+
+TrackMender::Step TrackMender::channelEvent(int command) {
+    const int kind = command & 0xF0;
+    checkChannel(command & 0x0F);
+    const int count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+    int data[2] = {0, 0};
+    for (int i = 0; i < count; ++i)
+        if (!take(data[i])) return incomplete();
+    const long end = in_.position();
+    running_ = command;
+    switch (kind) {
+        case 0xB0:
+            if (data[1] >= 0x80) {
+                report_.repair("invalid control value used at %08lX\n", end - 3);
+                event_.back() = 127;
+            }
+            break;
+        case 0xC0:
+            if (data[0] >= 0x80) {
+                report_.repair("invalid program number changed at %08lX\n", end - 2);
+                event_.back() = 0;
+            }
+            break;
+        case 0xD0:
+            if (data[0] >= 0x80) {
+                report_.repair("invalid aftertouch command changed at %08lX\n", end - 2);
+                event_.back() = 127;
+            }
+            break;
+        case 0x80:
+        case 0x90:
+            if (data[0] >= 0x80 || data[1] >= 0x80) {
+                report_.repair("removing invalid note command at %08lX\n", end - 3);
+                return Step::End;
+            }
+            break;
+        default:
+            break;
+    }
+    return Step::Written;
+}
+
+TrackMender::Step TrackMender::sysexEvent() {
+    uint32_t length = 0;
+    if (!takeVarLen(length)) {
+        report_.repair("remove incomplete sysex command\n");
+        return Step::End;
+    }
+    const long body = in_.position();
+    if (length == 0 || long(length) > left_ || in_.byteAt(body + long(length) - 1) != 0xF7) {
+        report_.repair("remove incomplete sysex command\n");
+        event_.clear();
+        return skipPastF7() && left_ > 0 ? Step::Dropped : Step::End;
+    }
+    if (!takeBody(length)) return incomplete();
+    if (length == sizeof kGmOnBody &&
+        std::equal(event_.end() - long(sizeof kGmOnBody), event_.end(), kGmOnBody))
+        facts_.gmOnTime = tick_;
+    return Step::Written;
+}
+
+TrackMender::Step TrackMender::metaEvent() {
+    int type = 0;
+    uint32_t length = 0;
+    if (!take(type) || !takeVarLen(length)) return incomplete();
+    if (long(length) > left_) return Step::End;
+    if (!takeBody(length)) return incomplete();
+    isEndOfTrack_ = type == 0x2F;
+    return Step::Written;
+}
+
+TrackMender::Step TrackMender::systemEvent(int command) {
+    int count = 0;
+    switch (command) {
+        case 0xF2: count = 2; break;
+        case 0xF3: count = 1; break;
+        case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: break;
+        default:
+            report_.repair("removing invalid command %02X at %08lX\n", command,
+                           in_.position() - 1);
+            return Step::End;
+    }
+    for (int i = 0; i < count; ++i) {
+        int data = 0;
+        if (!take(data)) return incomplete();
+    }
+    return Step::Written;
+}
+
+TrackMender::Step TrackMender::incomplete() {
+    if (event_.size() >= kEventBuffer)
+        std::fprintf(stderr, "%s: cannot process too large event\n", report_.input());
+    else
+        report_.repair("removing incomplete midi command at %08lX\n", eventStart_);
+    return Step::End;
+}
+
+void TrackMender::checkGmPause() {
+    if (facts_.gmOnTime < 0 || tick_ - facts_.gmOnTime >= kSmallestGmPause) return;
+    report_.warn("Warning - pause might be too small after \"GM ON sysex\"\n");
+    facts_.gmOnTime = -1;
+}
+
+void TrackMender::checkChannel(int channel) {
+    if (facts_.format != 1) return;
+    if (channel_ < 0) {
+        channel_ = channel;
+    } else if (channel != channel_ && !channelWarned_) {
+        report_.warn("Warning - format 1 track contains different channel commands\n");
+        channelWarned_ = true;
+    }
+}
+
+bool TrackMender::take(int& byte) {
+    if (left_ <= 0 || event_.size() >= kEventBuffer) return false;
+    byte = in_.get();
+    if (byte < 0) return false;
+    --left_;
+    event_.push_back(uint8_t(byte));
+    return true;
+}
+
+bool TrackMender::takeVarLen(uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        int byte = 0;
+        if (!take(byte)) return false;
+        value = value << 7 | uint32_t(byte & 0x7F);
+        if (byte < 0x80) break;
+    }
+    return true;
+}
+
+bool TrackMender::takeBody(uint32_t length) {
+    if (event_.size() + length <= kEventBuffer) {
+        for (uint32_t i = 0; i < length; ++i) {
+            int byte = 0;
+            if (!take(byte)) return false;
+        }
+        return true;
+    }
+    // Too long for the buffer: what is buffered goes first, the body straight.
+    out_.write(event_);
+    event_.clear();
+    if (!out_.copy(in_, long(length))) return false;
+    left_ -= long(length);
+    return true;
+}
+
+bool TrackMender::skipPastF7() {
+    while (left_ > 0) {
+        const int byte = in_.get();
+        if (byte < 0) return false;
+        --left_;
+        if (byte == 0xF7) return true;
+    }
+    return false;
+}
+
+// ---- looking for events without a track header ------------------------------
+
+namespace {
+
+class EventScan {
+public:
+    EventScan(const std::vector<uint8_t>& bytes, size_t from) : bytes_(bytes), at_(from) {}
+
+    size_t at() const { return at_; }
+    bool next() {
+        uint32_t delta = 0;
+        if (!varLen(delta) || at_ >= bytes_.size()) return false;
+        int status = bytes_[at_];
+        if (status < 0x80) {
+            if (running_ < 0) return false;
+            status = running_;
+        } else {
+            ++at_;
+        }
+        if (status < 0xF0) return channel(status);
+        running_ = -1;
+        return system(status);
+    }
+
+private:
+    bool channel(int status) {
+        const int kind = status & 0xF0;
+        if (kind == 0xA0) return false;
+        const int count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+        for (int i = 0; i < count; ++i)
+            if (at_ >= bytes_.size() || bytes_[at_++] >= 0x80) return false;
+        running_ = status;
+        return true;
+    }
+    bool system(int status) {
+        uint32_t length = 0;
+        switch (status) {
+            case 0xF0:
+            case 0xF7:
+                if (!varLen(length)) return false;
+                while (at_ < bytes_.size())
+                    if (bytes_[at_++] == 0xF7) return true;
+                return false;
+            case 0xF3:
+                return at_++ < bytes_.size();
+            case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE:
+                return true;
+            case 0xFF:
+                if (at_ >= bytes_.size() || bytes_[at_++] >= 0x80 || !varLen(length)) return false;
+                if (length > bytes_.size() - at_) return false;
+                at_ += length;
+                return true;
+            default:
+                return false;
+        }
+    }
+    bool varLen(uint32_t& value) {
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (at_ >= bytes_.size()) return false;
+            const uint8_t byte = bytes_[at_++];
+            value = value << 7 | (byte & 0x7Fu);
+            if (byte < 0x80) return true;
+        }
+        return true;
+    }
+
+    const std::vector<uint8_t>& bytes_;
+    size_t at_;
+    int running_ = -1;
+};
+
+}  // namespace
+
+bool looksLikeEvents(const std::vector<uint8_t>& bytes, size_t from) {
+    constexpr size_t kConvincing = 100;
+    EventScan scan(bytes, from);
+    while (scan.at() < from + kConvincing)
+        if (!scan.next()) return false;
+    return true;
+}
+
+}  // namespace mend

@@ -1,0 +1,68 @@
+// The event layer of the repair tool: copies one track event by event,
+// repairs what can be repaired and ends the track where it cannot go on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/mend_io.h"
+#include "tools/mend_report.h"
+
+namespace mend {
+
+// What the event layer keeps across the tracks of one file.
+struct FileFacts {
+    uint32_t format = 0;    // as the header says
+    int64_t gmOnTime = -1;  // tick of the last GM-on message; -1 none
+};
+
+class TrackMender {
+public:
+    static constexpr size_t kEventBuffer = 1024;
+
+    TrackMender(Input& in, Output& out, Report& report, FileFacts& facts)
+        : in_(in), out_(out), report_(report), facts_(facts) {}
+
+    // Copies the length chunk bytes at the input's position to the output.
+    void copy(long length);
+
+private:
+    enum class Step { Written, Dropped, End };
+
+    Step nextEvent();
+    Step channelEvent(int command);
+    Step sysexEvent();
+    Step metaEvent();
+    Step systemEvent(int command);
+    Step incomplete();
+    void checkGmPause();
+    void checkChannel(int channel);
+    // The next chunk byte, appended to the event; false when there is none.
+    bool take(int& byte);
+    bool takeVarLen(uint32_t& value);
+    // A body of length bytes: buffered, or copied straight when too long.
+    bool takeBody(uint32_t length);
+    // Skips up to and including the next F7 of the chunk.
+    bool skipPastF7();
+    void finish();
+
+    Input& in_;
+    Output& out_;
+    Report& report_;
+    FileFacts& facts_;
+
+    std::vector<uint8_t> event_;  // the current event, delta time included
+    long left_ = 0;               // chunk bytes not read yet
+    long eventStart_ = 0;
+    int running_ = -1;
+    int channel_ = -1;  // of the first channel event
+    int64_t tick_ = 0;
+    bool isEndOfTrack_ = false;  // the current event
+    bool lastWasEnd_ = false;
+    bool channelWarned_ = false;
+};
+
+// Whether the bytes from an offset read as MIDI events for at least 100 bytes.
+bool looksLikeEvents(const std::vector<uint8_t>& bytes, size_t from);
+
+}  // namespace mend

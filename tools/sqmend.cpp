@@ -1,0 +1,397 @@
+// sqmend: checks a MIDI file byte by byte and writes a repaired copy, or
+// deletes the copy when nothing was wrong. The reader rejects exactly the
+// files this tool is for, so it scans the bytes itself: first where chunks
+// really end (by identifiers and end-of-track events, not length fields),
+// then the events inside each track.
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/mend_io.h"
+#include "tools/mend_report.h"
+#include "tools/mend_track.h"
+#include "tools/tool_entries.h"
+#include "tools/tool_frame.h"
+
+namespace sqmend {
+namespace {
+
+using mend::Input;
+using mend::Output;
+using mend::Report;
+
+constexpr char kDefaultOutput[] = "sqmend.mid";
+const std::string kHeaderId = "MThd";
+const std::string kOldHeaderId = "SNio";
+const std::string kTrackId = "MTrk";
+const std::string kEndOfTrack("\xFF\x2F\x00", 3);
+constexpr long kHeaderSize = 14;  // identifier, length, format, tracks, division
+
+struct Options {
+    bool tracksOnly = false;
+    bool quiet = false;
+};
+
+enum class Result { Unchanged, Changed, Failed };
+
+const char* plural(long n) { return n == 1 ? "" : "s"; }
+
+class Mender {
+public:
+    Mender(Input& in, Output& out, Report& report, const Options& options, const char* output)
+        : in_(in), out_(out), report_(report), options_(options), outputName_(output) {}
+
+    Result run() {
+        if (!findFirstHeader()) return Result::Failed;
+        copyChunks();
+        fixHeader();
+        if (!splitOffTrailingData()) return Result::Failed;
+        return report_.changed() ? Result::Changed : Result::Unchanged;
+    }
+
+private:
+    bool findFirstHeader();
+    void copyChunks();
+    // Writes the chunk that began at chunkStart_ and really ends at end.
+    void writeChunk(bool header, uint32_t length, long end);
+    void copyEvents(long length);
+    // A format 0 file whose track header is lost: events found behind the header.
+    bool adoptLooseEvents(long from);
+    void fixHeader();
+    bool splitOffTrailingData();
+    bool writeExtraFile(long start, long end);
+    long nextHeader() {
+        const long found = in_.find(kHeaderId);
+        return found >= 0 ? found : in_.find(kOldHeaderId);
+    }
+    long nextEnd() {
+        const long found = in_.find(kEndOfTrack);
+        return found >= 0 ? found + long(kEndOfTrack.size()) : -1;
+    }
+
+    Input& in_;
+    Output& out_;
+    Report& report_;
+    const Options& options_;
+    const char* outputName_;
+    mend::FileFacts facts_;
+    uint32_t announced_ = 0;
+    long chunkStart_ = 0;
+    int chunks_ = -1;  // the header is chunk 0, the tracks 1, 2, ...
+    int extraFiles_ = 0;
+};
+
+bool Mender::findFirstHeader() {
+    in_.seek(0);
+    const long at = nextHeader();
+    if (at < 0 || in_.size() - at < kHeaderSize) {
+        report_.warn("No midi data found.\n");
+        return false;
+    }
+    // Whatever came before (a RIFF wrapper, say) is dropped.
+    if (at > 0) report_.markChanged();
+    uint8_t header[kHeaderSize];
+    in_.seek(at);
+    if (!in_.read(header, sizeof header)) return false;
+    const std::string id(reinterpret_cast<const char*>(header), 4);
+    if (id != kHeaderId && id != kOldHeaderId) {
+        report_.warn("not a midifile (missing %s)\n", kHeaderId.c_str());
+        return false;
+    }
+    facts_.format = mend::bigEndian16(header + 8);
+    announced_ = mend::bigEndian16(header + 10);
+    chunkStart_ = at;
+    return true;
+}
+
+void Mender::copyChunks() {
+    uint8_t bytes[4];
+    in_.seek(chunkStart_);
+    if (!in_.read(bytes, 4)) return;
+    std::string id(reinterpret_cast<const char*>(bytes), 4);
+    while (true) {
+        const bool header = id == kHeaderId || id == kOldHeaderId;
+        const bool chunk = header || id == kTrackId;
+        uint32_t length = 0;
+        if (chunk) {
+            if (!in_.read(bytes, 4)) {
+                in_.seek(chunkStart_);
+                break;
+            }
+            length = mend::bigEndian32(bytes);
+            ++chunks_;
+        } else {
+            in_.seek(chunkStart_);
+        }
+        if (id == kOldHeaderId) report_.repair("SNio changed to MThd\n");
+
+        // The header holds at least its six bytes, whatever follows.
+        const long dataStart = in_.position();
+        if (header) in_.seek(chunkStart_ + kHeaderSize);
+        long e = nextHeader();
+        long f = chunk && !header ? nextEnd() : -1;
+        long g = in_.find(kTrackId);
+        in_.seek(dataStart);
+        if (e >= 0) {
+            if (g > e) g = -1;
+            if (f > e) f = -1;
+        }
+        if (!chunk && g < 0) break;
+
+        long end = -1;
+        for (const long candidate : {g, e, f})
+            if (candidate >= 0 && (end < 0 || candidate < end)) end = candidate;
+        bool last = false;
+        if (end < 0) {
+            end = header ? chunkStart_ + kHeaderSize : in_.size();
+            last = !header;
+        }
+        if (end == e) last = true;
+
+        if (chunk) {
+            writeChunk(header, length, end);
+        } else if (last) {
+            break;
+        } else {
+            const long garbage = end - chunkStart_;
+            report_.repair("remove garbage at end of track (%ld byte%s)\n", garbage,
+                           plural(garbage));
+        }
+        in_.seek(end);
+        chunkStart_ = end;
+        // Nothing but the header, and no track behind it: the track header
+        // of a format 0 file may be what was lost.
+        if (chunk && g < 0) {
+            if (header && facts_.format == 0) adoptLooseEvents(end);
+            break;
+        }
+        if (last) break;
+        if (!in_.read(bytes, 4)) {
+            in_.seek(end);
+            break;
+        }
+        id.assign(reinterpret_cast<const char*>(bytes), 4);
+    }
+}
+
+void Mender::writeChunk(bool header, uint32_t length, long end) {
+    const long size = end - chunkStart_ - 8;
+    if (size != long(length)) {
+        if (header)
+            report_.repair("length of header updated\n");
+        else
+            report_.repair("length of track %d updated\n", chunks_);
+    }
+    const std::string& id = header ? kHeaderId : kTrackId;
+    out_.write(reinterpret_cast<const uint8_t*>(id.data()), 4);
+    const long lengthField = out_.position();
+    out_.write32(uint32_t(size));
+    in_.seek(chunkStart_ + 8);
+    const long dataStart = out_.position();
+    if (header || options_.tracksOnly)
+        out_.copy(in_, size);
+    else
+        copyEvents(size);
+    out_.patch32(lengthField, uint32_t(out_.position() - dataStart));
+}
+
+void Mender::copyEvents(long length) {
+    mend::TrackMender(in_, out_, report_, facts_).copy(length);
+}
+
+bool Mender::adoptLooseEvents(long from) {
+    constexpr size_t kConvincing = 100;
+    const long size = in_.size();
+    if (size - from <= long(kConvincing)) return false;
+    std::vector<uint8_t> rest(size_t(size - from));
+    in_.seek(from);
+    if (!in_.read(rest.data(), rest.size())) return false;
+    for (size_t start = 0; rest.size() - start > kConvincing; ++start) {
+        if (!mend::looksLikeEvents(rest, start)) continue;
+        chunkStart_ = from + long(start) - 8;  // where its header would have been
+        ++chunks_;
+        report_.markChanged();
+        // Through the event layer, so that the new track is complete.
+        out_.write(reinterpret_cast<const uint8_t*>(kTrackId.data()), 4);
+        const long lengthField = out_.position();
+        out_.write32(uint32_t(rest.size() - start));
+        in_.seek(from + long(start));
+        const long dataStart = out_.position();
+        if (options_.tracksOnly)
+            out_.copy(in_, long(rest.size() - start));
+        else
+            copyEvents(long(rest.size() - start));
+        out_.patch32(lengthField, uint32_t(out_.position() - dataStart));
+        return true;
+    }
+    in_.seek(from);
+    return false;
+}
+
+void Mender::fixHeader() {
+    const long found = chunks_;
+    if (found != long(announced_)) {
+        const long difference = found > long(announced_) ? found - announced_ : announced_ - found;
+        if (found > long(announced_))
+            report_.repair("%ld new track%s found\n", difference, plural(difference));
+        else
+            report_.repair("%ld track%s missing\n", difference, plural(difference));
+        out_.patch16(10, uint32_t(found));
+        report_.repair("number of tracks updated: %ld\n", found);
+    }
+    if (facts_.format == 0 && found > 1) {
+        report_.repair("wrong midi type %d used together with %ld tracks\n", 0, found);
+        out_.patch16(8, 1);
+        report_.repair("midi type updated: %d\n", 1);
+    } else if (facts_.format > 2) {
+        // No reader takes a format beyond 2.
+        const int format = found > 1 ? 1 : 0;
+        out_.patch16(8, uint32_t(format));
+        report_.repair("midi type updated: %d\n", format);
+    }
+}
+
+bool Mender::splitOffTrailingData() {
+    while (in_.position() < in_.size()) {
+        const long header = nextHeader();
+        const long garbage = (header < 0 ? in_.size() : header) - in_.position();
+        if (garbage > 0)
+            report_.repair("remove garbage at end of midi (%ld byte%s)\n", garbage,
+                           plural(garbage));
+        if (header < 0) break;
+        in_.seek(header + 4);
+        const long next = nextHeader();
+        const long end = next < 0 ? in_.size() : next;
+        in_.seek(header);
+        if (!writeExtraFile(header, end)) return false;
+        in_.seek(end);
+    }
+    return true;
+}
+
+bool Mender::writeExtraFile(long start, long end) {
+    // Numbered within the run; a number whose file is the input or the
+    // output is passed over, so neither is ever overwritten.
+    char name[32];
+    do {
+        std::snprintf(name, sizeof name, "extra%d.mid", ++extraFiles_);
+    } while (tool::sameFileOnDisk(name, report_.input()) ||
+             tool::sameFileOnDisk(name, outputName_));
+    FILE* file = std::fopen(name, "wb");
+    if (!file) {
+        tool::printOpenError(name, errno);
+        return false;
+    }
+    Output extra(file);
+    const bool copied = extra.copy(in_, end - start);
+    const int writeErrno = extra.errorNumber();
+    const bool closed = std::fclose(file) == 0;
+    if (!copied || extra.failed() || !closed) {
+        tool::printOpenError(name, writeErrno ? writeErrno : EIO);
+        return false;
+    }
+    report_.repair("Extra midi file found. Written to %s\n", name);
+    return true;
+}
+
+// The bytes CR LF behind the first byte hint at a file once sent as text.
+bool hasLineEnds(Input& in) {
+    in.seek(1);
+    return in.find("\r\n") >= 0;
+}
+
+long regularFileSize(FILE* file) {
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0) return -1;
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    return long(info.st_size);
+}
+
+Result mend(const char* input, const char* output, const Options& options) {
+    FILE* in = std::fopen(input, "rb");
+    const long size = in ? regularFileSize(in) : -1;
+    if (size < 0) {
+        tool::printOpenError(input, errno);
+        if (in) std::fclose(in);
+        return Result::Failed;
+    }
+    FILE* out = std::fopen(output, "wb");
+    if (!out) {
+        tool::printOpenError(output, errno);
+        std::fclose(in);
+        return Result::Failed;
+    }
+    Input source(in, size);
+    Output target(out);
+    Report report(input);
+    Result result = Mender(source, target, report, options, output).run();
+    const bool lineEnds = result == Result::Changed && hasLineEnds(source);
+    std::fclose(in);
+    const int writeErrno = target.errorNumber();
+    const bool closed = std::fclose(out) == 0;
+    if (source.failed()) {
+        tool::printOpenError(input, source.errorNumber());
+        result = Result::Failed;
+    } else if (result == Result::Changed && (target.failed() || !closed)) {
+        tool::printOpenError(output, writeErrno ? writeErrno : errno);
+        result = Result::Failed;
+    }
+    if (result == Result::Changed) {
+        std::fprintf(stdout, "%s contains errors. Fixed output written to %s\n", input, output);
+        if (lineEnds)
+            std::fputs("if the results are not sufficient then try sqnewline,\n"
+                       "because this file might contain cr/lf problems\n",
+                       stdout);
+    } else {
+        std::remove(output);
+        if (result == Result::Unchanged && !options.quiet)
+            std::fprintf(stdout, "%s is ok.\n", input);
+    }
+    return result;
+}
+
+bool sameName(const char* a, const char* b) {
+    return ::strcasecmp(a, b) == 0 || tool::sameFileOnDisk(a, b);
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    Options options;
+    const tool::Spec spec{
+        "sqmend", "1.7", false, stdout, stdout,
+        {"usage: sqmend [-tracksonly] filename.mid [result.mid]\n",
+         "-tracksonly\tcheck and repair only track headers\n",
+         "if output filename is not given and changes are necessary then\n",
+         "output will be written to sqmend.mid\n"},
+        {tool::flagOption("-tracksonly", 2, options.tracksOnly),
+         {"-version", 2, tool::OptionKind::Banner, {}},
+         tool::flagOption("-quiet", 2, options.quiet)},
+        1,
+        stderr,
+        true,
+        "Invalid option %s.\n"};
+    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    if (!args.run) return args.status;
+    const char* input = args.files[0];
+    const char* output = args.files.size() > 1 ? args.files[1] : kDefaultOutput;
+    if (sameName(input, output)) {
+        if (sameName(input, kDefaultOutput)) {
+            std::fprintf(stdout, "Cannot write to %s. Must specify alternate outputname!\n",
+                         kDefaultOutput);
+            return 1;
+        }
+        std::fprintf(stdout, "Cannot change input file. Write output to %s!\n", kDefaultOutput);
+        output = kDefaultOutput;
+    }
+    return mend(input, output, options) == Result::Failed ? 1 : 0;
+}
+
+}  // namespace sqmend

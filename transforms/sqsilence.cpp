@@ -1,0 +1,169 @@
+#include "transforms/sqsilence.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <set>
+#include <utility>
+
+#include "smf/midi_filter.h"
+#include "tools/tool_frame.h"
+
+namespace sqsilence {
+namespace {
+
+// The voices of a song that have channel events, each once. A set, because
+// every channel event of the song looks itself up.
+class MutePairList {
+public:
+    using Voice = std::pair<int32_t, int>;  // track number, channel
+
+    void add(int32_t track, int channel) { voices_.insert({track, channel}); }
+    template <class Keep>
+    void keepOnly(Keep keep) {
+        std::erase_if(voices_, [&keep](const Voice& voice) { return !keep(voice); });
+    }
+    bool contains(int32_t track, int channel) const { return voices_.count({track, channel}); }
+
+private:
+    std::set<Voice> voices_;
+};
+
+struct Selection {
+    bool tracks[kTrackFlags] = {};
+    bool channels[kChannelFlags] = {};
+
+    bool track(int32_t number) const {
+        return number >= 1 && number < kTrackFlags && tracks[number];
+    }
+    bool anyTrack() const {
+        return std::find(tracks + 1, tracks + kTrackFlags, true) != tracks + kTrackFlags;
+    }
+    bool anyChannel() const {
+        return std::find(channels, channels + kChannelFlags, true) != channels + kChannelFlags;
+    }
+};
+
+class MuteScanner : public MidiReader {
+public:
+    MuteScanner(const char* name, MutePairList& pairs) : MidiReader(name, nullptr), pairs_(pairs) {}
+    void error(const char*) override { setAbort(); }
+    void warning(const char*) override {}
+    void program(int channel, int) override { add(channel); }
+    void control(int channel, int, int) override { add(channel); }
+    void noteOn(int channel, int, int) override { add(channel); }
+    void noteOff(int channel, int, int) override { add(channel); }
+    void pitchBend(int channel, int) override { add(channel); }
+    void polyAftertouch(int channel, int, int) override { add(channel); }
+    void aftertouch(int channel, int) override { add(channel); }
+
+private:
+    void add(int channel) { pairs_.add(currentTrack(), channel); }
+    MutePairList& pairs_;
+};
+
+class MuteFilter : public MidiFilter {
+public:
+    MuteFilter(const char* name, int method, const Selection& selection)
+        : MidiFilter(name), method_(method), selection_(selection) {
+        setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_SYSTEM);
+        if (isOpen()) scanVoices();
+    }
+
+    void error(const char*) override { setAbort(); }
+    void warning(const char*) override {}
+
+    void trackStart(int32_t track, uint32_t length, int32_t channel) override;
+    void program(int channel, int value) override {
+        if (!(muted(channel) && method_ == kDeleteAllEvents)) MidiFilter::program(channel, value);
+    }
+    void control(int channel, int controller, int value) override;
+    void noteOn(int channel, int note, int velocity) override;
+    void noteOff(int channel, int note, int velocity) override {
+        if (!removesNotes(channel)) MidiFilter::noteOff(channel, note, velocity);
+    }
+    void pitchBend(int channel, int value) override {
+        if (!removesNotes(channel)) MidiFilter::pitchBend(channel, value);
+    }
+    void polyAftertouch(int channel, int note, int pressure) override {
+        if (!removesNotes(channel)) MidiFilter::polyAftertouch(channel, note, pressure);
+    }
+    void aftertouch(int channel, int pressure) override {
+        if (!removesNotes(channel)) MidiFilter::aftertouch(channel, pressure);
+    }
+
+private:
+    void scanVoices();
+    void chooseMutedVoices();
+    bool muted(int channel) const { return mutedHere_[channel & 0x0F]; }
+    bool removesNotes(int channel) const {
+        return muted(channel) && (method_ == kDeleteAllEvents || method_ == kDeleteNotes);
+    }
+
+    int method_;
+    Selection selection_;
+    MutePairList pairs_;
+    bool chosen_ = false;
+    bool mutedHere_[16] = {};  // muted channels of the current track
+};
+
+void MuteFilter::scanVoices() {
+    std::unique_ptr<MuteScanner> scanner(new (std::nothrow) MuteScanner(fileName(), pairs_));
+    if (scanner && scanner->isOpen()) scanner->readFile();
+}
+
+void MuteFilter::chooseMutedVoices() {
+    chosen_ = true;
+    const bool tracks = selection_.anyTrack();
+    const bool channels = selection_.anyChannel();
+    const Selection& s = selection_;
+    pairs_.keepOnly([&](const MutePairList::Voice& voice) {
+        return (tracks || channels) && (!tracks || s.track(voice.first)) &&
+               (!channels || s.channels[voice.second & 0x0F]);
+    });
+}
+
+void MuteFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
+    if (!chosen_) chooseMutedVoices();
+    for (int c = 0; c < 16; ++c) mutedHere_[c] = pairs_.contains(track, c);
+    MidiFilter::trackStart(track, length, channel);
+    if (method_ != kVolumeZero) return;
+    for (int c = 0; c < 16; ++c) {
+        int mapped;
+        if (!mutedHere_[c]) continue;
+        if (MidiWriter* w = channelTarget(c, mapped)) w->volume(mapped, 0);
+    }
+}
+
+void MuteFilter::control(int channel, int controller, int value) {
+    if (muted(channel) && method_ == kDeleteAllEvents) return;
+    if (muted(channel) && method_ == kVolumeZero && controller == 7) value = 0;
+    MidiFilter::control(channel, controller, value);
+}
+
+void MuteFilter::noteOn(int channel, int note, int velocity) {
+    if (removesNotes(channel)) return;
+    if (muted(channel) && method_ == kLowVelocity) velocity = 1;
+    MidiFilter::noteOn(channel, note, velocity);
+}
+
+}  // namespace
+
+int sqsilence(const char* source, const char* destination, int method, const bool* trackFlags,
+              const bool* channelFlags) {
+    if (method < kDeleteAllEvents || method > kLowVelocity) {
+        std::fprintf(stderr, "invalid mute method %d\n", method);
+        return 1;
+    }
+    // Writing over the source would destroy it while it is read.
+    if (tool::sameFile(source, destination)) return 1;
+    Selection selection;
+    if (trackFlags) std::copy(trackFlags, trackFlags + kTrackFlags, selection.tracks);
+    if (channelFlags) std::copy(channelFlags, channelFlags + kChannelFlags, selection.channels);
+    selection.tracks[0] = false;
+    MuteFilter filter(source, method, selection);
+    return tool::convert(filter, source, destination);
+}
+
+}  // namespace sqsilence
