@@ -95,13 +95,13 @@ void Parser::parseText() {
     }
 }
 
-// song: filters header filters tracks
+// song: filters header filters {track}
+// (A song of no tracks is a header alone: the writer prints such files too.)
 void Parser::song() {
     filters();
     header();
     filters();
     gen_.clearTranspositions();
-    expect(Token::MTrk);
     while (kind() == Token::MTrk) track();
     expect(Token::EndOfInput);
     gen_.finishSong();

@@ -143,8 +143,11 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
     }
 }
 
-int32_t TextWriter::exactTrackChannel(int32_t track, uint32_t length, int32_t guess) {
-    if (guess < 0 || length <= available(position_)) return guess;
+// The guess looks at the bytes of the track without reading its events as
+// the reader does (and only as far as the window reaches); a track named
+// after one channel must hold no other, or the text would not compile.
+int32_t TextWriter::exactTrackChannel(int32_t track, uint32_t, int32_t guess) {
+    if (guess < 0) return guess;
     ChannelScan scan(fileName(), stream());
     if (scan.seekTrack(track) < 0) return guess;
     scan.readTrack(track);

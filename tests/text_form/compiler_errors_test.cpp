@@ -27,6 +27,8 @@ TEST(CompilerErrors, KeepTheFirstMessageWithLineAndToken) {
         {kHeader + "MTrk\nEND MThd\n", "Line 3 at 'MThd': syntax error"},
         {kHeader + "MTrk\n+c4 -1;\nEND MTrk\n", "Line 3 at '-1': syntax error"},
         {kHeader + "MTrk\n", "Line 3 at '': syntax error"},
+        {kHeader + "Mute\n", "Line 3 at '': syntax error"},
+        {kHeader + "END MTrk\n", "Line 2 at 'END': syntax error"},
         {"Mute 3\n", "Line 2 at '': syntax error"},
         {"Mute\nMThd END MThd MTrk END MTrk\n", "Line 2 at 'MThd': syntax error"},
         {"MThd Version 3 END MThd MTrk END MTrk\n",

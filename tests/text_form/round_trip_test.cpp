@@ -169,6 +169,12 @@ TEST(RoundTrip, KeepsTracksWithoutEndOfTrackAndOddHeaders) {
     EXPECT_NE(r.text.find("end of track meta event missing"), std::string::npos);
 }
 
+TEST(RoundTrip, KeepsASongWithoutTracks) {
+    const RoundTrip r = roundTrip(SmfBuilder(0, 96).bytes());
+    expectSameEvents(r);
+    EXPECT_EQ(r.after.front(), "header 0 0 96");
+}
+
 TEST(RoundTrip, KeepsASingleChannelTrackLongerThanTheReadWindow) {
     SmfBuilder song(1, 480);
     song.track();
