@@ -366,6 +366,7 @@ bool Scanner::scanNormal(Input& in, Token& result) {
     in.position = position;
     in.line = line;
     if (position >= size) return false;
+    if (fastToken(in, result)) return true;
     const std::string_view text = std::string_view(in.text).substr(in.position);
     const Match match = bestNormalMatch(text);
     const std::string_view taken = text.substr(0, match.consumed);
@@ -408,6 +409,54 @@ bool Scanner::scanNormal(Input& in, Token& result) {
     }
     if (match.kind == Token::Program) state_ = State::ProgramValue;
     return true;
+}
+
+// Tokens that only one rule can form, taken without the rule table: the
+// symbols, "+" and "-" before anything but a number, plain decimal numbers
+// and "$" numbers.
+bool Scanner::fastToken(Input& in, Token& result) {
+    const char* data = in.text.data() + in.position;
+    const size_t rest = in.text.size() - in.position;
+    const char c = data[0];
+    const char next = rest > 1 ? data[1] : '\0';
+    auto symbol = [&](Token kind) {
+        result = give(kind, std::string_view(data, 1));
+        ++in.position;
+        return true;
+    };
+    switch (c) {
+        case ';': return symbol(Token::Semicolon);
+        case '.': return symbol(Token::Period);
+        case '(': return symbol(Token::LeftParen);
+        case ')': return symbol(Token::RightParen);
+        case '[': return symbol(Token::LeftBracket);
+        case ']': return symbol(Token::RightBracket);
+        case ':': return symbol(Token::Colon);
+        case '/': return next != '/' && next != '*' && symbol(Token::Slash);
+        case '+':
+        case '-':
+            return !isDigit(uint8_t(next)) && next != '$' &&
+                   symbol(c == '+' ? Token::Plus : Token::Minus);
+        case '$': {
+            size_t n = 1;
+            uint32_t value = 0;
+            for (; n < rest && isHexDigit(uint8_t(data[n])); ++n)
+                value = value * 16 + uint32_t(hexValue(uint8_t(data[n])));
+            if (n == 1) return false;
+            result = give(Token::Unsigned, std::string_view(data, n), value);
+            in.position += n;
+            return true;
+        }
+        default: {
+            if (c < '1' || c > '9') return false;
+            size_t n = 0;
+            uint32_t value = 0;
+            for (; n < rest && isDigit(uint8_t(data[n])); ++n) value = value * 10 + uint32_t(data[n] - '0');
+            result = give(Token::Unsigned, std::string_view(data, n), value);
+            in.position += n;
+            return true;
+        }
+    }
 }
 
 // ---- program value state -----------------------------------------------------

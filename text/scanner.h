@@ -66,6 +66,7 @@ private:
     };
 
     bool scanNormal(Input& in, Token& result);
+    bool fastToken(Input& in, Token& result);
     bool scanComment(Input& in);
     bool scanProgramValue(Input& in, Token& result);
     Match bestNormalMatch(std::string_view text) const;
