@@ -13,37 +13,48 @@ MidiGenerator::~MidiGenerator() { close(); }
 
 void MidiGenerator::abandon() {
     if (!output_) return;
+    pendingBytes_.clear();
     std::fclose(output_);
     output_ = nullptr;
     std::remove(path_.c_str());
 }
 
 void MidiGenerator::close() {
+    flushBytes();
     if (output_) std::fclose(output_);
     output_ = nullptr;
 }
 
 // ---- primitives --------------------------------------------------------------
 
-void MidiGenerator::writeByte(int b) {
-    if (output_) writeByteTo(output_, b);
+void MidiGenerator::flushBytes() {
+    if (output_ && !pendingBytes_.empty())
+        std::fwrite(pendingBytes_.data(), 1, pendingBytes_.size(), output_);
+    pendingBytes_.clear();
 }
 
 void MidiGenerator::writeVarLen(uint32_t v) {
-    if (output_) writeVarLenTo(output_, v);
+    if (!output_) return;
+    // As writeVarLenTo writes it.
+    v &= 0x0FFFFFFF;
+    for (int shift = 21; shift > 0; shift -= 7)
+        if (v >> shift) writeByte(int(0x80 | ((v >> shift) & 0x7F)));
+    writeByte(int(v & 0x7F));
 }
 
 void MidiGenerator::writeBytes(const uint8_t* data, size_t n) {
-    if (output_ && n) std::fwrite(data, 1, n, output_);
+    if (output_ && n) pendingBytes_.insert(pendingBytes_.end(), data, data + n);
 }
 
 long MidiGenerator::outputSize() {
     if (!output_) return 0;
+    flushBytes();
     std::fseek(output_, 0, SEEK_END);
     return std::ftell(output_);
 }
 
 void MidiGenerator::eventStart(int status) {
+    if (pendingBytes_.size() >= kFlushAt) flushBytes();
     writeVarLen(pending_);
     lastTime_ += pending_;
     pending_ = 0;
@@ -68,10 +79,12 @@ void MidiGenerator::solo(uint32_t channel) {
 // ---- header and tracks -------------------------------------------------------
 
 void MidiGenerator::beginHeader() {
+    flushBytes();
     if (output_) beginChunk(output_, "MThd");
 }
 
 void MidiGenerator::version(uint32_t format) {
+    flushBytes();
     if (!output_) return;
     writeBE16(output_, format);
     trackCountOffset_ = std::ftell(output_);
@@ -80,12 +93,14 @@ void MidiGenerator::version(uint32_t format) {
 
 void MidiGenerator::unit(uint32_t ticks) {
     unit_ = ticks;
+    flushBytes();
     if (!output_) return;
     writeBE16(output_, ticks);
     endChunk(output_);
 }
 
 void MidiGenerator::finishSong() {
+    flushBytes();
     if (!output_) return;
     std::fseek(output_, trackCountOffset_, SEEK_SET);
     writeBE16(output_, trackCount_);
@@ -113,6 +128,7 @@ bool MidiGenerator::enabled() const {
 void MidiGenerator::openTrack() {
     trackWritten_ = true;
     if (enabled()) {
+        flushBytes();
         if (output_) beginChunk(output_, "MTrk");
     } else {
         trackWritten_ = false;
@@ -123,6 +139,7 @@ void MidiGenerator::openTrack() {
 void MidiGenerator::finishTrack() {
     if (!trackWritten_) return;
     meta(0x2F, {});
+    flushBytes();
     if (output_) endChunk(output_);
     ++trackCount_;
     trackWritten_ = false;
@@ -258,6 +275,7 @@ void MidiGenerator::endPart(int index) { endBody(parts_[size_t(index)]); }
 
 bool MidiGenerator::readBack(long offset, size_t n, std::vector<uint8_t>& bytes) {
     bytes.resize(n);
+    flushBytes();
     std::fflush(output_);
     const bool ok = std::fseek(output_, offset, SEEK_SET) == 0 &&
                     std::fread(bytes.data(), 1, n, output_) == n;

@@ -105,7 +105,12 @@ public:
 
 private:
     void eventStart(int status);
-    void writeByte(int b);
+    // Bytes wait in memory until something needs the file itself.
+    void writeByte(int b) {
+        if (output_) pendingBytes_.push_back(uint8_t(b));
+    }
+    void flushBytes();
+    static constexpr size_t kFlushAt = size_t(1) << 20;
     void writeVarLen(uint32_t v);
     void writeBytes(const uint8_t* data, size_t n);
     long outputSize();
@@ -113,6 +118,7 @@ private:
 
     FILE* output_;
     std::string path_;
+    std::vector<uint8_t> pendingBytes_;
     uint16_t trackCount_ = 0;
     long trackCountOffset_ = 0;
     uint32_t unit_ = 192;
