@@ -115,3 +115,14 @@ TEST(CompilerErrors, RefuseAnEventBeyondTheDataLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompilerErrors, KeepAtMost99CharactersOfTheFirstLine) {
+    const std::string word(150, 'w');
+    const Compiled compiled = compileText(kHeader + "MTrk\n" + word + "\nEND MTrk\n");
+    EXPECT_EQ(compiled.firstError, ("Line 3 at '" + word + "': unknown keyword " + word).substr(0, 99));
+    EXPECT_NE(compiled.result.err.find("unknown keyword " + word + "\n"), std::string::npos);
+}
+
+}  // namespace

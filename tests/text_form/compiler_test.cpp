@@ -1,6 +1,8 @@
 // The bytes sqbuild generates, and the tool around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/event_recorder.h"
 #include "tests/text_form/text_form_support.h"
 
@@ -209,6 +211,34 @@ TEST(SqbuildTool, LeavesNoFileAfterAnErrorAndKeepsAnOldOneNeither) {
     writeFile(midi, SmfBuilder().track().bytes());
     EXPECT_EQ(runTool({"sqbuild", text, midi}).status, 0);
     EXPECT_FALSE(fileExists(midi));
+}
+
+}  // namespace
+
+namespace {
+
+// The example songs of the build, each showing its feature family.
+TEST(ExampleSongs, HoldWhatTheirTextsSay) {
+    const std::string dir = VELUTTO_EXAMPLES_DIR;
+    auto count = [](const std::vector<std::string>& lines, const std::string& what) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    const auto lyrics = recordEvents(dir + "/lyrics.mid");
+    EXPECT_EQ(count(lyrics, "text 5 lyric"), 7);
+    EXPECT_EQ(count(lyrics, "'star\\'"), 1);
+    const auto loops = recordEvents(dir + "/loops_and_parts.mid");
+    EXPECT_EQ(count(loops, "noteOn 9 36"), 4);  // the drum loop, four times
+    EXPECT_EQ(count(loops, "noteOn 1 41"), 1);  // c2 transposed by 5
+    EXPECT_EQ(count(loops, "gmReset"), 1);      // from the included file
+    const auto notes = recordEvents(dir + "/notes_and_lengths.mid");
+    EXPECT_EQ(count(notes, "noteOn 0 "), 16);
+    EXPECT_EQ(count(notes, "tempo 600000"), 1);
+    const auto controllers = recordEvents(dir + "/controllers_and_sysex.mid");
+    EXPECT_EQ(count(controllers, "gsReset"), 1);
+    EXPECT_EQ(count(controllers, "sysex 41 10 42 12 40 1A 15 02 0F F7"), 1);
+    EXPECT_EQ(count(controllers, "pitchBendRange 1 2"), 1);
+    EXPECT_EQ(count(controllers, "keySignature -2 1"), 1);
 }
 
 }  // namespace
