@@ -39,6 +39,8 @@ public:
         if (channel != ch) channel = kMultiChannel;
     }
     void largePause(uint32_t) override {}
+    // Channels need no clock; without a division the reader keeps none.
+    void withoutClock() { division_ = 0; }
     int32_t channel = kNoChannel;
 };
 
@@ -150,6 +152,7 @@ int32_t TextWriter::exactTrackChannel(int32_t track, uint32_t, int32_t guess) {
     if (guess < 0) return guess;
     ChannelScan scan(fileName(), stream());
     if (scan.seekTrack(track) < 0) return guess;
+    scan.withoutClock();
     scan.readTrack(track);
     return scan.channel;
 }
