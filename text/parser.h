@@ -39,6 +39,8 @@ public:
 
     Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors);
     void parseText();
+    // The last progress percentage printed.
+    int lastPercent() const { return lastPercent_; }
 
 private:
     struct Stop {};  // ends the compilation after a fatal error
@@ -99,9 +101,6 @@ private:
     int depth_ = 8;
     bool hintShown_ = false;
     int lastPercent_ = -1;
-
-public:
-    int lastPercent() const { return lastPercent_; }
 };
 
 }  // namespace textform

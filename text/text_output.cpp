@@ -14,7 +14,7 @@ TextOutput& TextOutput::putLarge(std::string_view text) {
     return *this;
 }
 
-TextOutput& TextOutput::number(long value) {
+TextOutput& TextOutput::longNumber(long value) {
     char digits[24];
     char* end = digits + sizeof digits;
     char* p = end;
@@ -26,20 +26,6 @@ TextOutput& TextOutput::number(long value) {
     } while (magnitude);
     if (value < 0) *--p = '-';
     return put(std::string_view(p, size_t(end - p)));
-}
-
-TextOutput& TextOutput::hex2(unsigned value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (value > 0xFF) return format("%02X", value);
-    room(2);
-    buffer_[used_++] = kDigits[value >> 4];
-    buffer_[used_++] = kDigits[value & 15];
-    return *this;
-}
-
-TextOutput& TextOutput::blanks(int count) {
-    for (; count > 0; --count) put(' ');
-    return *this;
 }
 
 TextOutput& TextOutput::format(const char* format, ...) {
