@@ -279,13 +279,11 @@ void Scanner::wordMatches(std::string_view text, Match& best) const {
         }
     }
     m = Match{word, word, kRuleWord, Token::EndOfInput};
-    m.skip = true;
     consider(best, m);
 }
 
 Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
     Match best{1, 1, kRuleInvalid, Token::EndOfInput};
-    best.skip = true;
     const char c = text[0];
     Match m;
     switch (c) {
@@ -298,7 +296,6 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
         case '#':
             if (const size_t length = includeLength(text)) {
                 m = Match{length + 1, length, kRuleInclude, Token::EndOfInput};
-                m.skip = true;
                 consider(best, m);
             }
             break;
@@ -307,13 +304,11 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
                 const size_t newline = text.find('\n');
                 if (newline != std::string_view::npos) {
                     m = Match{newline + 1, newline, kRuleLineComment, Token::EndOfInput};
-                    m.skip = true;
                     consider(best, m);
                 }
             }
             if (text.size() > 1 && text[1] == '*') {
                 m = Match{2, 2, kRuleCommentStart, Token::EndOfInput};
-                m.skip = true;
                 consider(best, m);
             }
             consider(best, Match{1, 1, kRuleSymbol, Token::Slash});
@@ -321,13 +316,11 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
         case ' ':
         case '\t': {
             m = Match{1, 1, kRuleBlank, Token::EndOfInput};
-            m.skip = true;
             consider(best, m);
             break;
         }
         case '\n': {
             m = Match{1, 1, kRuleNewline, Token::EndOfInput};
-            m.skip = true;
             consider(best, m);
             break;
         }
@@ -463,7 +456,6 @@ bool Scanner::fastToken(Input& in, Token& result) {
 
 Scanner::Match Scanner::bestProgramMatch(std::string_view text) const {
     Match best{1, 1, kProgramInvalid, Token::EndOfInput};
-    best.skip = true;
     auto value = [&](int rule, size_t length, size_t withFollower, uint32_t number) {
         consider(best, Match{withFollower, length, rule, Token::Unsigned, number});
     };

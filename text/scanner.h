@@ -53,7 +53,6 @@ public:
         Token kind = Token::EndOfInput;
         uint32_t value = 0;
         bool negative = false;
-        bool skip = false;   // blank, comment, include: no token
     };
 
 private:
