@@ -4,8 +4,21 @@
 #include <string>
 
 void TextOutput::flush() {
+    if (held_) return;
     if (stream_ && used_) std::fwrite(buffer_.get(), 1, used_, stream_);
     used_ = 0;
+}
+
+void TextOutput::makeRoom(size_t n) {
+    flush();
+    if (used_ + n <= size_) return;
+    // Held text grows the buffer.
+    size_t size = size_ * 2;
+    while (used_ + n > size) size *= 2;
+    auto bigger = std::make_unique<char[]>(size);
+    std::memcpy(bigger.get(), buffer_.get(), used_);
+    buffer_ = std::move(bigger);
+    size_ = size;
 }
 
 TextOutput& TextOutput::putLarge(std::string_view text) {

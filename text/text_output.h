@@ -11,7 +11,7 @@
 class TextOutput {
 public:
     explicit TextOutput(FILE* stream = nullptr)
-        : stream_(stream), buffer_(std::make_unique<char[]>(kSize)) {}
+        : stream_(stream), buffer_(std::make_unique<char[]>(kSize)), size_(kSize) {}
     ~TextOutput() { flush(); }
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
@@ -21,6 +21,17 @@ public:
         stream_ = stream;
     }
     void flush();
+    // From hold on, nothing is written until release; dropHeld forgets what
+    // came since hold.
+    void hold() {
+        flush();
+        held_ = true;
+    }
+    void dropHeld() { used_ = 0; }
+    void release() {
+        held_ = false;
+        flush();
+    }
 
     TextOutput& put(char c) {
         room(1);
@@ -29,7 +40,7 @@ public:
     }
     TextOutput& put(std::string_view text) {
         const size_t n = text.size();
-        if (n > kSize / 2) return putLarge(text);
+        if (n > kSize / 2 && !held_) return putLarge(text);
         room(n);
         char* out = buffer_.get() + used_;
         // Most pieces are a few characters: a loop beats a call.
@@ -73,10 +84,13 @@ private:
     TextOutput& putLarge(std::string_view text);
     TextOutput& longNumber(long value);
     void room(size_t n) {
-        if (used_ + n > kSize) flush();
+        if (used_ + n > size_) makeRoom(n);
     }
+    void makeRoom(size_t n);
 
     FILE* stream_;
     std::unique_ptr<char[]> buffer_;
+    size_t size_;
     size_t used_ = 0;
+    bool held_ = false;
 };

@@ -22,28 +22,6 @@ const char* formatDescription(uint32_t format) {
     }
 }
 
-// Reads one track to learn whether all its channel events use one channel,
-// where the guess could not see the whole track.
-class ChannelScan : public MidiReader {
-public:
-    ChannelScan(const char* name, FILE* stream) : MidiReader(name, stream) {
-        setOptions(OPT_RAW_NOTES | OPT_RAW_POLY_AFTERTOUCH | OPT_RAW_CONTROLS | OPT_RAW_PROGRAMS |
-                   OPT_RAW_AFTERTOUCH | OPT_RAW_PITCHBEND);
-    }
-    void error(const char*) override {}
-    void warning(const char*) override {}
-    void rawEvent(int status, uint32_t, const uint8_t*) override {
-        if (status >= 0xF0) return;
-        const int32_t ch = status & 0x0F;
-        if (channel == kNoChannel) channel = ch;
-        if (channel != ch) channel = kMultiChannel;
-    }
-    void largePause(uint32_t) override {}
-    // Channels need no clock; without a division the reader keeps none.
-    void withoutClock() { division_ = 0; }
-    int32_t channel = kNoChannel;
-};
-
 // The fewest decimals (from the usual five) that give the tempo back.
 std::string beatsText(uint32_t micros) {
     const double beats = 60000000.0 / micros;
@@ -93,6 +71,7 @@ bool TextWriter::beginChannelEvent(int32_t fromMode, int channel) {
 
 void TextWriter::printChannel(int channel) {
     if (mode != kFull) return;
+    if (namedChannel_ >= 0 && channel != namedChannel_) otherChannelSeen_ = true;
     if (!everyChannel && channel == trackChannel_) return;
     static constexpr const char* kHighChannels[] = {"B", "C", "D", "E", "F", "10"};
     out_.put('[');
@@ -145,21 +124,40 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
     }
 }
 
-// The guess looks at the bytes of the track without reading its events as
-// the reader does (and only as far as the window reaches); a track named
-// after one channel must hold no other, or the text would not compile.
-int32_t TextWriter::exactTrackChannel(int32_t track, uint32_t, int32_t guess) {
-    if (guess < 0) return guess;
-    ChannelScan scan(fileName(), stream());
-    if (scan.seekTrack(track) < 0) return guess;
-    scan.withoutClock();
-    scan.readTrack(track);
-    return scan.channel;
+// The channel guess of a track looks at its bytes, not at its events as the
+// reader delivers them, and so may name one channel for a track that holds
+// others; such a text would not compile. The track's text waits in memory
+// until its end, and a track that turns out to hold another channel is
+// printed again as a multichannel track.
+bool TextWriter::readTrack(int32_t track) {
+    const int32_t start = position_;
+    const uint32_t tempo = tempo_;
+    const bool tempoElsewhere = tempoElsewhere_;
+    otherChannelSeen_ = false;
+    out_.hold();
+    bool ok = MidiReader::readTrack(track);
+    if (otherChannelSeen_) {
+        out_.dropHeld();
+        position_ = start;
+        tempo_ = tempo;
+        tempoElsewhere_ = tempoElsewhere;
+        abort_ = stopTrack_ = false;
+        rereading_ = true;
+        ok = MidiReader::readTrack(track);
+        rereading_ = false;
+    }
+    out_.release();
+    return ok;
 }
 
-void TextWriter::trackStart(int32_t track, uint32_t length, int32_t channel) {
+void TextWriter::warning(const char* message) {
+    if (!rereading_) MidiReader::warning(message);
+}
+
+void TextWriter::trackStart(int32_t track, uint32_t, int32_t channel) {
     endOfTrackSeen_ = false;
-    trackChannel_ = channel = exactTrackChannel(track, length, channel);
+    if (rereading_) trackChannel_ = channel = kMultiChannel;
+    namedChannel_ = channel;
     if (!structureMode()) return;
     print("\nmtrk");
     if (channel >= 0) print(fmt::kTrackChannel, unsigned(channel + 1));
@@ -188,7 +186,7 @@ void TextWriter::endOfFile() {
 }
 
 void TextWriter::progress(int percent) {
-    if (mode >= kChunk) std::fprintf(stderr, "%-3d%%\r", percent);
+    if (mode >= kChunk && !rereading_) std::fprintf(stderr, "%-3d%%\r", percent);
 }
 
 // ---- pauses ------------------------------------------------------------------

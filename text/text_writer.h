@@ -31,6 +31,8 @@ public:
     bool everyChannel = false;  // the channel before every channel event
 
     void error(const char* message) override;
+    void warning(const char* message) override;
+    bool readTrack(int32_t track) override;
 
     void header(uint32_t format, int32_t tracks, int32_t division) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
@@ -115,7 +117,6 @@ private:
     void printRawEvent(std::initializer_list<int> bytes);
     void printLyric(const uint8_t* data, uint32_t length);
     void dump(int32_t offset, int64_t length);
-    int32_t exactTrackChannel(int32_t track, uint32_t length, int32_t guess);
 
     TextOutput out_;
     int32_t pendingBlanks_ = 0;
@@ -123,4 +124,7 @@ private:
     bool tempoElsewhere_ = false;
     bool lineEnded_ = true;
     bool endOfTrackSeen_ = false;
+    int32_t namedChannel_ = kNoChannel;  // the channel of the "mtrk" line
+    bool otherChannelSeen_ = false;      // a channel event of another channel
+    bool rereading_ = false;             // the track is printed a second time
 };

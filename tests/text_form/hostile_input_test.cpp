@@ -135,3 +135,36 @@ TEST(HostileMidi, DumpsDamagedFilesAndKeepsWhatTheReaderAccepts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The channel guess reads bytes, the reader events: here the last delta
+// runs past the chunk's length into an event of channel 2, which only the
+// reader sees. The track is printed again as a multichannel track.
+const Bytes kDeltaBeyondTheChunk = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xE0,
+    'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x00, 0x90, 0x3C, 0x00, 0x00, 0x01, 0x00, 0xFF,
+    0x2F, 0xD1, 0x00};
+// A delta of more than four bytes: the reader stops after four, the guess does not.
+const Bytes kFiveByteDelta = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+    'M', 'T', 'r', 'k', 0, 0, 0, 0x14, 0x00, 0xFF, 0x29, 0x03, 0x06, 0x1A, 0x80, 0x00,
+    0x90, 0x3C, 0x84, 0x84, 0x84, 0x84, 0x84, 0x84, 0x6B, 0x4D, 0x00, 0x54, 0xFF, 0x2F, 0x00};
+
+TEST(HostileMidi, PrintsATrackAgainWhenItHoldsAChannelTheGuessMissed) {
+    for (const Bytes& song : {kDeltaBeyondTheChunk, kFiveByteDelta}) {
+        TempDir dir;
+        const std::string in = dir.file("in.mid"), text = dir.file("in.txt"), out = dir.file("out.mid");
+        writeFile(in, song);
+        const ToolResult dump = runTool({"sqdump", in, text});
+        runTool({"sqbuild", text, out});
+        const Bytes written = readFileBytes(text);
+        const std::string printed(written.begin(), written.end());
+        ASSERT_TRUE(fileExists(out)) << printed;
+        EXPECT_EQ(deliveredEvents(out), deliveredEvents(in)) << printed;
+        EXPECT_NE(printed.find("multichannel track"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("mtrk($"), std::string::npos) << printed;
+    }
+}
+
+}  // namespace
