@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/ui/localized.h"
 #include "app/ui/velutto_app.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("velutto");
+    ui::installTranslations(application);
     QApplication::setWindowIcon(QIcon::fromTheme("audio-x-generic"));
     const QStringList arguments = QApplication::arguments();
     ui::CVeluttoApp velutto;

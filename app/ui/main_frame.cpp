@@ -13,12 +13,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
+#include "app/core/profile.h"
+#include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/qt_command_host.h"
 
@@ -104,14 +105,14 @@ QIcon commandIcon(int id) {
     return themed.isNull() ? initialsIcon(id) : themed;
 }
 
-QString rectangleText(const QRect& r) {
-    return QString("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+std::string rectangleText(const QRect& r) {
+    return QString("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())
+        .toStdString();
 }
 
 }  // namespace
 
-CMainFrame::CMainFrame(QSettings& profile, QWidget* parent)
-    : QMainWindow(parent), profile_(profile), mdi_(new QMdiArea(this)) {
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
     setObjectName("mainFrame");
     setWindowTitle("velutto");
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
@@ -119,12 +120,11 @@ CMainFrame::CMainFrame(QSettings& profile, QWidget* parent)
     setAcceptDrops(true);
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);
-    profile_.beginGroup(kRecentSection);
+    const app::Profile profile = app::userProfile();
     for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString file = profile_.value(QString("File%1").arg(i)).toString();
-        if (!file.isEmpty()) recentFiles_ << file;
+        const std::string file = profile.getString(kRecentSection, "File" + std::to_string(i), "");
+        if (!file.empty()) recentFiles_ << QString::fromStdString(file);
     }
-    profile_.endGroup();
     createActions();
     buildToolbars();
     buildStatusBar();
@@ -160,11 +160,11 @@ void CMainFrame::setCommandHandler(int id, std::function<void()> handler) {
 void CMainFrame::createActions() {
     auto make = [this](int id, const QString& text) {
         if (actions_.count(id)) return;
-        QAction* a = new QAction(text.section('\t', 0, 0).trimmed(), this);
+        QAction* a = new QAction(localized(text.section('\t', 0, 0).trimmed().toStdString()), this);
         a->setObjectName(QString("cmd%1").arg(id));
         a->setData(id);
-        if (const char* help = ui::statusHelp(id)) a->setStatusTip(help);
-        if (const char* tip = ui::toolTip(id)) a->setToolTip(tip);
+        if (const char* help = ui::statusHelp(id)) a->setStatusTip(localized(help));
+        if (const char* tip = ui::toolTip(id)) a->setToolTip(localized(tip));
         QList<QKeySequence> keys;
         for (auto [k, end] = accelerators().equal_range(id); k != end; ++k) keys << k->second;
         if (!keys.isEmpty()) {
@@ -218,18 +218,18 @@ void CMainFrame::buildMenus(bool withDocument) {
             if (item.id == kSeparator) {
                 menu->addSeparator();
             } else if (item.id == -1) {
-                fill(menu->addMenu(item.text), item.submenu);
+                fill(menu->addMenu(localized(item.text)), item.submenu);
             } else if (item.id == kRecentFile) {
                 for (int i = 0; i < kRecentFileCount; ++i) menu->addAction(actions_[kRecentFile + i]);
             } else {
                 QAction* a = actions_[item.id];
-                a->setText(QString(item.text).section('\t', 0, 0).trimmed());
+                a->setText(localized(QString(item.text).section('\t', 0, 0).trimmed().toStdString()));
                 menu->addAction(a);
             }
         }
     };
     for (const MenuBar& bar : withDocument ? menuWithDocument() : menuWithoutDocument()) {
-        QMenu* menu = menuBar()->addMenu(bar.title);
+        QMenu* menu = menuBar()->addMenu(localized(bar.title));
         menu->setObjectName(QString(bar.title).remove('&').toLower() + "Menu");
         fill(menu, bar.items);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommands);
@@ -270,9 +270,9 @@ void CMainFrame::buildStatusBar() {
         bar->addPermanentWidget(label);
     }
     connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
-        if (text.isEmpty()) bar->showMessage("Ready");
+        if (text.isEmpty()) bar->showMessage(localized("Ready"));
     });
-    bar->showMessage("Ready");
+    bar->showMessage(localized("Ready"));
 }
 
 void CMainFrame::runCommand(int id) {
@@ -385,7 +385,7 @@ app::Document* CMainFrame::openFile(const QString& path) {
     app::Document* document = workspace_->open(file);
     if (!document) {
         QMessageBox box(QMessageBox::Warning, "velutto",
-                        QString("%1\nCannot open this file.").arg(path), QMessageBox::Ok, this);
+                        localized("%1\nCannot open this file.").arg(path), QMessageBox::Ok, this);
         box.setObjectName("messageBox");
         box.exec();
         return nullptr;
@@ -455,7 +455,8 @@ app::Document* CMainFrame::activeDocument() const {
 bool CMainFrame::closeDocument(app::Document& document, bool ask) {
     if (!workspace_) return false;
     if (ask && document.modified()) {
-        const std::string question = "Save changes to " + document.path() + "?";
+        const std::string question =
+            localized("Save changes to %1?").arg(fromBytes(document.path())).toStdString();
         switch (workspace_->host().ask(question, true)) {
             case app::Answer::Cancel: return false;
             case app::Answer::Yes: workspace_->save(document, document.path()); break;
@@ -509,13 +510,11 @@ void CMainFrame::addRecentFile(const QString& path) {
     recentFiles_.removeAll(path);
     recentFiles_.prepend(path);
     while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
-    profile_.beginGroup(kRecentSection);
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        const QString key = QString("File%1").arg(i + 1);
-        if (i < recentFiles_.size()) profile_.setValue(key, recentFiles_[i]);
-        else profile_.remove(key);
-    }
-    profile_.endGroup();
+    app::Profile profile = app::userProfile();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        profile.setString(kRecentSection, "File" + std::to_string(i + 1),
+                          i < recentFiles_.size() ? recentFiles_[i].toStdString() : "");
+    profile.save();
     updateRecentFiles();
 }
 
@@ -524,18 +523,20 @@ void CMainFrame::updateRecentFiles() {
         QAction* a = actions_[kRecentFile + i];
         const bool used = i < recentFiles_.size();
         a->setVisible(used || i == 0);
-        a->setText(used ? QString("&%1 %2").arg(i + 1).arg(recentFiles_[i]) : "Recent File");
+        a->setText(used ? QString("&%1 %2").arg(i + 1).arg(recentFiles_[i])
+                        : localized("Recent File"));
     }
 }
 
 // ---- window events -----------------------------------------------------------
 
 void CMainFrame::writeWindowRectangles() {
-    profile_.beginGroup("Init");
-    profile_.setValue("MainPos", rectangleText(frameGeometry()));
+    app::Profile profile = app::userProfile();
+    profile.setString("Init", "MainPos", rectangleText(frameGeometry()));
     for (QToolBar* bar : toolbars_)
-        profile_.setValue(bar->objectName() + "Pos", rectangleText(bar->geometry()));
-    profile_.endGroup();
+        profile.setString("Init", (bar->objectName() + "Pos").toStdString(),
+                          rectangleText(bar->geometry()));
+    profile.save();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -13,7 +13,6 @@
 #include "app/ui/child_frame.h"
 
 class QMdiArea;
-class QSettings;
 class QToolBar;
 
 namespace ui {
@@ -21,7 +20,7 @@ namespace ui {
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame(QSettings& profile, QWidget* parent = nullptr);
+    explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // The frame is made before the workspace whose host it is.
@@ -71,7 +70,6 @@ private:
     void childClosing(CChildFrame* frame, bool& accept);
     std::vector<CChildFrame*> frames(const app::Document* document) const;
 
-    QSettings& profile_;
     app::Workspace* workspace_ = nullptr;
     QMdiArea* mdi_;
     std::map<int, QAction*> actions_;

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "app/ui/localized.h"
 #include "app/ui/main_frame.h"
 
 namespace ui {
@@ -12,19 +13,19 @@ QString fromBytes(const std::string& text) {
 }
 
 void QtCommandHost::message(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, "velutto", fromBytes(text), QMessageBox::Ok, &frame_);
+    QMessageBox box(QMessageBox::Information, "velutto", localized(text), QMessageBox::Ok, &frame_);
     box.setObjectName("messageBox");
     box.exec();
 }
 
 void QtCommandHost::status(const std::string& text) {
-    frame_.statusBar()->showMessage(fromBytes(text));
+    frame_.statusBar()->showMessage(localized(text));
 }
 
 app::Answer QtCommandHost::ask(const std::string& question, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, "velutto", fromBytes(question), buttons, &frame_);
+    QMessageBox box(QMessageBox::Question, "velutto", localized(question), buttons, &frame_);
     box.setObjectName("questionBox");
     switch (box.exec()) {
         case QMessageBox::Yes: return app::Answer::Yes;

@@ -7,6 +7,7 @@
 #include "analysis/track_info.h"
 #include "app/core/command_log.h"
 #include "app/core/paths.h"
+#include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 
 namespace ui {
@@ -21,6 +22,7 @@ public:
     int play() override { return 1; }
     void stop() override {}
     void close() override {}
+    // English: the message box shows it in the user's language.
     std::string errorText(int) const override { return "No MIDI output device is available."; }
 };
 
@@ -49,16 +51,15 @@ void listTracks(const std::string& songPath, FILE* out, bool verbose) {
 }  // namespace
 
 CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer)
-    : profile_(QString::fromStdString(app::profilePath()), QSettings::IniFormat),
-      sequencer_(sequencer ? std::move(sequencer) : std::make_unique<UnavailableSequencer>()) {
-    frame_ = std::make_unique<CMainFrame>(profile_);
+    : sequencer_(sequencer ? std::move(sequencer) : std::make_unique<UnavailableSequencer>()) {
+    frame_ = std::make_unique<CMainFrame>();
     host_ = std::make_unique<QtCommandHost>(*frame_);
     playback_ = std::make_unique<app::Playback>(*sequencer_, *host_, steadyMilliseconds,
                                                 openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
     workspace_->trackListing = listTracks;
     frame_->setCommandHandler(kAbout, [this] {
-        QMessageBox::about(frame_.get(), "About velutto", "velutto\nVersion 2.13");
+        QMessageBox::about(frame_.get(), localized("About velutto"), "velutto\nVersion 2.13");
     });
     frame_->setWorkspace(workspace_.get());
 }
@@ -70,26 +71,8 @@ CVeluttoApp::~CVeluttoApp() {
     workspace_.reset();
 }
 
-void CVeluttoApp::readSettings() {
-    profile_.beginGroup("Settings");
-    const int mode = profile_.value("MidiMode", 0).toInt();
-    workspace_->settings.midiMode = mode == 1   ? app::MidiMode::GmOnly
-                                    : mode == 2 ? app::MidiMode::GmReset
-                                                : app::MidiMode::None;
-    workspace_->settings.midiDevice = profile_.value("MidiDevice", 0).toInt();
-    profile_.endGroup();
-}
-
-void CVeluttoApp::writeSettings() {
-    profile_.beginGroup("Settings");
-    profile_.setValue("MidiMode", int(workspace_->settings.midiMode));
-    profile_.setValue("MidiDevice", workspace_->settings.midiDevice);
-    profile_.endGroup();
-    profile_.sync();
-}
-
 bool CVeluttoApp::start(const QString& file) {
-    readSettings();
+    workspace_->loadSettings();
     if (!file.isEmpty() && !frame_->openFile(file)) return false;
     frame_->show();
     app::AppendLog("*** New VELUTTO session ***\n");
@@ -98,7 +81,7 @@ bool CVeluttoApp::start(const QString& file) {
 
 void CVeluttoApp::exit() {
     playback_->stop();
-    writeSettings();
+    workspace_->saveSettings();
 }
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 // line, logs the session, and writes the settings back at exit.
 #pragma once
 
-#include <QSettings>
 #include <QString>
 #include <memory>
 
@@ -27,13 +26,8 @@ public:
 
     CMainFrame& frame() { return *frame_; }
     app::Workspace& workspace() { return *workspace_; }
-    QSettings& profile() { return profile_; }
 
 private:
-    void readSettings();
-    void writeSettings();
-
-    QSettings profile_;
     std::unique_ptr<app::Sequencer> sequencer_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<QtCommandHost> host_;

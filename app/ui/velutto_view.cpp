@@ -1,5 +1,8 @@
 #include "app/ui/velutto_view.h"
 
+#include "app/core/view_layout.h"
+#include "app/ui/qt_command_host.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -9,8 +12,6 @@
 namespace ui {
 
 namespace {
-
-const char* const kTruncated = "<<<<<output truncated, view it in a large text editor>>>>\n";
 
 // A light colour that differs between windows.
 QColor randomLightColour() {
@@ -34,55 +35,35 @@ CVeluttoView::CVeluttoView(app::Document& document, TextSource text, PlaybackClo
     setObjectName("veluttoView");
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    verticalScrollBar()->setSingleStep(kLineHeight);
+    verticalScrollBar()->setSingleStep(app::kLineHeight);
     connect(&checkTimer_, &QTimer::timeout, this, &CVeluttoView::checkOutsideChange);
     checkTimer_.start(5000);
     connect(&highlightTimer_, &QTimer::timeout, this, &CVeluttoView::highlightTick);
     refresh();
 }
 
-QString CVeluttoView::labelOf(const QString& line) {
-    const int colon = line.indexOf(':');
-    if (colon < 0) return {};
-    for (const QChar ch : line) {
-        if (ch.isSpace()) continue;
-        return ch.isLetter() ? line.left(colon + 1) : QString();
-    }
-    return {};
-}
-
 void CVeluttoView::refresh() {
-    // The text is bytes; Latin-1 shows every byte as one character, so the
-    // highlight offsets stay character offsets.
-    const std::string text = text_(document_);
-    fullText_ = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    fullText_ = text_(document_);
     measure();
     viewport()->update();
 }
 
+int CVeluttoView::lineTop(int line) const { return line * app::kLineHeight; }
+
 void CVeluttoView::measure() {
-    lines_.clear();
-    textWidth_ = textHeight_ = 0;
     const QFontMetrics metrics(font());
-    qsizetype start = 0;
-    while (start < fullText_.size()) {
-        qsizetype end = start;
-        while (end < fullText_.size() && fullText_[end] != '\n' && fullText_[end] != '\r') ++end;
-        QString line = fullText_.mid(start, end - start);
-        if (end < fullText_.size() && fullText_[end] == '\r' && end + 1 < fullText_.size() &&
-            fullText_[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-        if (textHeight_ > kTruncationHeight) {
-            lines_ << QString::fromLatin1(kTruncated).trimmed();
-            textWidth_ = std::max(textWidth_, measuredWidth(metrics, lines_.back()));
-            textHeight_ += kLineHeight;
-            break;
-        }
-        lines_ << line;
-        textWidth_ = std::max(textWidth_, measuredWidth(metrics, line));
-        textHeight_ += kLineHeight;
+    // The truncation counts measured heights; the lines are drawn 16 pixels apart.
+    auto height = [&](const std::string&) { return metrics.height(); };
+    lines_.clear();
+    labels_.clear();
+    textWidth_ = 0;
+    for (const std::string& line : app::visibleLines(fullText_, height)) {
+        // Latin-1 shows every byte of the text as one character.
+        lines_ << fromBytes(line).remove('\n');
+        labels_.push_back(int(app::labelLength(line)));
+        textWidth_ = std::max(textWidth_, measuredWidth(metrics, lines_.back()));
     }
+    textHeight_ = int(lines_.size()) * app::kLineHeight;
     updateScrollBars();
 }
 
@@ -105,38 +86,32 @@ void CVeluttoView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), background_);
     const int left = -horizontalScrollBar()->value();
     const int top = -verticalScrollBar()->value();
-    const int first = std::max(0, -top / kLineHeight);
-    const int last = std::min<int>(int(lines_.size()), first + viewport()->height() / kLineHeight + 2);
+    const int first = std::max(0, -top / app::kLineHeight);
+    const int last =
+        std::min<int>(int(lines_.size()), first + viewport()->height() / app::kLineHeight + 2);
     for (int i = first; i < last; ++i) {
-        const QRect band(left, top + lineTop(i), 1 << 20, kLineHeight);
+        const QRect band(left, top + lineTop(i), 1 << 20, app::kLineHeight);
         painter.setPen(Qt::black);
         painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter, lines_[i]);
-        const QString label = labelOf(lines_[i]);
-        if (label.isEmpty()) continue;
+        if (labels_[size_t(i)] == 0) continue;
         painter.setPen(Qt::red);
-        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter, label);
+        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter,
+                         lines_[i].left(labels_[size_t(i)]));
     }
     drawHighlight(painter, top);
 }
 
 void CVeluttoView::drawHighlight(QPainter& painter, int top) {
-    if (document_.highlightOffset < 0 || highlight_.empty()) return;
-    const auto& items = document_.textItems();
     const QFontMetrics metrics(font());
     painter.setPen(Qt::blue);
-    for (int i = highlight_.first(); i <= highlight_.last() && i < int(items.size()); ++i) {
-        const app::TextItem& item = items[size_t(i)];
-        if (item.length <= 0) continue;
-        const int line = document_.highlightLine + item.line;
-        if (line < 0 || line >= lines_.size()) continue;
-        const qsizetype at = document_.highlightOffset + item.offset;
-        const QString word = fullText_.mid(at, item.length);
+    for (const app::HighlightSpan& span : app::highlightSpans(fullText_, document_, highlight_)) {
+        if (span.line < 0 || span.line >= lines_.size()) continue;
         // The x position: the width of the line's characters before the item.
-        const qsizetype lineStart = fullText_.lastIndexOf('\n', at - 1) + 1;
-        const int x = measuredWidth(metrics, fullText_.mid(lineStart, at - lineStart));
-        const QRect band(x - horizontalScrollBar()->value(), top + lineTop(line), 1 << 20,
-                         kLineHeight);
-        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter, word);
+        const int x = measuredWidth(metrics, lines_[span.line].left(qsizetype(span.column)));
+        const QRect band(x - horizontalScrollBar()->value(), top + lineTop(span.line), 1 << 20,
+                         app::kLineHeight);
+        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter,
+                         fromBytes(span.text));
     }
 }
 
@@ -149,8 +124,8 @@ void CVeluttoView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageDown: vertical->setValue(vertical->value() + viewport()->height()); return;
         case Qt::Key_Home: vertical->setValue(0); return;
         case Qt::Key_End: vertical->setValue(vertical->maximum()); return;
-        case Qt::Key_Up: vertical->setValue(vertical->value() - kLineHeight); return;
-        case Qt::Key_Down: vertical->setValue(vertical->value() + kLineHeight); return;
+        case Qt::Key_Up: vertical->setValue(vertical->value() - app::kLineHeight); return;
+        case Qt::Key_Down: vertical->setValue(vertical->value() + app::kLineHeight); return;
         case Qt::Key_Left: horizontal->setValue(horizontal->value() - horizontal->singleStep()); return;
         case Qt::Key_Right: horizontal->setValue(horizontal->value() + horizontal->singleStep()); return;
         default: QAbstractScrollArea::keyPressEvent(event);

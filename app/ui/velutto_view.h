@@ -16,8 +16,6 @@ namespace ui {
 class CVeluttoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int kLineHeight = 16;
-    static constexpr int kTruncationHeight = 31999;
     static constexpr int kScrollLimit = 32767;
 
     using TextSource = std::function<std::string(app::Document&)>;
@@ -36,9 +34,6 @@ public:
     const QStringList& lines() const { return lines_; }
     QColor background() const { return background_; }
     const app::LyricHighlight& highlight() const { return highlight_; }
-    // The label of a line: up to and including its first ":", when its first
-    // character that is not white space is a letter; empty otherwise.
-    static QString labelOf(const QString& line);
 
 signals:
     void closeRequested();  // Esc: the document closes without the save question
@@ -54,14 +49,15 @@ private:
     void updateScrollBars();
     void highlightTick();
     void drawHighlight(QPainter& painter, int top);
-    int lineTop(int line) const { return line * kLineHeight; }
+    int lineTop(int line) const;
 
     app::Document& document_;
     TextSource text_;
     PlaybackClock clock_;
     QColor background_;
-    QString fullText_;
-    QStringList lines_;
+    std::string fullText_;  // bytes, as the document built them
+    QStringList lines_;     // the lines shown, truncation included
+    std::vector<int> labels_;  // characters of each line drawn in red
     int textWidth_ = 0;
     int textHeight_ = 0;
     QTimer checkTimer_;

@@ -12,10 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/ui/main_frame.h"
+#include "app/core/profile.h"
+#include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/velutto_app.h"
 #include "tests/support/smf_builder.h"
@@ -204,8 +207,9 @@ TEST_F(WindowProgram, OpensFilesDroppedOnTheMainWindow) {
 
 TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
     {
-        QSettings profile(dir.file("config/velutto.ini").c_str(), QSettings::IniFormat);
-        profile.setValue("Settings/MidiMode", 2);
+        app::Profile profile = app::userProfile();
+        profile.setInt("Settings", "MidiMode", 2);
+        ASSERT_TRUE(profile.save());
     }
     velutto = std::make_unique<ui::CVeluttoApp>();
     ASSERT_TRUE(velutto->start(QString()));
@@ -213,10 +217,10 @@ TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
     EXPECT_TRUE(frame().action(ui::kModeGmReset)->isChecked());
     frame().close();
     velutto->exit();
-    QSettings profile(dir.file("config/velutto.ini").c_str(), QSettings::IniFormat);
-    EXPECT_EQ(profile.value("Settings/MidiMode").toInt(), 2);
-    EXPECT_TRUE(profile.contains("Init/MainPos"));
-    EXPECT_TRUE(profile.contains("Init/ModifyToolbarPos"));
+    const app::Profile profile(dir.file("config/velutto.ini"));
+    EXPECT_EQ(profile.getInt("Settings", "MidiMode", 0), 2);
+    EXPECT_NE(profile.getString("Init", "MainPos", ""), "");
+    EXPECT_NE(profile.getString("Init", "ModifyToolbarPos", ""), "");
 }
 
 TEST_F(WindowProgram, NewWindowShowsTheSameDocumentTwice) {
@@ -230,6 +234,23 @@ TEST_F(WindowProgram, NewWindowShowsTheSameDocumentTwice) {
     // Closing one of them keeps the document.
     frame().mdiArea()->subWindowList().back()->close();
     EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+}
+
+TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QTranslator*> german = ui::installTranslations(*QCoreApplication::instance());
+    QLocale::setDefault(QLocale::c());
+    ASSERT_FALSE(german.isEmpty());
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Konvertieren", "&Bearbeiten",
+                                         "&Einstellungen", "&Fenster", "&Hilfe"}));
+    EXPECT_EQ(frame().action(32776)->text(), "&Abspielen");
+    EXPECT_EQ(frame().action(32773)->toolTip(), "Format 1 -> 0");
+    EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
+    saveScreenshot(frame(), "main-frame-german");
+    for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
+    qDeleteAll(german);
 }
 
 }  // namespace
