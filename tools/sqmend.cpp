@@ -179,6 +179,12 @@ void Mender::copyChunks() {
     std::string id(reinterpret_cast<const char*>(bytes), 4);
     while (true) {
         const bool header = id == kHeaderId || id == kOldHeaderId;
+        // A second header begins another MIDI file, whatever the searches
+        // preferred: it is trailing data, not a chunk of this file.
+        if (header && chunks_ >= 0) {
+            in_.seek(chunkStart_);
+            break;
+        }
         const bool chunk = header || id == kTrackId;
         uint32_t length = 0;
         if (chunk) {

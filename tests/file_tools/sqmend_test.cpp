@@ -324,6 +324,23 @@ TEST_F(SqmendTest, WritesAnAppendedFileToExtraFilesInTheCurrentDirectory) {
     EXPECT_EQ(hex(readFileBytes("extra2.mid")), hex(third));
 }
 
+TEST_F(SqmendTest, TreatsAnSnioHeaderBehindTheFirstFileAsAnotherFile) {
+    const Bytes first = songBuilder().trackLength(20).bytes();  // 5 bytes too many
+    Bytes second = SmfBuilder(0, 120).noteOn(3, 50, 60).bytes();
+    std::copy_n("SNio", 4, second.begin());
+    const Bytes third = SmfBuilder(0, 240).noteOn(4, 50, 60).bytes();
+    Bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    all.insert(all.end(), third.begin(), third.end());
+    const ToolResult r = mend(all);
+    EXPECT_EQ(r.out, "in.mid: length of track 2 updated\nin.mid: remove garbage at end of midi (" +
+                         std::to_string(second.size()) +
+                         " bytes)\nin.mid: Extra midi file found. Written to extra1.mid\n" +
+                         fixed());
+    EXPECT_EQ(hex(readFileBytes("out.mid")), hex(valid()));
+    EXPECT_EQ(hex(readFileBytes("extra1.mid")), hex(third));
+}
+
 TEST_F(SqmendTest, NeverWritesAnExtraFileOverTheInput) {
     const Bytes first = valid();
     const Bytes second = SmfBuilder(0, 120).noteOn(3, 50, 60).bytes();

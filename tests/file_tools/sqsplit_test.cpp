@@ -17,6 +17,10 @@ Bytes busySong() {
     SmfBuilder song(0, 192);
     song.tempo(600000).timeSignature(3, 2).keySignature(-2, 0).text(3, "Busy");
     song.sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7}).meta(0x20, {9});
+    // Longer than the reader's window: copied from the file, not from memory.
+    Bytes longSysex(150000, 0x15);
+    longSysex.push_back(0xF7);
+    song.sysex(longSysex).text(1, std::string(120000, 'w'));
     song.program(0, 4).control(0, 7, 90).program(9, 0).program(3, 30);
     song.runningStatus(true);
     for (int bar = 0; bar < 4; ++bar) {
