@@ -5,10 +5,24 @@
 namespace tool {
 
 namespace {
-// One row per tool, in the order users meet them in the menus.
+// One row per tool: file structure, text form, karaoke, transforms, analysis.
 constexpr ToolInfo kTools[] = {
     {"sqmerge", "1.6", "merges the tracks of a format 1 file into one track (format 0)",
      sqmerge::tool_main},
+    {"sqsplit", "1.3",
+     "splits a format 0 file into a tempo track and one track per channel (format 1)",
+     sqsplit::tool_main},
+    {"sqmend", "1.7", "checks chunk structure and events and writes a repaired copy",
+     sqmend::tool_main},
+    {"sqchain", "1.1", "concatenates format 0 files to play one after the other (medley)",
+     sqchain::tool_main},
+    {"sqclone", "1.1", "copies a file with changes: chosen tracks, new resolution; lists tracks",
+     sqclone::tool_main},
+    {"sqorder", "1.2", "sorts tracks, or writes a duplicate; lists tracks", sqorder::tool_main},
+    {"sqlabel", "1.0", "replaces track titles; lists tracks", sqlabel::tool_main},
+    {"sqnotice", "1.1", "shows or adds copyright notices", sqnotice::tool_main},
+    {"sqdump", "1.10", "writes a MIDI file as readable text", sqdump::tool_main},
+    {"sqbuild", "1.9", "compiles the text form into a MIDI file", sqbuild::tool_main},
     {"sqlyric", "1.2", "converts a karaoke (.kar) file into a MIDI file with lyrics",
      sqlyric::tool_main},
     {"sqsing", "1.2", "converts a MIDI file with lyrics into karaoke type 1 format",
@@ -22,18 +36,6 @@ constexpr ToolInfo kTools[] = {
      sqloosen::tool_main},
     {"sqlength", "1.0", "stretches note lengths", sqlength::tool_main},
     {"sqcrop", "1.2", "removes pauses at the beginning and end of a song", sqcrop::tool_main},
-    {"sqsplit", "1.3",
-     "splits a format 0 file into a tempo track and one track per channel (format 1)",
-     sqsplit::tool_main},
-    {"sqmend", "1.7", "checks chunk structure and events and writes a repaired copy",
-     sqmend::tool_main},
-    {"sqchain", "1.1", "concatenates format 0 files to play one after the other (medley)",
-     sqchain::tool_main},
-    {"sqclone", "1.1", "copies a file with changes: chosen tracks, new resolution; lists tracks",
-     sqclone::tool_main},
-    {"sqorder", "1.2", "sorts tracks, or writes a duplicate; lists tracks", sqorder::tool_main},
-    {"sqlabel", "1.0", "replaces track titles; lists tracks", sqlabel::tool_main},
-    {"sqnotice", "1.1", "shows or adds copyright notices", sqnotice::tool_main},
     {"sqroute", "1.0", "maps channel numbers", sqroute::tool_main},
     {"sqswap", "1.0", "replaces notes and/or their channels", sqswap::tool_main},
     {"sqsilence", "1.0", "mutes tracks or channels", sqsilence::tool_main},
@@ -44,12 +46,12 @@ constexpr ToolInfo kTools[] = {
      sqprime::tool_main},
     {"sqharmony", "1.2", "guesses chords and writes them as text, marker or lyric events",
      sqharmony::tool_main},
-    {"sqdump", "1.10", "writes a MIDI file as readable text", sqdump::tool_main},
-    {"sqbuild", "1.9", "compiles the text form into a MIDI file", sqbuild::tool_main},
 };
 }  // namespace
 
-std::span<const ToolInfo> toolTable() { return kTools; }
+std::span<const ToolInfo> toolTable() {
+    return kTools;
+}
 
 const ToolInfo* findTool(std::string_view name) {
     for (const ToolInfo& info : kTools)
