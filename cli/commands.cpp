@@ -8,6 +8,9 @@ namespace {
 // One row per command; each lives in a file of its own in cli/.
 constexpr Command kCommands[] = {
     {"trackinfo", "trackinfo [-verbose] FILE", runTrackInfo},
+    {"play", "play [-device N] FILE", runPlay},
+    {"devices", "devices", runDevices},
+    {"render", "render FILE.mid OUT.wav", runRender},
 };
 }  // namespace
 

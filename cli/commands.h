@@ -20,5 +20,8 @@ int usageError(std::string_view name);
 
 // the commands
 int runTrackInfo(int argc, char** argv);
+int runPlay(int argc, char** argv);
+int runDevices(int argc, char** argv);
+int runRender(int argc, char** argv);
 
 }  // namespace cli
