@@ -1,5 +1,7 @@
 #include "app/playback/midi_sequencer.h"
 
+#include "app/playback/realtime_thread.h"
+
 namespace playback {
 
 MidiSequencer::MidiSequencer(MidiOut& out, PlayClock& clock) : out_(out), clock_(clock) {}
@@ -32,6 +34,7 @@ void MidiSequencer::join() {
 }
 
 void MidiSequencer::run() {
+    preferPunctualWakeUps();
     const Song& song = *song_;
     for (const SongEvent& event : song.events) {
         if (!clock_.waitUntil(event.timeMs, stopRequested_)) break;

@@ -30,6 +30,8 @@ public:
     uint32_t nowMs() override;
     bool waitUntil(uint32_t ms, const std::atomic<bool>& stopped) override;
     void wake() override;
+    // The moment of time zero.
+    std::chrono::steady_clock::time_point origin() const { return origin_; }
 
 private:
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
