@@ -1,8 +1,9 @@
 // velutto-tool devices: the MIDI output devices by number, and on standard
 // error why a kind of device is missing.
+#include "app/playback/devices.h"
+
 #include <cstdio>
 
-#include "app/playback/devices.h"
 #include "cli/commands.h"
 
 namespace cli {

@@ -21,11 +21,13 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 std::atomic<bool> interruptRequested = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-extern "C" void requestInterrupt(int) { interruptRequested = true; }
+extern "C" void requestInterrupt(int) {
+    interruptRequested = true;
+}
 
 // Ctrl+C sets the flag while a song plays; the previous handler comes back after.
 class InterruptHandler {
-public:
+  public:
     InterruptHandler() {
         interruptRequested = false;
         struct sigaction action {};
@@ -37,7 +39,7 @@ public:
     InterruptHandler(const InterruptHandler&) = delete;
     InterruptHandler& operator=(const InterruptHandler&) = delete;
 
-private:
+  private:
     struct sigaction previous_ {};
 };
 

@@ -31,8 +31,7 @@ struct SeqCloser {
 };
 using SeqHandle = std::unique_ptr<snd_seq_t, SeqCloser>;
 
-void collectPorts(snd_seq_t* seq, snd_seq_client_info_t* client,
-                  std::vector<AlsaPort>& ports) {
+void collectPorts(snd_seq_t* seq, snd_seq_client_info_t* client, std::vector<AlsaPort>& ports) {
     snd_seq_port_info_t* port;
     snd_seq_port_info_alloca(&port);
     const int clientId = snd_seq_client_info_get_client(client);
@@ -49,7 +48,7 @@ void collectPorts(snd_seq_t* seq, snd_seq_client_info_t* client,
 
 // Sends through a port of our own, subscribed to the chosen one.
 class AlsaPortOut : public MidiOut {
-public:
+  public:
     ~AlsaPortOut() override {
         if (encoder_) snd_midi_event_free(encoder_);
     }
@@ -58,10 +57,9 @@ public:
         seq_.reset(openSequencer(sequencer, error));
         if (!seq_) return false;
         snd_seq_set_client_name(seq_.get(), "velutto");
-        ownPort_ = snd_seq_create_simple_port(seq_.get(), "velutto output",
-                                              SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC |
-                                                  SND_SEQ_PORT_TYPE_APPLICATION);
+        ownPort_ = snd_seq_create_simple_port(
+            seq_.get(), "velutto output", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (ownPort_ < 0) return fail("cannot create a port", ownPort_, error);
         if (const int result = snd_seq_connect_to(seq_.get(), ownPort_, client, port); result < 0)
             return fail("cannot connect to the port", result, error);
@@ -74,7 +72,7 @@ public:
     void sendShort(std::span<const uint8_t> message) override { send(message); }
     void sendSysex(std::span<const uint8_t> message) override { send(message); }
 
-private:
+  private:
     static bool fail(const char* what, int result, std::string& error) {
         error = std::string("ALSA sequencer: ") + what + ": " + snd_strerror(result);
         return false;

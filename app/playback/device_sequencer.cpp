@@ -19,7 +19,9 @@ DeviceSequencer::DeviceSequencer(DeviceOpener opener, PlayClock& clock, Completi
     : opener_(std::move(opener)), clock_(clock), completion_(std::move(completion)) {}
 
 // The sequencer stops before the output it sends to goes.
-DeviceSequencer::~DeviceSequencer() { sequencer_.reset(); }
+DeviceSequencer::~DeviceSequencer() {
+    sequencer_.reset();
+}
 
 int DeviceSequencer::open(const std::string& path) {
     stop();
@@ -37,7 +39,9 @@ int DeviceSequencer::open(const std::string& path) {
     return kNoError;
 }
 
-void DeviceSequencer::setPort(int device) { device_ = device; }
+void DeviceSequencer::setPort(int device) {
+    device_ = device;
+}
 
 // The output stays open from play to play; opening a synthesizer loads its
 // soundfont, which takes long enough to be heard.
@@ -75,12 +79,18 @@ void DeviceSequencer::close() {
 
 std::string DeviceSequencer::errorText(int error) const {
     switch (error) {
-        case kCannotOpenFile: return "The file cannot be opened (" + detail_ + ")";
-        case kUnreadableFile: return "The file is not a playable MIDI file (" + detail_ + ")";
-        case kNoSuchDevice: return "There is no MIDI output device with this number";
-        case kDeviceFailed: return "The MIDI output device cannot be opened (" + detail_ + ")";
-        case kNothingOpen: return "No file is open";
-        default: return "Unknown error";
+        case kCannotOpenFile:
+            return "The file cannot be opened (" + detail_ + ")";
+        case kUnreadableFile:
+            return "The file is not a playable MIDI file (" + detail_ + ")";
+        case kNoSuchDevice:
+            return "There is no MIDI output device with this number";
+        case kDeviceFailed:
+            return "The MIDI output device cannot be opened (" + detail_ + ")";
+        case kNothingOpen:
+            return "No file is open";
+        default:
+            return "Unknown error";
     }
 }
 

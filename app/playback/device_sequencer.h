@@ -25,14 +25,13 @@ enum SequencerError : int {
 };
 
 // Opens the output of a device number; tests hand in a recorder.
-using DeviceOpener =
-    std::function<std::unique_ptr<MidiOut>(int device, std::string& error)>;
+using DeviceOpener = std::function<std::unique_ptr<MidiOut>(int device, std::string& error)>;
 
 // The opener of the devices the system has now.
 DeviceOpener systemDevices(DeviceSources sources = {});
 
 class DeviceSequencer : public app::Sequencer {
-public:
+  public:
     // Gets the number of the play that ended, on the worker thread; the
     // window program posts it to its own thread and ignores a play that is
     // no longer current (see currentPlay).
@@ -51,7 +50,7 @@ public:
     uint64_t currentPlay() const { return play_; }
     bool playing() const { return sequencer_ && sequencer_->playing(); }
 
-private:
+  private:
     int openOutput();
 
     DeviceOpener opener_;

@@ -40,8 +40,7 @@ constexpr const char* kNoSoundfont = "Synthesizer: no GM soundfont is installed"
 }  // namespace
 
 std::string synthesizerProblem(const SynthSettings& settings) {
-    if (settings.soundfont.empty())
-        return defaultSoundfont().empty() ? kNoSoundfont : "";
+    if (settings.soundfont.empty()) return defaultSoundfont().empty() ? kNoSoundfont : "";
     if (::access(settings.soundfont.c_str(), R_OK) != 0)
         return "Synthesizer: cannot read the soundfont " + settings.soundfont;
     return "";
@@ -65,7 +64,8 @@ FluidInstance::~FluidInstance() {
 
 bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std::string& error) {
     routeLogging();
-    const std::string soundfont = settings.soundfont.empty() ? defaultSoundfont() : settings.soundfont;
+    const std::string soundfont =
+        settings.soundfont.empty() ? defaultSoundfont() : settings.soundfont;
     if (soundfont.empty()) {
         error = kNoSoundfont;
         return false;
@@ -99,14 +99,29 @@ void FluidInstance::send(std::span<const uint8_t> message) {
     const int first = message.size() > 1 ? message[1] : 0;
     const int second = message.size() > 2 ? message[2] : 0;
     switch (status) {
-        case 0x80: fluid_synth_noteoff(synth_, channel, first); break;
-        case 0x90: fluid_synth_noteon(synth_, channel, first, second); break;
-        case 0xA0: fluid_synth_key_pressure(synth_, channel, first, second); break;
-        case 0xB0: fluid_synth_cc(synth_, channel, first, second); break;
-        case 0xC0: fluid_synth_program_change(synth_, channel, first); break;
-        case 0xD0: fluid_synth_channel_pressure(synth_, channel, first); break;
-        case 0xE0: fluid_synth_pitch_bend(synth_, channel, first | second << 7); break;
-        default: break;
+        case 0x80:
+            fluid_synth_noteoff(synth_, channel, first);
+            break;
+        case 0x90:
+            fluid_synth_noteon(synth_, channel, first, second);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth_, channel, first, second);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth_, channel, first, second);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth_, channel, first);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth_, channel, first);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth_, channel, first | second << 7);
+            break;
+        default:
+            break;
     }
 }
 

@@ -7,9 +7,13 @@ namespace {
 constexpr const char* kNotBuilt = "Synthesizer: this program was built without it";
 }
 
-std::string synthesizerProblem(const SynthSettings&) { return kNotBuilt; }
+std::string synthesizerProblem(const SynthSettings&) {
+    return kNotBuilt;
+}
 
-std::string defaultSoundfont() { return ""; }
+std::string defaultSoundfont() {
+    return "";
+}
 
 std::unique_ptr<MidiOut> openSynthesizer(const SynthSettings&, std::string& error) {
     error = kNotBuilt;

@@ -17,18 +17,20 @@ int16_t toSample(float value) {
     return int16_t(std::lround(scaled));
 }
 
-uint64_t frameAt(uint32_t ms) { return uint64_t(ms) * kRenderSampleRate / 1000; }
+uint64_t frameAt(uint32_t ms) {
+    return uint64_t(ms) * kRenderSampleRate / 1000;
+}
 
 // Renders the frames up to the given one into the file.
 class FrameRenderer {
-public:
+  public:
     FrameRenderer(FluidInstance& instance, WavWriter& wav) : instance_(instance), wav_(wav) {}
 
     bool renderUntil(uint64_t frame) {
         while (done_ < frame) {
             const int count = int(std::min<uint64_t>(frame - done_, kBlockFrames));
-            fluid_synth_write_float(instance_.synth(), count, left_.data(), 0, 1, right_.data(),
-                                    0, 1);
+            fluid_synth_write_float(instance_.synth(), count, left_.data(), 0, 1, right_.data(), 0,
+                                    1);
             for (int i = 0; i < count; ++i) {
                 samples_[2 * i] = toSample(left_[i]);
                 samples_[2 * i + 1] = toSample(right_[i]);
@@ -39,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     FluidInstance& instance_;
     WavWriter& wav_;
     uint64_t done_ = 0;

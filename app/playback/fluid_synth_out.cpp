@@ -8,7 +8,7 @@ namespace playback {
 namespace {
 
 class FluidSynthOut : public MidiOut {
-public:
+  public:
     ~FluidSynthOut() override {
         // The driver pulls from the synthesizer, so it goes first.
         if (driver_) delete_fluid_audio_driver(driver_);
@@ -29,7 +29,7 @@ public:
     void sendShort(std::span<const uint8_t> message) override { instance_.send(message); }
     void sendSysex(std::span<const uint8_t> message) override { instance_.sendSysex(message); }
 
-private:
+  private:
     FluidInstance instance_;
     fluid_audio_driver_t* driver_ = nullptr;
 };

@@ -6,7 +6,9 @@ namespace playback {
 
 MidiSequencer::MidiSequencer(MidiOut& out, PlayClock& clock) : out_(out), clock_(clock) {}
 
-MidiSequencer::~MidiSequencer() { stop(); }
+MidiSequencer::~MidiSequencer() {
+    stop();
+}
 
 void MidiSequencer::start(std::shared_ptr<const Song> song, Completion completion) {
     stop();

@@ -2,7 +2,9 @@
 
 namespace playback {
 
-void SteadyPlayClock::start() { origin_ = std::chrono::steady_clock::now(); }
+void SteadyPlayClock::start() {
+    origin_ = std::chrono::steady_clock::now();
+}
 
 uint32_t SteadyPlayClock::nowMs() {
     const auto elapsed = std::chrono::steady_clock::now() - origin_;

@@ -2,9 +2,13 @@
 
 namespace playback {
 
-void RecordingMidiOut::sendShort(std::span<const uint8_t> message) { record(message); }
+void RecordingMidiOut::sendShort(std::span<const uint8_t> message) {
+    record(message);
+}
 
-void RecordingMidiOut::sendSysex(std::span<const uint8_t> message) { record(message); }
+void RecordingMidiOut::sendSysex(std::span<const uint8_t> message) {
+    record(message);
+}
 
 void RecordingMidiOut::record(std::span<const uint8_t> message) {
     RecordedMessage recorded{clock_.nowMs(), {message.begin(), message.end()}};

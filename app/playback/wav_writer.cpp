@@ -77,8 +77,10 @@ bool WavWriter::write(std::span<const int16_t> samples) {
 
 bool WavWriter::finish() {
     if (!file_) return false;
-    if (!failed_ && std::fseek(file_, 0, SEEK_SET) == 0) writeHeader(uint32_t(dataBytes_));
-    else failed_ = true;
+    if (!failed_ && std::fseek(file_, 0, SEEK_SET) == 0)
+        writeHeader(uint32_t(dataBytes_));
+    else
+        failed_ = true;
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;

@@ -1,9 +1,10 @@
+#include "cli/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 #include "app/playback/devices.h"
-#include "cli/commands.h"
 #include "tests/support/tool_run.h"
 
 namespace {

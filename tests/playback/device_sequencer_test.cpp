@@ -1,10 +1,11 @@
+#include "app/playback/device_sequencer.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "app/core/playback.h"
-#include "app/playback/device_sequencer.h"
 #include "app/playback/recording_midi_out.h"
 #include "cli/play.h"
 #include "tests/playback/song_fixtures.h"
@@ -20,7 +21,7 @@ struct Messages : app::MessageSink {
 // The window program's side: the end of a play arrives on the worker
 // thread and is handed to the waiting test, as a queued event would be.
 class CompletionQueue {
-public:
+  public:
     playback::DeviceSequencer::Completion callback() {
         return [this](uint64_t play) {
             std::lock_guard lock(mutex_);
@@ -36,14 +37,14 @@ public:
         return play;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<uint64_t> plays_;
 };
 
 class DeviceSequencerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { writeFile(path_, song_.bytes); }
 
     // Device 0 is the recorder; every other number is missing.
@@ -75,7 +76,8 @@ protected:
 
 TEST_F(DeviceSequencerTest, APlaybackPlaysTheSongToItsEndAndTheEndStopsIt) {
     playback::DeviceSequencer sequencer(recorderAsDevice0(), clock_, completions_.callback());
-    app::Playback playback(sequencer, messages_, [] { return 1000u; }, nullptr);
+    app::Playback playback(
+        sequencer, messages_, [] { return 1000u; }, nullptr);
     ASSERT_TRUE(playback.play(path_, 0, false, "/docs/song.mid"));
     EXPECT_EQ(playback.currentPlayingPath(), "/docs/song.mid");
     clock_.runFree();
@@ -84,15 +86,16 @@ TEST_F(DeviceSequencerTest, APlaybackPlaysTheSongToItsEndAndTheEndStopsIt) {
     playback.completed(true);
     EXPECT_EQ(playback.currentPlayingPath(), "");
     const std::vector<playback::RecordedMessage> messages = recorder_.messages();
-    const std::vector<playback::RecordedMessage> played(messages.begin(),
-                                                        messages.begin() + long(song_.expected.size()));
+    const std::vector<playback::RecordedMessage> played(
+        messages.begin(), messages.begin() + long(song_.expected.size()));
     EXPECT_TRUE(played == song_.expected);
     EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(DeviceSequencerTest, ClosingThePlayingDocumentStopsTheSoundAtOnce) {
     playback::DeviceSequencer sequencer(recorderAsDevice0(), clock_, completions_.callback());
-    app::Playback playback(sequencer, messages_, [] { return 1000u; }, nullptr);
+    app::Playback playback(
+        sequencer, messages_, [] { return 1000u; }, nullptr);
     ASSERT_TRUE(playback.play(path_, 0, false, "/docs/song.mid"));
     clock_.advanceTo(song_.expected[2].timeMs);
     playback.stopIfPlaying("/docs/song.mid");
@@ -105,7 +108,8 @@ TEST_F(DeviceSequencerTest, ClosingThePlayingDocumentStopsTheSoundAtOnce) {
 
 TEST_F(DeviceSequencerTest, TheOutputStaysOpenFromPlayToPlayOnOneDevice) {
     playback::DeviceSequencer sequencer(recorderAsDevice0(), clock_, completions_.callback());
-    app::Playback playback(sequencer, messages_, [] { return 1000u; }, nullptr);
+    app::Playback playback(
+        sequencer, messages_, [] { return 1000u; }, nullptr);
     ASSERT_TRUE(playback.play(path_, 0, false, ""));
     ASSERT_TRUE(playback.play(path_, 0, false, ""));
     EXPECT_EQ(opened_, 1);
@@ -118,19 +122,21 @@ TEST_F(DeviceSequencerTest, FailuresAreShownAsSequencerErrorsAndNothingPlays) {
         int device;
         const char* shown;
     };
-    writeFile(dir_.file("damaged.mid"), SmfBuilder(0, 96).track().noteOn(0, 60, 1).raw({5}).bytes());
+    writeFile(dir_.file("damaged.mid"),
+              SmfBuilder(0, 96).track().noteOn(0, 60, 1).raw({5}).bytes());
     const Case cases[] = {
-        {"missing file", dir_.file("missing.mid"), 0,
-         "MCI error 1: The file cannot be opened ("},
+        {"missing file", dir_.file("missing.mid"), 0, "MCI error 1: The file cannot be opened ("},
         {"damaged file", dir_.file("damaged.mid"), 0,
          "MCI error 2: The file is not a playable MIDI file ("},
-        {"no such device", path_, 7, "MCI error 3: There is no MIDI output device with this number"},
+        {"no such device", path_, 7,
+         "MCI error 3: There is no MIDI output device with this number"},
         {"nothing selected", path_, -1, "MCI error 3: "},
     };
     for (const Case& c : cases) {
         Messages shown;
         playback::DeviceSequencer sequencer(recorderAsDevice0(), clock_, completions_.callback());
-        app::Playback playback(sequencer, shown, [] { return 1000u; }, nullptr);
+        app::Playback playback(
+            sequencer, shown, [] { return 1000u; }, nullptr);
         EXPECT_FALSE(playback.play(c.path, c.device, false, "")) << c.what;
         ASSERT_EQ(shown.shown.size(), 1u) << c.what;
         EXPECT_EQ(shown.shown[0].rfind(c.shown, 0), 0u) << c.what << ": " << shown.shown[0];

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "app/playback/devices.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "app/playback/alsa_ports.h"
-#include "app/playback/devices.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST(Devices, AStoredDeviceIsFoundByItsNameBeforeItsNumber) {
         {-1, "", -1},          // nothing was chosen
     };
     for (const Case& c : cases)
-        EXPECT_EQ(playback::findDevice(list, c.number, c.name), c.found) << c.number << " " << c.name;
+        EXPECT_EQ(playback::findDevice(list, c.number, c.name), c.found)
+            << c.number << " " << c.name;
 }
 
 }  // namespace

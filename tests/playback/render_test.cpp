@@ -51,12 +51,13 @@ double rms(const std::vector<int16_t>& samples) {
 Bytes scale() {
     SmfBuilder song(0, 480);
     song.track().program(0, 0);
-    for (int step = 0; step < 8; ++step) song.noteOn(0, 60 + step, 100).delta(480).noteOff(0, 60 + step);
+    for (int step = 0; step < 8; ++step)
+        song.noteOn(0, 60 + step, 100).delta(480).noteOff(0, 60 + step);
     return song.endOfTrack().bytes();
 }
 
 class RenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
             GTEST_SKIP() << problem;
@@ -101,9 +102,11 @@ TEST_F(RenderTest, RenderingFailsWithAMessageAndStatus1) {
         std::string output;
         const char* message;
     };
-    writeFile(dir_.file("damaged.mid"), SmfBuilder(0, 96).track().noteOn(0, 60, 1).raw({5}).bytes());
+    writeFile(dir_.file("damaged.mid"),
+              SmfBuilder(0, 96).track().noteOn(0, 60, 1).raw({5}).bytes());
     const Case cases[] = {
-        {"missing input", dir_.file("missing.mid"), dir_.file("a.wav"), "No such file or directory"},
+        {"missing input", dir_.file("missing.mid"), dir_.file("a.wav"),
+         "No such file or directory"},
         {"damaged input", dir_.file("damaged.mid"), dir_.file("b.wav"), "damaged.mid: "},
         {"unwritable output", song_, dir_.file("no/such/folder.wav"), "No such file or directory"},
         {"output is the input", song_, song_, "cannot render into the song itself"},

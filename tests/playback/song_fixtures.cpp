@@ -20,13 +20,34 @@ ThreeTrackSong threeTrackSong() {
     // that drops fractions drifts visibly.
     const std::vector<TempoChange> tempi = {{0, 612345}, {100, 433333}, {250, 1000001}};
     SmfBuilder song(1, kDivision);
-    song.track().tempo(612345).delta(100).tempo(433333).delta(150).tempo(1000001).delta(200)
+    song.track()
+        .tempo(612345)
+        .delta(100)
+        .tempo(433333)
+        .delta(150)
+        .tempo(1000001)
+        .delta(200)
         .endOfTrack();
-    song.track().program(0, 5).noteOn(0, 60, 100).delta(100).noteOn(3, 64, 90)
-        .delta(50).noteOff(0, 60).delta(7).control(3, 64, 127).pitchBend(3, 0x2345)
-        .delta(193).noteOff(3, 64).endOfTrack();
-    song.track().delta(100).sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7}).noteOn(9, 36, 127)
-        .delta(300).noteOff(9, 36).endOfTrack();
+    song.track()
+        .program(0, 5)
+        .noteOn(0, 60, 100)
+        .delta(100)
+        .noteOn(3, 64, 90)
+        .delta(50)
+        .noteOff(0, 60)
+        .delta(7)
+        .control(3, 64, 127)
+        .pitchBend(3, 0x2345)
+        .delta(193)
+        .noteOff(3, 64)
+        .endOfTrack();
+    song.track()
+        .delta(100)
+        .sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7})
+        .noteOn(9, 36, 127)
+        .delta(300)
+        .noteOff(9, 36)
+        .endOfTrack();
 
     ThreeTrackSong result;
     result.bytes = song.bytes();
