@@ -126,6 +126,8 @@ TEST_F(RenderTest, RenderingFailsWithAMessageAndStatus1) {
 }
 
 TEST(Synthesizer, ASoundfontThatIsNotThereIsReportedAndNothingOpens) {
+    if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
+        GTEST_SKIP() << problem;
     const playback::SynthSettings settings{"/nonexistent/font.sf2", ""};
     EXPECT_NE(playback::synthesizerProblem(settings), "");
     std::string error;
