@@ -77,6 +77,8 @@ void DeviceSequencer::close() {
     song_.reset();
 }
 
+uint32_t DeviceSequencer::positionMs() const { return playing() ? clock_.nowMs() : 0; }
+
 std::string DeviceSequencer::errorText(int error) const {
     switch (error) {
         case kCannotOpenFile:

@@ -48,6 +48,9 @@ class DeviceSequencer : public app::Sequencer {
     std::string errorText(int error) const override;
 
     uint64_t currentPlay() const { return play_; }
+    // Where the song stands on the playing clock, for the lyric highlight;
+    // 0 when nothing plays.
+    uint32_t positionMs() const;
     bool playing() const { return sequencer_ && sequencer_->playing(); }
 
   private:

@@ -78,8 +78,12 @@ bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std
     fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
     // One thread renders, so a rendered file is the same from run to run.
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    if (!settings.audioDriver.empty())
-        fluid_settings_setstr(settings_, "audio.driver", settings.audioDriver.c_str());
+    if (!settings.audioDriver.empty() &&
+        fluid_settings_setstr(settings_, "audio.driver", settings.audioDriver.c_str()) !=
+            FLUID_OK) {
+        error = "Synthesizer: there is no audio driver " + settings.audioDriver;
+        return false;
+    }
     synth_ = new_fluid_synth(settings_);
     if (!synth_) {
         error = "Synthesizer: cannot be created: " + lastFluidError();

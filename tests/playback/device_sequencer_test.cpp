@@ -98,7 +98,9 @@ TEST_F(DeviceSequencerTest, ClosingThePlayingDocumentStopsTheSoundAtOnce) {
         sequencer, messages_, [] { return 1000u; }, nullptr);
     ASSERT_TRUE(playback.play(path_, 0, false, "/docs/song.mid"));
     clock_.advanceTo(song_.expected[2].timeMs);
+    EXPECT_EQ(sequencer.positionMs(), song_.expected[2].timeMs);
     playback.stopIfPlaying("/docs/song.mid");
+    EXPECT_EQ(sequencer.positionMs(), 0u);
     EXPECT_FALSE(sequencer.playing());
     clock_.advanceTo(song_.lengthMs);
     const std::vector<playback::RecordedMessage> messages = recorder_.messages();

@@ -135,4 +135,12 @@ TEST(Synthesizer, ASoundfontThatIsNotThereIsReportedAndNothingOpens) {
     EXPECT_NE(error.find("/nonexistent/font.sf2"), std::string::npos) << error;
 }
 
+TEST(Synthesizer, AnAudioDriverThatDoesNotExistIsReportedAndNothingOpens) {
+    if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
+        GTEST_SKIP() << problem;
+    std::string error;
+    EXPECT_EQ(playback::openSynthesizer({"", "velutto-no-such-driver"}, error), nullptr);
+    EXPECT_NE(error.find("velutto-no-such-driver"), std::string::npos) << error;
+}
+
 }  // namespace
