@@ -7,6 +7,8 @@ namespace {
 constexpr const char* kNotBuilt = "ALSA sequencer: this program was built without it";
 }
 
+void quietSoundLibrary() {}
+
 AlsaPortList listAlsaPorts(const char*) {
     AlsaPortList list;
     list.problem = kNotBuilt;

@@ -12,11 +12,10 @@ constexpr unsigned kWanted = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRIT
 // Longer messages are split by the encoder, so its buffer is a working size only.
 constexpr size_t kEncoderBuffer = 1024;
 
-// The library prints its errors on the terminal unless told otherwise.
 void quietErrors(const char*, int, const char*, int, const char*, ...) {}
 
 snd_seq_t* openSequencer(const char* name, std::string& error) {
-    snd_lib_error_set_handler(quietErrors);
+    quietSoundLibrary();
     snd_seq_t* seq = nullptr;
     const int result = snd_seq_open(&seq, name, SND_SEQ_OPEN_OUTPUT, 0);
     if (result < 0) {
@@ -103,6 +102,10 @@ class AlsaPortOut : public MidiOut {
 };
 
 }  // namespace
+
+void quietSoundLibrary() {
+    snd_lib_error_set_handler(quietErrors);
+}
 
 AlsaPortList listAlsaPorts(const char* sequencer) {
     AlsaPortList list;

@@ -22,6 +22,10 @@ struct AlsaPortList {
 
 constexpr const char* kDefaultSequencer = "default";
 
+// The sound library prints its own errors on the terminal, also for the
+// synthesizer's audio output; ours say the same in one line.
+void quietSoundLibrary();
+
 // Every port with write and subscription-write capability, except those of
 // the system client, in client and port order.
 AlsaPortList listAlsaPorts(const char* sequencer = kDefaultSequencer);

@@ -4,11 +4,27 @@
 
 namespace playback {
 
+namespace {
+
+std::string joinProblems(const DeviceList& list) {
+    std::string joined;
+    for (const std::string& problem : list.problems) {
+        if (problem == kNoDevices) continue;
+        if (!joined.empty()) joined += "; ";
+        joined += problem;
+    }
+    return joined.empty() ? kNoDevices : joined;
+}
+
+}  // namespace
+
 DeviceOpener systemDevices(DeviceSources sources) {
     return [sources](int device, std::string& error) -> std::unique_ptr<MidiOut> {
         const DeviceList list = listDevices(sources);
         if (device < 0 || size_t(device) >= list.devices.size()) {
-            error = list.devices.empty() ? kNoDevices : "";
+            // With no device at all, why each kind is missing; else no error
+            // text, for a number that is merely out of range.
+            if (list.devices.empty()) error = joinProblems(list);
             return nullptr;
         }
         return openDevice(list.devices[size_t(device)], sources, error);
@@ -77,7 +93,9 @@ void DeviceSequencer::close() {
     song_.reset();
 }
 
-uint32_t DeviceSequencer::positionMs() const { return playing() ? clock_.nowMs() : 0; }
+uint32_t DeviceSequencer::positionMs() const {
+    return playing() ? clock_.nowMs() : 0;
+}
 
 std::string DeviceSequencer::errorText(int error) const {
     switch (error) {

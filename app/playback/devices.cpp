@@ -5,11 +5,14 @@
 namespace playback {
 
 DeviceList listDevices(const DeviceSources& sources) {
+    quietSoundLibrary();
     DeviceList list;
-    if (std::string problem = synthesizerProblem(sources.synth); !problem.empty())
-        list.problems.push_back(std::move(problem));
-    else
+    std::string problem = synthesizerProblem(sources.synth);
+    if (problem.empty()) problem = audioOutputProblem(sources.synth);
+    if (problem.empty())
         list.devices.push_back({MidiDevice::Kind::Synthesizer, kSynthesizerName});
+    else
+        list.problems.push_back(std::move(problem));
 
     AlsaPortList ports = listAlsaPorts(sources.sequencer);
     if (!ports.problem.empty()) list.problems.push_back(ports.problem);
@@ -31,6 +34,7 @@ int findDevice(const DeviceList& list, int number, const std::string& name) {
 
 std::unique_ptr<MidiOut> openDevice(const MidiDevice& device, const DeviceSources& sources,
                                     std::string& error) {
+    quietSoundLibrary();
     if (device.kind == MidiDevice::Kind::Synthesizer) return openSynthesizer(sources.synth, error);
     return openAlsaPort(device.client, device.port, error, sources.sequencer);
 }

@@ -18,8 +18,14 @@ void keepError(int, const char* message, void*) {
 
 void discard(int, const char*, void*) {}
 
-// The library prints to the terminal by default; a tool's output must stay its own.
+// The library prints to the terminal by default; a tool's output must stay
+// its own.
+// Also forgets the last error, so that a failure reports its own cause.
 void routeLogging() {
+    {
+        std::lock_guard lock(logMutex);
+        loggedError.clear();
+    }
     static std::once_flag routed;
     std::call_once(routed, [] {
         fluid_set_log_function(FLUID_PANIC, keepError, nullptr);
@@ -63,13 +69,23 @@ FluidInstance::~FluidInstance() {
 }
 
 bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std::string& error) {
-    routeLogging();
     const std::string soundfont =
         settings.soundfont.empty() ? defaultSoundfont() : settings.soundfont;
     if (soundfont.empty()) {
         error = kNoSoundfont;
         return false;
     }
+    if (!createSilent(settings, sampleRate, error)) return false;
+    if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
+        error = "Synthesizer: cannot load the soundfont " + soundfont;
+        return false;
+    }
+    return true;
+}
+
+bool FluidInstance::createSilent(const SynthSettings& settings, double sampleRate,
+                                 std::string& error) {
+    routeLogging();
     settings_ = new_fluid_settings();
     if (!settings_) {
         error = "Synthesizer: cannot create its settings";
@@ -87,10 +103,6 @@ bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std
     synth_ = new_fluid_synth(settings_);
     if (!synth_) {
         error = "Synthesizer: cannot be created: " + lastFluidError();
-        return false;
-    }
-    if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
-        error = "Synthesizer: cannot load the soundfont " + soundfont;
         return false;
     }
     return true;

@@ -21,6 +21,8 @@ class FluidInstance {
 
     // False, with the reason, when the synthesizer or its soundfont fails.
     bool create(const SynthSettings& settings, double sampleRate, std::string& error);
+    // Without a soundfont: enough to try the audio output.
+    bool createSilent(const SynthSettings& settings, double sampleRate, std::string& error);
     void send(std::span<const uint8_t> message);
     void sendSysex(std::span<const uint8_t> message);
 

@@ -18,6 +18,9 @@ struct SynthSettings {
 // Why the synthesizer cannot be offered (not built in, no soundfont);
 // empty when it can.
 std::string synthesizerProblem(const SynthSettings& settings);
+// Why the synthesizer's sound cannot be heard (no sound card, no audio
+// server, an unknown driver); empty when its audio output starts.
+std::string audioOutputProblem(const SynthSettings& settings);
 // The first GM soundfont installed of the ones the system offers; empty
 // when there is none.
 std::string defaultSoundfont();

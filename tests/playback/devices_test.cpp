@@ -37,6 +37,8 @@ TEST(AlsaPorts, ListedPortsAcceptEventsAndNoneIsTheSystemClients) {
 TEST(Devices, TheSynthesizerComesFirstAndEachMissingKindIsExplained) {
     if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
         GTEST_SKIP() << problem;
+    if (const std::string problem = playback::audioOutputProblem({}); !problem.empty())
+        GTEST_SKIP() << problem;
     playback::DeviceSources sources;
     sources.sequencer = kNoSuchSequencer;
     const playback::DeviceList list = playback::listDevices(sources);
@@ -54,6 +56,20 @@ TEST(Devices, NoSynthesizerAndNoSequencerGiveAnEmptyListThatSaysSo) {
     const playback::DeviceList list = playback::listDevices(sources);
     EXPECT_TRUE(list.devices.empty());
     ASSERT_EQ(list.problems.size(), 3u);
+    EXPECT_EQ(list.problems.back(), playback::kNoDevices);
+}
+
+TEST(Devices, ASynthesizerWhoseSoundCannotBeHeardIsNotListedAndTheListSaysWhy) {
+    if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
+        GTEST_SKIP() << problem;
+    playback::DeviceSources sources;
+    sources.synth.audioDriver = "velutto-no-such-driver";
+    sources.sequencer = kNoSuchSequencer;
+    const playback::DeviceList list = playback::listDevices(sources);
+    EXPECT_TRUE(list.devices.empty());
+    ASSERT_EQ(list.problems.size(), 3u);
+    EXPECT_NE(list.problems[0].find("velutto-no-such-driver"), std::string::npos)
+        << list.problems[0];
     EXPECT_EQ(list.problems.back(), playback::kNoDevices);
 }
 
