@@ -1,4 +1,5 @@
-// Throughput of the reader and of sqmerge over a generated 10 MB song.
+// Throughput of the readers, the event collector and sqmerge over a
+// generated 10 MB song.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -6,6 +7,8 @@
 #include <string>
 
 #include "bench/song_generator.h"
+#include "events/event_collector.h"
+#include "smf/midi_parallel_reader.h"
 #include "smf/midi_reader.h"
 #include "tools/tool_table.h"
 
@@ -21,17 +24,19 @@ const std::string& songPath() {
 }
 
 // Counts events; the callbacks do the least a tool would.
-class CountingReader : public MidiReader {
+template <class Reader>
+class CountingReader : public Reader {
 public:
-    using MidiReader::MidiReader;
+    using Reader::Reader;
     uint64_t events = 0;
     void deltaTime(uint32_t) override { ++events; }
 };
 
+template <class Reader>
 void BM_ReadFile(benchmark::State& state) {
     uint64_t bytes = 0, events = 0;
     for (auto _ : state) {
-        CountingReader reader(songPath().c_str(), nullptr);
+        CountingReader<Reader> reader(songPath().c_str(), nullptr);
         if (!reader.readFile()) state.SkipWithError("read failed");
         bytes += uint64_t(reader.fileSize());
         events += reader.events;
@@ -39,7 +44,31 @@ void BM_ReadFile(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(bytes));
     state.counters["events/s"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFile<MidiReader>)->Unit(benchmark::kMillisecond)->UseRealTime();
+// All tracks in song-time order; the goal is at most twice the plain reader's time.
+BENCHMARK(BM_ReadFile<MidiParallelReader>)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every event as an object, handed over and deleted.
+class CountingCollector : public EventCollector {
+public:
+    using EventCollector::EventCollector;
+    void handleEvent(Event*) override {}
+    void openNotesAtEnd() override {}
+    void unmatchedNoteOff() override {}
+};
+
+void BM_EventCollector(benchmark::State& state) {
+    uint64_t bytes = 0, events = 0;
+    for (auto _ : state) {
+        CountingCollector collector(songPath().c_str(), nullptr);
+        if (!collector.readFile()) state.SkipWithError("read failed");
+        bytes += uint64_t(collector.fileSize());
+        events += uint64_t(collector.handedOver());
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["events/s"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EventCollector)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sqmerge(benchmark::State& state) {
     const tool::ToolInfo* merge = tool::findTool("sqmerge");

@@ -6,7 +6,7 @@
 #include <string>
 
 class Event {
-  public:
+public:
     Event(int32_t track, int32_t channel, uint32_t startTick, uint32_t startMs)
         : track(track), channel(channel), startTick(startTick), startMs(startMs) {}
     Event(const Event&) = delete;
@@ -27,7 +27,7 @@ class Event {
 };
 
 class HeaderEvent : public Event {
-  public:
+public:
     HeaderEvent(int32_t division, int32_t format, int32_t tracks)
         : Event(0, 0, 0, 0), division(division), format(format), tracks(tracks) {}
     char kind() const override { return 'H'; }
@@ -39,7 +39,7 @@ class HeaderEvent : public Event {
 };
 
 class TempoEvent : public Event {
-  public:
+public:
     TempoEvent(int32_t track, uint32_t tick, uint32_t ms, uint32_t microsPerQuarter)
         : Event(track, 0, tick, ms), microsPerQuarter(microsPerQuarter) {}
     char kind() const override { return 'T'; }
@@ -49,7 +49,7 @@ class TempoEvent : public Event {
 };
 
 class BarEvent : public Event {
-  public:
+public:
     BarEvent(int32_t track, uint32_t tick, uint32_t ms, int32_t numerator, int32_t denominator)
         : Event(track, 0, tick, ms), numerator(numerator), denominator(denominator) {}
     char kind() const override { return 'B'; }
@@ -61,7 +61,7 @@ class BarEvent : public Event {
 
 // A note from its note-on to its note-off; incomplete until it is stopped.
 class NoteEvent : public Event {
-  public:
+public:
     NoteEvent(int32_t track, int32_t channel, uint32_t tick, uint32_t ms, uint8_t note,
               uint8_t velocity)
         : Event(track, channel, tick, ms), note(note), velocity(velocity) {}
@@ -86,7 +86,7 @@ class NoteEvent : public Event {
 };
 
 class ProgramEvent : public Event {
-  public:
+public:
     ProgramEvent(int32_t track, int32_t channel, uint32_t tick, uint32_t ms, uint8_t program)
         : Event(track, channel, tick, ms), program(program) {}
     char kind() const override { return 'P'; }
@@ -96,7 +96,7 @@ class ProgramEvent : public Event {
 };
 
 class ControlEvent : public Event {
-  public:
+public:
     ControlEvent(int32_t track, int32_t channel, uint32_t tick, uint32_t ms, uint8_t controller,
                  uint8_t value)
         : Event(track, channel, tick, ms), controller(controller), value(value) {}
@@ -108,7 +108,7 @@ class ControlEvent : public Event {
 };
 
 class TextMetaEvent : public Event {
-  public:
+public:
     TextMetaEvent(int32_t track, uint32_t tick, uint32_t ms, int32_t metaType, const uint8_t* data,
                   uint32_t length)
         : Event(track, 0, tick, ms),
@@ -122,7 +122,7 @@ class TextMetaEvent : public Event {
 };
 
 class PitchEvent : public Event {
-  public:
+public:
     PitchEvent(int32_t track, int32_t channel, uint32_t tick, uint32_t ms, int32_t bend)
         : Event(track, channel, tick, ms), bend(bend) {}
     char kind() const override { return 'p'; }
@@ -132,7 +132,7 @@ class PitchEvent : public Event {
 };
 
 class AftertouchEvent : public Event {
-  public:
+public:
     AftertouchEvent(int32_t track, int32_t channel, uint32_t tick, uint32_t ms, uint8_t pressure)
         : Event(track, channel, tick, ms), pressure(pressure) {}
     char kind() const override { return 'a'; }
@@ -142,7 +142,7 @@ class AftertouchEvent : public Event {
 };
 
 class PolyaftertouchEvent : public Event {
-  public:
+public:
     PolyaftertouchEvent(int32_t track, int32_t channel, uint32_t tick, uint32_t ms, uint8_t note,
                         uint8_t pressure)
         : Event(track, channel, tick, ms), note(note), pressure(pressure) {}
@@ -154,7 +154,7 @@ class PolyaftertouchEvent : public Event {
 };
 
 class KeyEvent : public Event {
-  public:
+public:
     KeyEvent(int32_t track, uint32_t tick, uint32_t ms, int32_t sharpsFlats, int32_t minor)
         : Event(track, 0, tick, ms), sharpsFlats(sharpsFlats), minor(minor) {}
     char kind() const override { return 'k'; }

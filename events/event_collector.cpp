@@ -43,17 +43,14 @@ void EventCollector::append(Event* event) {
 }
 
 void EventCollector::flush() {
-    int32_t handled = 0;
-    while (handled < list_.count() && list_.at(handled)->isComplete()) {
-        Event* event = list_.at(handled);
+    while (!list_.empty() && list_.first()->isComplete()) {
         if (handedOver_ == 0) beginEvents();
-        handleEvent(event);
+        handleEvent(list_.first());
         ++handedOver_;
-        ++handled;
-        if (deleteAfterHandling_) delete event;
+        Event* handled = list_.removeAt(0);
+        if (deleteAfterHandling_) delete handled;
         if (abort_) break;
     }
-    list_.removeFront(handled);
 }
 
 int32_t EventCollector::incompleteCount() const {

@@ -12,7 +12,7 @@
 #include "smf/midi_parallel_reader.h"
 
 class EventCollector : public MidiParallelReader {
-  public:
+public:
     // kinds: the letters of the kinds to collect ("NBT": notes, bars and
     // tempo), or null for every kind.
     EventCollector(const char* fileName, const char* kinds);
@@ -52,7 +52,7 @@ class EventCollector : public MidiParallelReader {
     int32_t handedOver() const { return handedOver_; }
     int32_t incompleteCount() const;
 
-  protected:
+protected:
     // Appends an event made by the callback; null means it could not be made.
     void append(Event* event);
     void flush();
@@ -66,7 +66,7 @@ class EventCollector : public MidiParallelReader {
     int32_t ticksPerBar_ = 0;
     int32_t handedOver_ = 0;
 
-  private:
+private:
     template <class Kind, class... Args>
     void collect(Args... args);
     void stopWaitingNotes();

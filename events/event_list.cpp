@@ -7,47 +7,59 @@ EventList::~EventList() {
     clear();
 }
 
+// Moves the entries to the start of a new array of the given capacity.
 bool EventList::resize(int32_t capacity) {
     Event** items = capacity > 0 ? new (std::nothrow) Event*[size_t(capacity)] : nullptr;
     if (capacity > 0 && !items) return false;
-    std::copy(items_, items_ + count_, items);
+    std::copy(items_ + head_, items_ + head_ + count_, items);
     delete[] items_;
     items_ = items;
+    head_ = 0;
     capacity_ = capacity;
     return true;
 }
 
+// Room behind the last entry: the entries move to the start when at least
+// half the array lies before them, else the array grows.
+bool EventList::makeRoom() {
+    if (head_ > 0 && head_ >= capacity_ / 2) {
+        std::copy(items_ + head_, items_ + head_ + count_, items_);
+        head_ = 0;
+        return true;
+    }
+    return resize(capacity_ + std::max(kGrowth, capacity_ / 2));
+}
+
 bool EventList::push(Event* event) {
     if (!event) return false;
-    if (count_ == capacity_ && !resize(capacity_ + std::max(kGrowth, capacity_ / 2))) return false;
-    items_[count_++] = event;
+    if (head_ + count_ == capacity_ && !makeRoom()) return false;
+    items_[head_ + count_++] = event;
     return true;
 }
 
 int32_t EventList::indexOf(const Event* event) const {
-    const auto found = std::find(items_, items_ + count_, event);
-    return found == items_ + count_ ? -1 : int32_t(found - items_);
+    const auto begin = items_ + head_, end = begin + count_;
+    const auto found = std::find(begin, end, event);
+    return found == end ? -1 : int32_t(found - begin);
 }
 
 Event* EventList::removeAt(int32_t index) {
     if (index < 0 || index >= count_) return nullptr;
-    Event* event = items_[index];
-    std::copy(items_ + index + 1, items_ + count_, items_ + index);
+    Event* event = at(index);
+    if (index == 0) {
+        ++head_;
+    } else {
+        Event** slot = items_ + head_ + index;
+        std::copy(slot + 1, items_ + head_ + count_, slot);
+    }
     --count_;
     shrinkIfSparse();
     return event;
 }
 
-void EventList::removeFront(int32_t n) {
-    n = std::clamp(n, 0, count_);
-    if (n == 0) return;
-    std::copy(items_ + n, items_ + count_, items_);
-    count_ -= n;
-    shrinkIfSparse();
-}
-
 // Halves a list that is three quarters empty; a failed shrink keeps the room.
 void EventList::shrinkIfSparse() {
+    if (count_ == 0) head_ = 0;
     if (capacity_ > kGrowth && count_ < capacity_ / 4) resize(std::max(kGrowth, capacity_ / 2));
 }
 
@@ -66,8 +78,8 @@ bool EventList::removeAndDeleteAt(int32_t index) {
 }
 
 void EventList::clear() {
-    for (int32_t i = 0; i < count_; ++i) delete items_[i];
+    for (int32_t i = 0; i < count_; ++i) delete at(i);
     delete[] items_;
     items_ = nullptr;
-    count_ = capacity_ = 0;
+    head_ = count_ = capacity_ = 0;
 }

@@ -1,7 +1,8 @@
 // A growable array of event pointers in arrival order. The list owns the
 // events it holds: removing one hands it back, clearing deletes them all.
-// It grows by at least 100 entries, by half its size once it is large, so a
-// note held through a whole song does not make collecting quadratic.
+// It grows by at least 100 entries, by half its size once it is large, and
+// taking the first entry off is a step of the start, so a note held through
+// a whole song does not make collecting quadratic.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "events/event.h"
 
 class EventList {
-  public:
+public:
     static constexpr int32_t kGrowth = 100;
 
     EventList() = default;
@@ -25,21 +26,21 @@ class EventList {
     bool remove(Event* event);
     bool removeAndDelete(Event* event);
     bool removeAndDeleteAt(int32_t index);
-    // Takes the first n entries off in one move, without deleting them.
-    void removeFront(int32_t n);
     void clear();
 
     int32_t count() const { return count_; }
     int32_t capacity() const { return capacity_; }
     bool empty() const { return count_ == 0; }
-    Event* at(int32_t index) const { return items_[index]; }
-    Event* first() const { return count_ ? items_[0] : nullptr; }
+    Event* at(int32_t index) const { return items_[head_ + index]; }
+    Event* first() const { return count_ ? items_[head_] : nullptr; }
 
-  private:
+private:
     bool resize(int32_t capacity);
+    bool makeRoom();
     void shrinkIfSparse();
 
     Event** items_ = nullptr;
+    int32_t head_ = 0;  // entries before it have been taken off the front
     int32_t count_ = 0;
     int32_t capacity_ = 0;
 };

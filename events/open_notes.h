@@ -9,7 +9,7 @@
 #include "events/event.h"
 
 class OpenNotes {
-  public:
+public:
     OpenNotes();
 
     void add(NoteEvent* note);
@@ -18,7 +18,7 @@ class OpenNotes {
     NoteEvent* close(int32_t channel, int note, int32_t track);
     void clear();
 
-  private:
+private:
     std::vector<NoteEvent*>& notesOf(int32_t channel, int note);
 
     std::vector<std::vector<NoteEvent*>> byKey_;

@@ -1,11 +1,20 @@
 #include "smf/midi_parallel_reader.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace {
 
 constexpr uint32_t kLargePause = 1u << 24;
+
+// Every step may read from another track, so a window over one part of the
+// file would be reloaded at almost every event: the whole file is read at
+// once unless the caller asked for something else. Without the memory for it
+// the buffer falls back to the window.
+int readingMode(int mode) {
+    return mode == MidiFileBuffer::kReadWindow ? MidiFileBuffer::kReadWhole : mode;
+}
 
 int32_t offsetBehind(int32_t start, int64_t length) {
     const int64_t end = int64_t(start) + length;
@@ -15,14 +24,14 @@ int32_t offsetBehind(int32_t start, int64_t length) {
 }  // namespace
 
 MidiParallelReader::MidiParallelReader(const char* name, FILE* stream, int mode)
-    : MidiReader(name, stream, mode) {
+    : MidiReader(name, stream, readingMode(mode)) {
     allocateTracks();
 }
 
 MidiParallelReader::~MidiParallelReader() = default;
 
 bool MidiParallelReader::open(const char* name, FILE* stream, int mode) {
-    const bool opened = MidiReader::open(name, stream, mode);
+    const bool opened = MidiReader::open(name, stream, readingMode(mode));
     allocateTracks();
     return opened;
 }
@@ -31,6 +40,7 @@ bool MidiParallelReader::open(const char* name, FILE* stream, int mode) {
 // reads it again and reports what is wrong with it.
 void MidiParallelReader::allocateTracks() {
     tracks_.clear();
+    due_.clear();
     tracksAllocated_ = false;
     longestTrack_ = 0;
     longestLength_ = 0;
@@ -44,9 +54,11 @@ void MidiParallelReader::allocateTracks() {
     division1000_ = division_ * 1000;
     try {
         tracks_.resize(size_t(numTracks_));
+        due_.reserve(size_t(numTracks_));
         tracksAllocated_ = true;
     } catch (const std::bad_alloc&) {
         std::vector<TrackCursor>().swap(tracks_);
+        std::vector<uint64_t>().swap(due_);
         numTracks_ = 0;
     }
 }
@@ -73,6 +85,8 @@ bool MidiParallelReader::prepare() {
     for (int32_t index = 0; laidOut && index < numTracks_; ++index) laidOut = layOutTrack(index);
     options_ = savedOptions;
     if (!laidOut) return false;
+    due_.clear();
+    for (int32_t index = 0; index < numTracks_; ++index) makeDue(index);
     lastProgress_ = 0;
     trackTime_ = trackTimeMs_ = msRemainder_ = 0;
     return true;
@@ -112,31 +126,51 @@ bool MidiParallelReader::layOutTrack(int32_t index) {
 }
 
 bool MidiParallelReader::step() {
-    const int32_t first = nextTrackIndex();
-    if (first < 0) return false;
-    const uint32_t time = tracks_[size_t(first)].nextTime;
+    // As in the plain reader, skipping events leaves only the track structure.
+    if (due_.empty() || (options_ & OPT_SKIP_EVENTS)) return false;
+    const uint32_t time = dueTime(due_.front());
     const uint32_t delta = time - trackTime_;
     deltaTime(delta);
     trackTime_ = time;
     advanceClock(delta, trackTimeMs_, msRemainder_);
-    // Tracks before the first one all lie later, so the tick starts there.
-    for (int32_t index = first; index < numTracks_; ++index) {
+    // The heap gives the tracks of this tick in ascending order; a track read
+    // here goes back with a later time, or leaves when it is finished.
+    while (!due_.empty() && dueTime(due_.front()) == time) {
+        const int32_t index = dueTrack(due_.front());
         if (!readTrackEvents(index, time)) return false;
+        const TrackCursor& cursor = tracks_[size_t(index)];
+        if (cursor.finished) {
+            due_.front() = due_.back();
+            due_.pop_back();
+        } else {
+            due_.front() = dueKey(cursor.nextTime, index);
+        }
+        siftDownFromTop();
     }
     return true;
 }
 
-// The unfinished track with the smallest next time, the lowest among equals.
-int32_t MidiParallelReader::nextTrackIndex() const {
-    int32_t best = -1;
-    for (int32_t index = 0; index < numTracks_; ++index) {
-        const TrackCursor& cursor = tracks_[size_t(index)];
-        if (cursor.finished) continue;
-        if (best < 0 || cursor.nextTime < tracks_[size_t(best)].nextTime) best = index;
-        // Nothing lies before the current time, so a track there wins at once.
-        if (tracks_[size_t(best)].nextTime == trackTime_) break;
+// Restores the heap after its top entry changed.
+void MidiParallelReader::siftDownFromTop() {
+    const size_t size = due_.size();
+    size_t at = 0;
+    const uint64_t moving = size ? due_[0] : 0;
+    for (;;) {
+        size_t child = 2 * at + 1;
+        if (child >= size) break;
+        if (child + 1 < size && due_[child + 1] < due_[child]) ++child;
+        if (moving <= due_[child]) break;
+        due_[at] = due_[child];
+        at = child;
     }
-    return best;
+    if (size) due_[at] = moving;
+}
+
+void MidiParallelReader::makeDue(int32_t index) {
+    const TrackCursor& cursor = tracks_[size_t(index)];
+    if (cursor.finished) return;
+    due_.push_back(dueKey(cursor.nextTime, index));
+    std::push_heap(due_.begin(), due_.end(), std::greater<>());
 }
 
 // Delivers the events of one track that lie at the given tick.
@@ -165,8 +199,15 @@ bool MidiParallelReader::readTrackEvents(int32_t index, uint32_t time) {
 
 // Reads the delta time of the track's next event.
 void MidiParallelReader::advanceTrack(TrackCursor& cursor) {
-    const uint32_t delta = readVarLen();
-    if (abort_) return;
+    uint32_t delta;
+    if (inWindow(position_, 1) && *windowAt(position_) < 0x80) {
+        delta = *windowAt(position_);  // the common one-byte delta
+        ++position_;
+        lengthByteCount_ = 1;
+    } else {
+        delta = readVarLen();
+        if (abort_) return;
+    }
     if (delta >= kLargePause || uint64_t(cursor.nextTime) + delta > UINT32_MAX) {
         largePause(delta);
         cursor.finished = true;

@@ -11,7 +11,7 @@
 #include "smf/midi_reader.h"
 
 class MidiParallelReader : public MidiReader {
-  public:
+public:
     MidiParallelReader(const char* name, FILE* stream, int mode = kReadWindow);
 
     // virtual operations, in their fixed order
@@ -24,7 +24,7 @@ class MidiParallelReader : public MidiReader {
     virtual bool step();     // the events of the next tick; false when done or failed
     virtual bool finish();   // progress(100), then endOfFile
 
-  protected:
+protected:
     // Where one track stands while the song is read.
     struct TrackCursor {
         int32_t dataPosition = 0;  // the next event, behind its delta time
@@ -38,14 +38,23 @@ class MidiParallelReader : public MidiReader {
     void reportTrackProgress(const TrackCursor& cursor);
 
     std::vector<TrackCursor> tracks_;
+    // The unfinished tracks as a min-heap of (next time << 32 | index), so
+    // the next tick and its tracks in ascending order come off the top.
+    std::vector<uint64_t> due_;
     bool tracksAllocated_ = false;
     int32_t longestTrack_ = 0;    // index into tracks_
     uint32_t longestLength_ = 0;  // its chunk length
 
-  private:
+private:
     void allocateTracks();
     bool layOutTrack(int32_t index);
-    int32_t nextTrackIndex() const;
+    void makeDue(int32_t index);
+    void siftDownFromTop();
+    static uint64_t dueKey(uint32_t time, int32_t index) {
+        return uint64_t(time) << 32 | uint32_t(index);
+    }
+    static uint32_t dueTime(uint64_t key) { return uint32_t(key >> 32); }
+    static int32_t dueTrack(uint64_t key) { return int32_t(key & 0xFFFFFFFF); }
     bool readTrackEvents(int32_t index, uint32_t time);
     void advanceTrack(TrackCursor& cursor);
 };

@@ -66,7 +66,7 @@ std::string describe(const Event& e) {
 // Writes down what is handed over, when (the reader's song time), and the
 // collector's other operations.
 class RecordingCollector : public EventCollector {
-  public:
+public:
     explicit RecordingCollector(const std::string& path, const char* kinds = nullptr)
         : EventCollector(path.c_str(), kinds) {}
 
@@ -273,6 +273,20 @@ TEST(EventCollector, PairsNotesAndHandsOverOldestFirst) {
              .bytes(),
          {"N 1 1 0/0 60 1 to 100/104", "N 2 1 10/10 60 2 to 20/20"},
          {"begin", "end 2"}},
+        {"from other tracks the last of the earliest starts",
+         SmfBuilder(1, 480)
+             .track()
+             .noteOn(0, 60, 1)
+             .delta(20)
+             .noteOff(0, 60)
+             .track()
+             .noteOn(0, 60, 2)
+             .track()
+             .delta(10)
+             .noteOff(0, 60)
+             .bytes(),
+         {"N 1 1 0/0 60 1 to 20/20", "N 2 1 0/0 60 2 to 10/10"},
+         {"begin", "end 2"}},
         {"channel and key must both match",
          SmfBuilder(1, 480)
              .track()
@@ -446,7 +460,7 @@ Bytes busySong(uint32_t seed, int tracks, int eventsPerTrack) {
 
 // Keeps every event it is handed, to check each arrives once.
 class KeepingCollector : public RecordingCollector {
-  public:
+public:
     using RecordingCollector::RecordingCollector;
     std::vector<std::unique_ptr<Event>> kept;
     void handleEvent(Event* event) override {
@@ -527,6 +541,50 @@ TEST(EventCollector, ANoteHeldThroughTheWholeSongHoldsBackEverything) {
     EXPECT_EQ(c.handed.front(), "N 1 1 0/0 40 1 to 100000/520833");
     EXPECT_EQ(std::count(c.handedAt.begin(), c.handedAt.end(), uint32_t(others)), 1 + others);
     EXPECT_EQ(c.calls, (Lines{"open at end 1", "begin", "end 100001"}));
+}
+
+// The same song as one merged track gives the same notes at the same times.
+TEST(EventCollector, AMergedSongGivesTheSameEvents) {
+    uint32_t state = 5;
+    auto next = [&state](uint32_t range) {
+        state = state * 214013u + 2531011u;
+        return (state >> 16 & 0x7FFF) % range;
+    };
+    SmfBuilder song(1, 192);
+    song.track().tempo(450000).timeSignature(3, 2);
+    for (int t = 0; t < 4; ++t) {
+        song.track();
+        for (int e = 0; e < 300; ++e) {
+            song.delta(next(3) == 0 ? 0 : next(100));
+            const int key = 50 + int(next(6));
+            if (next(2))
+                song.noteOn(t, key, 1 + int(next(127)));
+            else
+                song.noteOff(t, key);
+            if (next(40) == 0) song.tempo(300000 + next(400000));
+        }
+    }
+    TempDir dir;
+    const std::string split = dir.file("split.mid"), merged = dir.file("merged.mid");
+    writeFile(split, song.bytes());
+    const ToolResult merge = runTool({"sqmerge", "-q", split, merged});
+    ASSERT_EQ(merge.status, 0) << merge.err;
+
+    auto withoutTracks = [](const std::string& path) {
+        RecordingCollector collector(path, "NTB");
+        EXPECT_TRUE(collector.readFile());
+        std::vector<std::string> lines;
+        for (std::string line : collector.handed) {
+            const size_t a = line.find(' '), b = line.find(' ', a + 1);
+            lines.push_back(line.erase(a, b - a));
+        }
+        return std::make_pair(lines, collector.calls);
+    };
+    const auto fromSplit = withoutTracks(split);
+    const auto fromMerged = withoutTracks(merged);
+    EXPECT_GT(fromSplit.first.size(), 500u);
+    EXPECT_EQ(fromMerged.first, fromSplit.first);
+    EXPECT_EQ(fromMerged.second, fromSplit.second);
 }
 
 // ---- ending early -----------------------------------------------------------------

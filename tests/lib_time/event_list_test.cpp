@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace {
 
 // An event that counts its deletions, so ownership can be checked.
 class CountedEvent : public Event {
-  public:
+public:
     CountedEvent(int32_t id, int* deleted) : Event(id, 0, 0, 0), deleted_(deleted) {}
     ~CountedEvent() override { ++*deleted_; }
 
-  private:
+private:
     int* deleted_;
 };
 
@@ -68,21 +70,52 @@ TEST(EventList, GrowsByAHundredAndGivesRoomBack) {
     for (int32_t id = 101; id < 5000; ++id) list.push(new CountedEvent(id, &deleted));
     EXPECT_GE(list.capacity(), 5000);
 
-    std::vector<Event*> front;
-    for (int32_t i = 0; i < 4990; ++i) front.push_back(list.at(i));
-    list.removeFront(4990);
-    EXPECT_EQ(deleted, 0);  // taken off, not deleted: the caller owns them now
-    for (Event* event : front) delete event;
-    EXPECT_EQ(ids(list).front(), 4990);
-    EXPECT_EQ(list.count(), 10);
+    for (int32_t id = 0; id < 4990; ++id) delete list.removeAt(0);
+    EXPECT_EQ(deleted, 4990);
+    EXPECT_EQ(ids(list),
+              (std::vector<int32_t>{4990, 4991, 4992, 4993, 4994, 4995, 4996, 4997, 4998, 4999}));
     EXPECT_LT(list.capacity(), 5000);
-    std::vector<Event*> rest;
-    for (int32_t i = 0; i < list.count(); ++i) rest.push_back(list.at(i));
-    list.removeFront(100);  // more than there are: all of them
-    EXPECT_TRUE(list.empty());
-    for (Event* event : rest) delete event;
-    EXPECT_EQ(deleted, 5000);
+    while (!list.empty()) delete list.removeAt(0);
     EXPECT_GE(list.capacity(), 100);
+    EXPECT_EQ(deleted, 5000);
+}
+
+// Any mix of pushes and removals keeps the order a plain queue would keep.
+TEST(EventList, BehavesLikeAnOrderedSequence) {
+    int deleted = 0;
+    EventList list;
+    std::deque<int32_t> model;
+    uint32_t state = 4711;
+    auto next = [&state](uint32_t range) {
+        state = state * 214013u + 2531011u;
+        return (state >> 16 & 0x7FFF) % range;
+    };
+    int32_t id = 0;
+    for (int round = 0; round < 20000; ++round) {
+        // Phases of growth and of decline, so the list both grows and shrinks.
+        const bool growing = (round / 2500) % 2 == 0;
+        const uint32_t action = next(10);
+        if (model.empty() || action < (growing ? 6u : 3u)) {
+            ASSERT_TRUE(list.push(new CountedEvent(id, &deleted)));
+            model.push_back(id++);
+        } else if (action < 8) {
+            delete list.removeAt(0);
+            model.pop_front();
+        } else {
+            const int32_t at = int32_t(next(uint32_t(model.size())));
+            EXPECT_EQ(list.indexOf(list.at(at)), at);
+            EXPECT_TRUE(list.removeAndDeleteAt(at));
+            model.erase(model.begin() + at);
+        }
+        ASSERT_EQ(list.count(), int32_t(model.size()));
+        if (!model.empty()) {
+            ASSERT_EQ(list.first()->track, model.front());
+        }
+        ASSERT_LE(list.count(), list.capacity());
+        ASSERT_LE(list.capacity(), std::max(200, 4 * list.count() + 4));
+    }
+    EXPECT_EQ(ids(list), std::vector<int32_t>(model.begin(), model.end()));
+    EXPECT_EQ(deleted, id - int(model.size()));
 }
 
 TEST(EventList, DeletesWhatItStillHoldsWhenDestroyed) {

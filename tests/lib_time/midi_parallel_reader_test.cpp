@@ -73,7 +73,7 @@ std::vector<std::string> eventLines(const std::vector<std::string>& lines) {
 // A recorder that also writes down deltaTime, progress and the millisecond
 // clock at every note.
 class TimedRecorder : public ParallelEventRecorder {
-  public:
+public:
     using ParallelEventRecorder::ParallelEventRecorder;
     std::vector<int> percents;
     bool recordDeltas = true;
@@ -199,7 +199,7 @@ TEST(MidiParallelReader, Format0KeepsTheOptionsOfTheTool) {
     const std::string path = dir.file("song.mid");
     writeFile(path, song);
     for (int32_t options : {int32_t(OPT_RAW_NOTES | OPT_RAW_CONTROLS), int32_t(OPT_RAW_SYSTEM),
-                            int32_t(OPT_GENERIC_META)}) {
+                            int32_t(OPT_GENERIC_META), int32_t(OPT_SKIP_EVENTS)}) {
         SCOPED_TRACE(options);
         const Recorded plain = recordWith<EventRecorder>(path, options);
         const Recorded parallel = recordWith<ParallelEventRecorder>(path, options);
@@ -455,7 +455,7 @@ TEST(MidiParallelReader, ProgressFollowsTheLongestTrackAndNeverFalls) {
 // ---- stop and abort from a callback --------------------------------------
 
 class StoppingRecorder : public ParallelEventRecorder {
-  public:
+public:
     StoppingRecorder(const std::string& path, bool abortInstead)
         : ParallelEventRecorder(path), abortInstead_(abortInstead) {}
     void program(int channel, int p) override {
@@ -466,7 +466,7 @@ class StoppingRecorder : public ParallelEventRecorder {
             setStopTrack();
     }
 
-  private:
+private:
     bool abortInstead_;
 };
 
@@ -519,6 +519,60 @@ TEST(MidiParallelReader, CanBeDrivenStepByStep) {
     EXPECT_EQ(ticks, (std::vector<uint32_t>{5, 7}));
     EXPECT_TRUE(reader.finish());
     EXPECT_EQ(reader.lines.back(), "endOfFile");
+}
+
+// ---- the file around the tracks ------------------------------------------
+
+TEST(MidiParallelReader, HeaderVariantsReadLikeThePlainFile) {
+    auto song = [] {
+        return SmfBuilder(1, 96)
+            .track()
+            .tempo(300000)
+            .delta(30)
+            .noteOn(0, 60, 1)
+            .track()
+            .delta(20)
+            .noteOn(1, 61, 1);
+    };
+    const Recorded bare = recordParallel(song().bytes());
+    ASSERT_TRUE(bare.ok);
+    const Bytes riff = {'R', 'I', 'F', 'F', 0x40, 0,   0,    0, 'R', 'M',
+                        'I', 'D', 'd', 'a', 't',  'a', 0x34, 0, 0,   0};
+    const Recorded wrapped = recordParallel(song().prefix(riff).bytes());
+    EXPECT_TRUE(wrapped.ok);
+    EXPECT_EQ(wrapped.lines, bare.lines);
+    const Recorded longHeader = recordParallel(song().headerExtra({0, 0}).bytes());
+    EXPECT_TRUE(longHeader.ok);
+    EXPECT_EQ(longHeader.lines, bare.lines);
+}
+
+TEST(MidiParallelReader, ReadsASharedStreamAndCanReadAgain) {
+    const Bytes song = SmfBuilder(1, 96)
+                           .track()
+                           .delta(96)
+                           .tempo(250000)
+                           .track()
+                           .delta(192)
+                           .noteOn(0, 60, 1)
+                           .bytes();
+    TempDir dir;
+    const std::string path = dir.file("song.mid");
+    writeFile(path, song);
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    {
+        TimedRecorder reader(path);
+        reader.open(nullptr, stream, MidiFileBuffer::kReadWindow);
+        ASSERT_TRUE(reader.readFile());
+        const std::vector<std::string> first = reader.lines;
+        reader.lines.clear();
+        // Tempo, clock and track positions start over.
+        ASSERT_TRUE(reader.readFile());
+        EXPECT_EQ(reader.lines, first);
+        EXPECT_NE(std::find(first.begin(), first.end(), "2 192 noteOn 0 60 1 ms 750"), first.end());
+    }
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);  // still open: the reader did not own it
+    std::fclose(stream);
 }
 
 // ---- damaged input ---------------------------------------------------------
@@ -594,6 +648,29 @@ TEST(MidiParallelReader, ALargePauseEndsOnlyItsOwnTrack) {
     const std::vector<std::string> events = eventLines(r.lines);
     EXPECT_EQ(events, (std::vector<std::string>{"1 0 noteOn 0 1 1", "1 0 largePause 16777216",
                                                 "2 10 noteOn 1 3 1", "2 10 endOfTrack"}));
+}
+
+TEST(MidiParallelReader, APauseOfHoursInSongTimeEndsTheWholeSong) {
+    // 4000000 ticks at 500000 us per 480 ticks are more than an hour.
+    const Bytes song = SmfBuilder(1, 480)
+                           .track()
+                           .noteOn(0, 1, 1)
+                           .delta(4000000)
+                           .noteOn(0, 2, 1)
+                           .noteOn(0, 3, 1)
+                           .track()
+                           .delta(4000000)
+                           .noteOn(1, 4, 1)
+                           .delta(1)
+                           .noteOn(1, 5, 1)
+                           .bytes();
+    const Recorded r = recordParallel(song);
+    ASSERT_TRUE(r.ok);
+    // The events of the tick after the pause still come, one per track.
+    EXPECT_EQ(eventLines(r.lines),
+              (std::vector<std::string>{"1 0 noteOn 0 1 1", "1 4000000 largePause 4000000",
+                                        "1 4000000 noteOn 0 2 1", "2 4000000 noteOn 1 4 1"}));
+    EXPECT_EQ(r.lines.back(), "endOfFile");
 }
 
 TEST(MidiParallelReader, SongTimeThatWouldOverflowEndsTheTrack) {

@@ -11,7 +11,7 @@
 
 template <class Reader>
 class BasicEventRecorder : public Reader {
-  public:
+public:
     explicit BasicEventRecorder(const std::string& path, int32_t options = 0);
 
     std::vector<std::string> lines;     // "1 480 noteOn 0 60 100"
@@ -62,7 +62,7 @@ class BasicEventRecorder : public Reader {
     void endOfFile() override;
     void largePause(uint32_t ticks) override;
 
-  private:
+private:
     void add(const std::string& what);
 };
 
