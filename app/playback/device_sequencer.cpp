@@ -34,6 +34,14 @@ DeviceOpener systemDevices(DeviceSources sources) {
 DeviceSequencer::DeviceSequencer(DeviceOpener opener, PlayClock& clock, Completion completion)
     : opener_(std::move(opener)), clock_(clock), completion_(std::move(completion)) {}
 
+std::unique_ptr<DeviceSequencer> systemSequencer(DeviceSources sources) {
+    auto clock = std::make_unique<SteadyPlayClock>();
+    auto sequencer =
+        std::make_unique<DeviceSequencer>(systemDevices(std::move(sources)), *clock, nullptr);
+    sequencer->ownClock_ = std::move(clock);
+    return sequencer;
+}
+
 // The sequencer stops before the output it sends to goes.
 DeviceSequencer::~DeviceSequencer() {
     sequencer_.reset();

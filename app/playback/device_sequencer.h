@@ -47,6 +47,9 @@ class DeviceSequencer : public app::Sequencer {
     void close() override;
     std::string errorText(int error) const override;
 
+    // For an owner made after the sequencer; set before the first play.
+    void setCompletion(Completion completion) { completion_ = std::move(completion); }
+
     uint64_t currentPlay() const { return play_; }
     // Where the song stands on the playing clock, for the lyric highlight;
     // 0 when nothing plays.
@@ -54,8 +57,10 @@ class DeviceSequencer : public app::Sequencer {
     bool playing() const { return sequencer_ && sequencer_->playing(); }
 
   private:
+    friend std::unique_ptr<DeviceSequencer> systemSequencer(DeviceSources sources);
     int openOutput();
 
+    std::unique_ptr<PlayClock> ownClock_;  // of a system sequencer
     DeviceOpener opener_;
     PlayClock& clock_;
     Completion completion_;
@@ -67,5 +72,8 @@ class DeviceSequencer : public app::Sequencer {
     std::atomic<uint64_t> play_ = 0;  // counts the plays started
     std::string detail_;              // the cause of the last error
 };
+
+// The window program's sequencer: the system's devices on the wall clock.
+std::unique_ptr<DeviceSequencer> systemSequencer(DeviceSources sources = {});
 
 }  // namespace playback

@@ -175,4 +175,19 @@ TEST_F(DeviceSequencerTest, TheToolSaysWhyItCannotPlay) {
     EXPECT_EQ(err, "There is no MIDI output device with this number\n");
 }
 
+TEST_F(DeviceSequencerTest, WithoutAnyDeviceTheSystemSequencerSaysWhyEachKindIsMissing) {
+    playback::DeviceSources sources;
+    sources.synth.soundfont = "/nonexistent/font.sf2";
+    sources.sequencer = "velutto_no_such_sequencer";
+    const std::unique_ptr<playback::DeviceSequencer> sequencer = playback::systemSequencer(sources);
+    ASSERT_EQ(sequencer->open(path_), playback::kNoError);
+    sequencer->setPort(0);
+    const int error = sequencer->play();
+    EXPECT_EQ(error, playback::kDeviceFailed);
+    const std::string text = sequencer->errorText(error);
+    EXPECT_NE(text.find("Synthesizer: "), std::string::npos) << text;
+    EXPECT_NE(text.find("; ALSA sequencer: "), std::string::npos) << text;
+    EXPECT_FALSE(sequencer->playing());
+}
+
 }  // namespace
