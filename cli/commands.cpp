@@ -12,6 +12,9 @@ constexpr Command kCommands[] = {
     {"polyphony", "polyphony FILE", runPolyphony},
     {"compress", "compress IN OUT", runCompress},
     {"batch", "batch SRCDIR DSTDIR", runBatch},
+    {"play", "play [-device N] FILE", runPlay},
+    {"devices", "devices", runDevices},
+    {"render", "render FILE.mid OUT.wav", runRender},
 };
 }  // namespace
 

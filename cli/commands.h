@@ -24,5 +24,8 @@ int runInfo(int argc, char** argv);
 int runPolyphony(int argc, char** argv);
 int runCompress(int argc, char** argv);
 int runBatch(int argc, char** argv);
+int runPlay(int argc, char** argv);
+int runDevices(int argc, char** argv);
+int runRender(int argc, char** argv);
 
 }  // namespace cli

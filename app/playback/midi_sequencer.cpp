@@ -1,0 +1,55 @@
+#include "app/playback/midi_sequencer.h"
+
+#include "app/playback/realtime_thread.h"
+
+namespace playback {
+
+MidiSequencer::MidiSequencer(MidiOut& out, PlayClock& clock) : out_(out), clock_(clock) {}
+
+MidiSequencer::~MidiSequencer() {
+    stop();
+}
+
+void MidiSequencer::start(std::shared_ptr<const Song> song, Completion completion) {
+    stop();
+    song_ = std::move(song);
+    completion_ = std::move(completion);
+    stopRequested_ = false;
+    playing_ = true;
+    clock_.start();
+    worker_ = std::thread(&MidiSequencer::run, this);
+}
+
+void MidiSequencer::stop() {
+    if (!worker_.joinable()) return;
+    stopRequested_ = true;
+    clock_.wake();
+    join();
+    playing_ = false;
+    // The worker is gone, so nothing races the silencing messages.
+    silenceChannels(out_, song_->channels);
+    song_.reset();
+}
+
+void MidiSequencer::join() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void MidiSequencer::run() {
+    preferPunctualWakeUps();
+    const Song& song = *song_;
+    for (const SongEvent& event : song.events) {
+        if (!clock_.waitUntil(event.timeMs, stopRequested_)) break;
+        if (event.length > 0)
+            out_.sendShort(song.message(event));
+        else
+            out_.sendSysex(song.message(event));
+    }
+    // The song's end after its last event, such as a final rest.
+    const bool completed = clock_.waitUntil(song.lengthMs, stopRequested_);
+    playing_ = false;
+    clock_.finished();
+    if (completed && completion_) completion_();
+}
+
+}  // namespace playback

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/playback/midi_sequencer.h"
+#include "app/playback/recording_midi_out.h"
+#include "app/playback/song.h"
+#include "tests/playback/song_fixtures.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+using playback::RecordedMessage;
+
+// Counts the completions and lets a test wait for the first.
+class CompletionCounter {
+  public:
+    playback::MidiSequencer::Completion callback() {
+        return [this] {
+            std::lock_guard lock(mutex_);
+            ++count_;
+            changed_.notify_all();
+        };
+    }
+    void waitForOne() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return count_ > 0; });
+    }
+    int count() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+std::string describe(const std::vector<RecordedMessage>& messages) {
+    std::string text;
+    for (const RecordedMessage& message : messages)
+        text += std::to_string(message.timeMs) + " " + hex(message.bytes) + "\n";
+    return text;
+}
+
+// The silencing a stop sends, channel by channel.
+std::vector<RecordedMessage> silence(uint32_t timeMs, std::initializer_list<int> channels) {
+    std::vector<RecordedMessage> messages;
+    for (const int channel : channels)
+        for (const uint8_t controller : {64, 66, 67, 123})
+            messages.push_back({timeMs, {uint8_t(0xB0 | channel), controller, 0}});
+    return messages;
+}
+
+class SequencerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string path = dir_.file("song.mid");
+        writeFile(path, song_.bytes);
+        playback::SongLoad load = playback::loadSong(path);
+        ASSERT_TRUE(load.error.empty()) << load.error;
+        loaded_ = std::make_shared<const playback::Song>(std::move(load.song));
+    }
+
+    TempDir dir_;
+    fixtures::ThreeTrackSong song_ = fixtures::threeTrackSong();
+    std::shared_ptr<const playback::Song> loaded_;
+    playback::VirtualPlayClock clock_;
+    playback::RecordingMidiOut out_{clock_};
+    CompletionCounter completions_;
+};
+
+TEST_F(SequencerTest, EveryMessageArrivesInSongOrderAtItsTimeFromTheTempoMapOfAnotherTrack) {
+    playback::MidiSequencer sequencer(out_, clock_);
+    sequencer.start(loaded_, completions_.callback());
+    clock_.runFree();
+    completions_.waitForOne();
+    EXPECT_EQ(describe(out_.messages()), describe(song_.expected));
+}
+
+TEST_F(SequencerTest, TheSongKnowsItsChannelsAndLastsUntilItsLastEndOfTrack) {
+    EXPECT_EQ(loaded_->channels, (1u << 0) | (1u << 3) | (1u << 9));
+    EXPECT_EQ(loaded_->lengthMs, song_.lengthMs);
+}
+
+TEST_F(SequencerTest, NothingIsSentBeforeItsTimeHasCome) {
+    playback::MidiSequencer sequencer(out_, clock_);
+    sequencer.start(loaded_, completions_.callback());
+    const uint32_t beforeSecond = song_.expected[2].timeMs - 1;
+    clock_.advanceTo(beforeSecond);
+    const std::vector<RecordedMessage> firstTwo(song_.expected.begin(), song_.expected.begin() + 2);
+    EXPECT_EQ(describe(out_.messages()), describe(firstTwo));
+    EXPECT_TRUE(sequencer.playing());
+}
+
+TEST_F(SequencerTest, StopSilencesExactlyTheChannelsTheSongUsesAndSendsNothingMore) {
+    playback::MidiSequencer sequencer(out_, clock_);
+    sequencer.start(loaded_, completions_.callback());
+    const uint32_t stopAt = song_.expected[5].timeMs;  // the first note off
+    clock_.advanceTo(stopAt);
+    sequencer.stop();
+    clock_.advanceTo(song_.lengthMs + 1000);
+
+    std::vector<RecordedMessage> expected(song_.expected.begin(), song_.expected.begin() + 6);
+    for (const RecordedMessage& message : silence(stopAt, {0, 3, 9})) expected.push_back(message);
+    EXPECT_EQ(describe(out_.messages()), describe(expected));
+    EXPECT_FALSE(sequencer.playing());
+    EXPECT_EQ(completions_.count(), 0);
+}
+
+TEST_F(SequencerTest, CompletionIsReportedOnceAndAStopAfterwardsOnlySilences) {
+    playback::MidiSequencer sequencer(out_, clock_);
+    sequencer.start(loaded_, completions_.callback());
+    clock_.advanceTo(song_.lengthMs - 1);
+    EXPECT_EQ(completions_.count(), 0);  // the last event is sent, the song not over
+    clock_.advanceTo(song_.lengthMs);
+    completions_.waitForOne();
+    EXPECT_FALSE(sequencer.playing());
+    sequencer.stop();
+    sequencer.stop();
+    EXPECT_EQ(completions_.count(), 1);
+    const std::vector<RecordedMessage> messages = out_.messages();
+    const std::vector<RecordedMessage> tail(messages.end() - 12, messages.end());
+    EXPECT_EQ(describe(tail), describe(silence(song_.lengthMs, {0, 3, 9})));
+}
+
+TEST_F(SequencerTest, ANewStartStopsTheOldSongAndPlaysFromTheBeginning) {
+    playback::MidiSequencer sequencer(out_, clock_);
+    sequencer.start(loaded_, completions_.callback());
+    clock_.advanceTo(song_.expected[2].timeMs);
+    CompletionCounter second;
+    sequencer.start(loaded_, second.callback());
+    clock_.runFree();
+    second.waitForOne();
+    const std::vector<RecordedMessage> messages = out_.messages();
+    ASSERT_EQ(messages.size(), 5 + 12 + song_.expected.size());
+    const std::vector<RecordedMessage> replay(messages.begin() + 17, messages.end());
+    EXPECT_EQ(describe(replay), describe(song_.expected));
+    EXPECT_EQ(completions_.count(), 0);
+}
+
+TEST(SongLoad, AFileThatCannotBeOpenedOrReadIsReported) {
+    TempDir dir;
+    EXPECT_EQ(playback::loadSong(dir.file("missing.mid")).openErrno, ENOENT);
+    const std::string damaged = dir.file("damaged.mid");
+    writeFile(damaged, SmfBuilder(0, 96).track().noteOn(0, 60, 100).raw({0x05}).bytes());
+    const playback::SongLoad load = playback::loadSong(damaged);
+    EXPECT_EQ(load.openErrno, 0);
+    EXPECT_FALSE(load.error.empty());
+}
+
+TEST(SongLoad, AnEscapedPacketKeepsItsBytesAndASysexGetsItsStatusBack) {
+    TempDir dir;
+    const std::string path = dir.file("sysex.mid");
+    writeFile(path, SmfBuilder(0, 96)
+                        .track()
+                        .sysex({0x41, 0x10, 0xF7})
+                        .raw({0x00, 0xF7, 0x03, 0x10, 0x20, 0xF7})
+                        .endOfTrack()
+                        .bytes());
+    const playback::SongLoad load = playback::loadSong(path);
+    ASSERT_TRUE(load.error.empty()) << load.error;
+    ASSERT_EQ(load.song.events.size(), 2u);
+    EXPECT_EQ(hex(Bytes(load.song.sysex[0])), hex({0xF0, 0x41, 0x10, 0xF7}));
+    EXPECT_EQ(hex(Bytes(load.song.sysex[1])), hex({0x10, 0x20, 0xF7}));
+    EXPECT_EQ(load.song.channels, 0);
+}
+
+}  // namespace
