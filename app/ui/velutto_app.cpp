@@ -79,6 +79,11 @@ bool CVeluttoApp::start(const QString& file) {
     return true;
 }
 
+void CVeluttoApp::playbackCompleted(bool success) {
+    playback_->completed(success);
+    frame_->updateCommands();
+}
+
 void CVeluttoApp::exit() {
     playback_->stop();
     workspace_->saveSettings();

@@ -23,6 +23,8 @@ public:
     // file cannot be opened (the program then ends).
     bool start(const QString& file);
     void exit();
+    // The sequencer reached the end of the song (on the window program's thread).
+    void playbackCompleted(bool success);
 
     CMainFrame& frame() { return *frame_; }
     app::Workspace& workspace() { return *workspace_; }

@@ -20,6 +20,9 @@
 
 #include "app/ui/main_frame.h"
 #include "app/core/profile.h"
+#include "app/playback/device_sequencer.h"
+#include "app/playback/play_clock.h"
+#include "app/playback/recording_midi_out.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/velutto_app.h"
@@ -184,6 +187,36 @@ TEST_F(WindowProgram, FadesFromTheMenuThroughItsDialog) {
     // The command was logged as the tool's command line.
     const Bytes log = readFileBytes(dir.file("state/velutto.log"));
     EXPECT_NE(std::string(log.begin(), log.end()).find("sqramp"), std::string::npos);
+}
+
+TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
+    playback::VirtualPlayClock clock;
+    playback::RecordingMidiOut* recorder = nullptr;
+    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
+        auto out = std::make_unique<playback::RecordingMidiOut>(clock);
+        recorder = out.get();
+        return out;
+    };
+    velutto = std::make_unique<ui::CVeluttoApp>(
+        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().action(32776)->trigger();  // File / Play
+    ASSERT_NE(recorder, nullptr);
+    clock.advanceTo(100);
+    auto sent = [&](uint8_t status, uint8_t data) {
+        for (const auto& m : recorder->messages())
+            if (m.bytes.size() >= 2 && m.bytes[0] == status && m.bytes[1] == data) return true;
+        return false;
+    };
+    EXPECT_TRUE(sent(0x90, 60));   // the piano's first note
+    EXPECT_TRUE(sent(0x99, 36));   // and the drum
+    EXPECT_FALSE(sent(0x90, 64));  // the second note is due later
+    frame().updateCommands();
+    ASSERT_TRUE(frame().action(32779)->isEnabled());
+    frame().action(32779)->trigger();  // File / Stop
+    EXPECT_TRUE(sent(0xB0, 123));      // all notes off on the channels the song used
+    EXPECT_TRUE(sent(0xB9, 123));
+    EXPECT_FALSE(sent(0xB5, 123));
 }
 
 TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
