@@ -21,6 +21,14 @@ int runTool(const tool::ToolInfo& info, std::vector<std::string> args) {
     return info.main(int(args.size()), argv.data());
 }
 
+bool fileIsEmpty(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const bool empty = std::fgetc(file) == EOF;
+    std::fclose(file);
+    return empty;
+}
+
 void checkOutput(const std::string& path) {
     if (::access(path.c_str(), F_OK) != 0) return;
     ByteToucher<MidiReader> reader(path.c_str(), nullptr);
@@ -43,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string output = fuzzFolder() + "/output.mid";
     std::remove(output.c_str());
     runTool(info, {input, output});
-    // Text outputs are not MIDI files; the text compiler's output is.
-    if (std::string(info.name) != "sqdump") checkOutput(output);
+    // Text outputs are not MIDI files; the text compiler's output is, except
+    // that a text without a song compiles to an empty file by design.
+    const std::string name = info.name;
+    if (name == "sqbuild" && fileIsEmpty(output)) return 0;
+    if (name != "sqdump") checkOutput(output);
     return 0;
 }
