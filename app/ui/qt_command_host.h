@@ -1,0 +1,53 @@
+// What the window program provides to the commands: message boxes, the
+// status bar, document windows, the lyric highlight and the dialogs.
+#pragma once
+
+#include <QString>
+
+#include "app/core/command_host.h"
+
+namespace ui {
+
+class CMainFrame;
+
+class QtCommandHost : public app::CommandHost {
+public:
+    explicit QtCommandHost(CMainFrame& frame) : frame_(frame) {}
+
+    void message(const std::string& text) override;
+    void status(const std::string& text) override;
+    app::Answer ask(const std::string& question, bool withCancel) override;
+    void documentOpened(app::Document& document) override;
+    void documentClosed(app::Document& document) override;
+    void highlightStarted(app::Document& document) override;
+    void highlightStopped(app::Document& document) override;
+
+    // the dialogs
+    std::optional<app::FadeValues> fadeDialog(const app::Document&, app::FadeValues) override;
+    std::optional<app::VolumeValues> volumeDialog(app::VolumeValues) override;
+    std::optional<app::CutValues> cutDialog(app::CutValues) override;
+    std::optional<app::ControllerValues> controllerDialog(app::ControllerValues) override;
+    std::optional<std::string> karaokeDialog() override;
+    std::optional<app::HumanizeValues> humanizeDialog(app::HumanizeValues) override;
+    std::optional<app::TransposeValues> transposeDialog(app::TransposeValues) override;
+    std::optional<std::string> resolutionDialog(int oldResolution) override;
+    std::optional<app::ChordValues> chordDialog(app::ChordValues) override;
+    std::optional<app::StretchValues> stretchDialog(app::StretchValues) override;
+    std::optional<app::SetupValues> setupDialog(app::SetupValues) override;
+    std::optional<std::string> textDialog(const std::string& caption, const std::string& prompt,
+                                          const std::string& text) override;
+    std::optional<std::vector<int>> trackOrderDialog(const app::Document&) override;
+    std::optional<std::vector<int>> channelMapDialog(const app::Document&) override;
+    std::optional<app::TrackTitleValues> trackTitleDialog(const app::Document&) override;
+    std::optional<app::MuteValues> muteDialog(const app::Document&) override;
+    bool replaceNotesDialog(const std::string& rulesPath) override;
+    bool medleyDialog(std::vector<std::string>& songs) override;
+
+private:
+    CMainFrame& frame_;
+};
+
+// Texts of the program are bytes; they are shown as Latin-1 so that no byte is lost.
+QString fromBytes(const std::string& text);
+
+}  // namespace ui
