@@ -42,16 +42,27 @@ TextOutput& TextOutput::longNumber(long value) {
 }
 
 TextOutput& TextOutput::format(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
+    vformat(format, args);
+    va_end(args);
+    return *this;
+}
+
+TextOutput& TextOutput::vformat(const char* format, va_list args) {
+    char text[512];
+    va_list again;
+    va_copy(again, args);
     const int n = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (n < 0) return *this;
-    if (size_t(n) < sizeof text) return put(std::string_view(text, size_t(n)));
-    std::string big(size_t(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    return put(std::string_view(big.data(), size_t(n)));
+    if (n >= 0 && size_t(n) < sizeof text) {
+        va_end(again);
+        return put(std::string_view(text, size_t(n)));
+    }
+    if (n > 0) {
+        std::string big(size_t(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), format, again);
+        put(std::string_view(big.data(), size_t(n)));
+    }
+    va_end(again);
+    return *this;
 }

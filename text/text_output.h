@@ -2,6 +2,7 @@
 // millions of times without going through printf.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,7 @@ public:
         return *this;
     }
     TextOutput& format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    TextOutput& vformat(const char* format, va_list args);
 
 private:
     static constexpr size_t kSize = size_t(1) << 16;

@@ -40,20 +40,10 @@ TextWriter::TextWriter(const char* name, FILE* out) : MidiReader(name, nullptr),
 TextWriter::~TextWriter() = default;
 
 void TextWriter::print(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    out_.vformat(format, args);
     va_end(args);
-    if (n >= 0 && size_t(n) < sizeof text) {
-        out_.put(std::string_view(text, size_t(n)));
-        return;
-    }
-    std::string big(n > 0 ? size_t(n) + 1 : 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    va_end(args);
-    out_.put(std::string_view(big.data(), n > 0 ? size_t(n) : 0));
 }
 
 bool TextWriter::begin(int32_t fromMode) {
