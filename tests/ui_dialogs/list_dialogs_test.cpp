@@ -242,4 +242,18 @@ TEST(MuteDialog, SelectionsBecomeFlags) {
     EXPECT_EQ(std::count(dialog.values.channels.begin(), dialog.values.channels.end(), true), 1);
 }
 
+TEST_F(ThreeTrackSong, MuteOffersTheDocumentsTracks) {
+    std::optional<app::MuteValues> result;
+    whileModal([&] { result = ui::runMuteDialog(nullptr, document_); },
+               [](QWidget& modal) {
+                   EXPECT_EQ(ctl<QListWidget>(modal, 1092)->count(), 3);
+                   ctl<QListWidget>(modal, 1092)->item(2)->setSelected(true);
+                   ctl<QAbstractButton>(modal, 1)->click();
+               });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->method, 2);
+    EXPECT_TRUE(result->tracks[3]);
+    EXPECT_EQ(std::count(result->tracks.begin(), result->tracks.end(), true), 1);
+}
+
 }  // namespace

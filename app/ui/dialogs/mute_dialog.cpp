@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/document.h"
+
 namespace ui {
 namespace {
 
@@ -77,8 +79,8 @@ void MuteDialog::exchange(bool toControls) {
         values.channels[size_t(row)] = channels_->item(row)->isSelected();
 }
 
-std::optional<app::MuteValues> runMuteDialog(QWidget* parent, int trackCount) {
-    MuteDialog dialog(parent, trackCount);
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document) {
+    MuteDialog dialog(parent, document.facts().tracks);
     return runForValues(dialog);
 }
 

@@ -9,6 +9,10 @@
 class QButtonGroup;
 class QListWidget;
 
+namespace app {
+class Document;
+}
+
 namespace ui {
 
 class MuteDialog : public ParameterDialog {
@@ -25,6 +29,7 @@ private:
     QButtonGroup* method_;
 };
 
-std::optional<app::MuteValues> runMuteDialog(QWidget* parent, int trackCount);
+// Offers the document's tracks, at most 255.
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document);
 
 }  // namespace ui
