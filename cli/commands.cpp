@@ -8,6 +8,10 @@ namespace {
 // One row per command; each lives in a file of its own in cli/.
 constexpr Command kCommands[] = {
     {"trackinfo", "trackinfo [-verbose] FILE", runTrackInfo},
+    {"info", "info FILE", runInfo},
+    {"polyphony", "polyphony FILE", runPolyphony},
+    {"compress", "compress IN OUT", runCompress},
+    {"batch", "batch SRCDIR DSTDIR", runBatch},
 };
 }  // namespace
 

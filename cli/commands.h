@@ -20,5 +20,9 @@ int usageError(std::string_view name);
 
 // the commands
 int runTrackInfo(int argc, char** argv);
+int runInfo(int argc, char** argv);
+int runPolyphony(int argc, char** argv);
+int runCompress(int argc, char** argv);
+int runBatch(int argc, char** argv);
 
 }  // namespace cli

@@ -116,7 +116,9 @@ void MidiWriter::largePause(uint32_t) { warning("generating unrealistic large pa
 // ---- events ------------------------------------------------------------------
 
 void MidiWriter::status(int statusByte) {
-    writeVarLen(pendingDelta_);
+    // A delta beyond 28 bits has no encoding; the longest one is nearer the
+    // truth than the low bits alone.
+    writeVarLen(pendingDelta_ < 0x0FFFFFFF ? pendingDelta_ : 0x0FFFFFFF);
     pendingDelta_ = 0;
     // Running status only for note messages, so that every other event stands alone.
     if (statusByte != runningStatus_ || statusByte > 0x9F) writeByte(statusByte);

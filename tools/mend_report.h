@@ -23,8 +23,8 @@ public:
         va_end(args);
         changed_ = true;
     }
-    // Something looks doubtful but is left as it is.
-    void warn(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    // Says something without changing anything: a doubt, or why it failed.
+    void note(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         va_list args;
         va_start(args, format);
         say(format, args);

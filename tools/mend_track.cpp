@@ -166,7 +166,7 @@ TrackMender::Step TrackMender::incomplete() {
 
 void TrackMender::checkGmPause() {
     if (facts_.gmOnTime < 0 || tick_ - facts_.gmOnTime >= kSmallestGmPause) return;
-    report_.warn("Warning - pause might be too small after \"GM ON sysex\"\n");
+    report_.note("Warning - pause might be too small after \"GM ON sysex\"\n");
     facts_.gmOnTime = -1;
 }
 
@@ -175,7 +175,7 @@ void TrackMender::checkChannel(int channel) {
     if (channel_ < 0) {
         channel_ = channel;
     } else if (channel != channel_ && !channelWarned_) {
-        report_.warn("Warning - format 1 track contains different channel commands\n");
+        report_.note("Warning - format 1 track contains different channel commands\n");
         channelWarned_ = true;
     }
 }

@@ -20,7 +20,6 @@ bool readRangeText(const char* text, Range& range, bool* pair = nullptr);
 //   "%s: number or range expected (%d-%d)"   neither form read
 //   "%s out of range %d-%d"                 first below lo or last above hi
 //   "%s: first number of range must be less than second one"
-bool parseRangeArgument(const char* text, int lo, int hi, Range& range,
-                        FILE* messages = stderr);
+bool parseRangeArgument(const char* text, int lo, int hi, Range& range, FILE* messages = stderr);
 
 }  // namespace tool

@@ -55,9 +55,21 @@ public:
 
 private:
     bool findFirstHeader();
+    // Where the piece that begins at chunkStart_ really ends.
+    struct Piece {
+        long end;          // -1: nowhere (garbage that no track follows)
+        bool last;         // nothing of this MIDI file follows
+        bool trackFollows; // a track header lies ahead
+    };
+    Piece findPieceEnd(bool header, bool chunk, uint32_t length);
+    bool lengthHolds(long dataStart, uint32_t length);
+    std::string idAt(long offset);
     void copyChunks();
     // Writes the chunk that began at chunkStart_ and really ends at end.
     void writeChunk(bool header, uint32_t length, long end);
+    // A chunk of size data bytes from offset: a header's as they are, a
+    // track's through the event layer.
+    void writeChunkData(const std::string& id, long offset, long size);
     void copyEvents(long length);
     // A format 0 file whose track header is lost: events found behind the header.
     bool adoptLooseEvents(long from);
@@ -89,7 +101,7 @@ bool Mender::findFirstHeader() {
     in_.seek(0);
     const long at = nextHeader();
     if (at < 0 || in_.size() - at < kHeaderSize) {
-        report_.warn("No midi data found.\n");
+        report_.note("No midi data found.\n");
         return false;
     }
     // Whatever came before (a RIFF wrapper, say) is dropped.
@@ -99,13 +111,65 @@ bool Mender::findFirstHeader() {
     if (!in_.read(header, sizeof header)) return false;
     const std::string id(reinterpret_cast<const char*>(header), 4);
     if (id != kHeaderId && id != kOldHeaderId) {
-        report_.warn("not a midifile (missing %s)\n", kHeaderId.c_str());
+        report_.note("not a midifile (missing %s)\n", kHeaderId.c_str());
         return false;
     }
     facts_.format = mend::bigEndian16(header + 8);
     announced_ = mend::bigEndian16(header + 10);
     chunkStart_ = at;
     return true;
+}
+
+// A track's own length is believed when the track ends there with an end of
+// track and a chunk, another file or the end of the file follows: the end
+// pattern or a chunk name can also occur inside an event's data.
+bool Mender::lengthHolds(long dataStart, uint32_t length) {
+    const long end = dataStart + long(length);
+    if (length < kEndOfTrack.size() || end > in_.size()) return false;
+    for (size_t i = 0; i < kEndOfTrack.size(); ++i)
+        if (in_.byteAt(end - long(kEndOfTrack.size() - i)) != uint8_t(kEndOfTrack[i])) return false;
+    if (end == in_.size()) return true;
+    const std::string next = idAt(end);
+    return next == kTrackId || next == kHeaderId || next == kOldHeaderId;
+}
+
+std::string Mender::idAt(long offset) {
+    std::string id;
+    for (long i = 0; i < 4; ++i) {
+        const int byte = in_.byteAt(offset + i);
+        if (byte < 0) break;
+        id.push_back(char(byte));
+    }
+    return id;
+}
+
+Mender::Piece Mender::findPieceEnd(bool header, bool chunk, uint32_t length) {
+    const long here = in_.position();
+    if (chunk && !header && lengthHolds(here, length)) {
+        const long end = here + long(length);
+        const std::string next = idAt(end);
+        return {end, next == kHeaderId || next == kOldHeaderId, next == kTrackId};
+    }
+    // The header holds at least its six bytes, whatever follows.
+    if (header) in_.seek(chunkStart_ + kHeaderSize);
+    const long e = nextHeader();
+    long f = chunk && !header ? nextEnd() : -1;
+    long g = in_.find(kTrackId);
+    in_.seek(here);
+    // What lies behind another MIDI file's header belongs to that file.
+    if (e >= 0) {
+        if (g > e) g = -1;
+        if (f > e) f = -1;
+    }
+    Piece piece{-1, false, g >= 0};
+    for (const long candidate : {g, e, f})
+        if (candidate >= 0 && (piece.end < 0 || candidate < piece.end)) piece.end = candidate;
+    if (piece.end < 0 && chunk) {
+        piece.end = header ? chunkStart_ + kHeaderSize : in_.size();
+        piece.last = !header;
+    }
+    if (piece.end == e) piece.last = true;
+    return piece;
 }
 
 void Mender::copyChunks() {
@@ -129,49 +193,28 @@ void Mender::copyChunks() {
         }
         if (id == kOldHeaderId) report_.repair("SNio changed to MThd\n");
 
-        // The header holds at least its six bytes, whatever follows.
-        const long dataStart = in_.position();
-        if (header) in_.seek(chunkStart_ + kHeaderSize);
-        long e = nextHeader();
-        long f = chunk && !header ? nextEnd() : -1;
-        long g = in_.find(kTrackId);
-        in_.seek(dataStart);
-        if (e >= 0) {
-            if (g > e) g = -1;
-            if (f > e) f = -1;
-        }
-        if (!chunk && g < 0) break;
-
-        long end = -1;
-        for (const long candidate : {g, e, f})
-            if (candidate >= 0 && (end < 0 || candidate < end)) end = candidate;
-        bool last = false;
-        if (end < 0) {
-            end = header ? chunkStart_ + kHeaderSize : in_.size();
-            last = !header;
-        }
-        if (end == e) last = true;
-
+        const Piece piece = findPieceEnd(header, chunk, length);
+        if (!chunk && !piece.trackFollows) break;
         if (chunk) {
-            writeChunk(header, length, end);
-        } else if (last) {
+            writeChunk(header, length, piece.end);
+        } else if (piece.last) {
             break;
         } else {
-            const long garbage = end - chunkStart_;
+            const long garbage = piece.end - chunkStart_;
             report_.repair("remove garbage at end of track (%ld byte%s)\n", garbage,
                            plural(garbage));
         }
-        in_.seek(end);
-        chunkStart_ = end;
+        in_.seek(piece.end);
+        chunkStart_ = piece.end;
         // Nothing but the header, and no track behind it: the track header
         // of a format 0 file may be what was lost.
-        if (chunk && g < 0) {
-            if (header && facts_.format == 0) adoptLooseEvents(end);
+        if (chunk && !piece.trackFollows) {
+            if (header && facts_.format == 0) adoptLooseEvents(piece.end);
             break;
         }
-        if (last) break;
+        if (piece.last) break;
         if (!in_.read(bytes, 4)) {
-            in_.seek(end);
+            in_.seek(piece.end);
             break;
         }
         id.assign(reinterpret_cast<const char*>(bytes), 4);
@@ -186,13 +229,16 @@ void Mender::writeChunk(bool header, uint32_t length, long end) {
         else
             report_.repair("length of track %d updated\n", chunks_);
     }
-    const std::string& id = header ? kHeaderId : kTrackId;
+    writeChunkData(header ? kHeaderId : kTrackId, chunkStart_ + 8, size);
+}
+
+void Mender::writeChunkData(const std::string& id, long offset, long size) {
     out_.write(reinterpret_cast<const uint8_t*>(id.data()), 4);
     const long lengthField = out_.position();
     out_.write32(uint32_t(size));
-    in_.seek(chunkStart_ + 8);
+    in_.seek(offset);
     const long dataStart = out_.position();
-    if (header || options_.tracksOnly)
+    if (id == kHeaderId || options_.tracksOnly)
         out_.copy(in_, size);
     else
         copyEvents(size);
@@ -212,20 +258,11 @@ bool Mender::adoptLooseEvents(long from) {
     if (!in_.read(rest.data(), rest.size())) return false;
     for (size_t start = 0; rest.size() - start > kConvincing; ++start) {
         if (!mend::looksLikeEvents(rest, start)) continue;
-        chunkStart_ = from + long(start) - 8;  // where its header would have been
         ++chunks_;
         report_.markChanged();
-        // Through the event layer, so that the new track is complete.
-        out_.write(reinterpret_cast<const uint8_t*>(kTrackId.data()), 4);
-        const long lengthField = out_.position();
-        out_.write32(uint32_t(rest.size() - start));
-        in_.seek(from + long(start));
-        const long dataStart = out_.position();
-        if (options_.tracksOnly)
-            out_.copy(in_, long(rest.size() - start));
-        else
-            copyEvents(long(rest.size() - start));
-        out_.patch32(lengthField, uint32_t(out_.position() - dataStart));
+        // Through the event layer (unless tracks only), so that the new
+        // track is complete.
+        writeChunkData(kTrackId, from + long(start), long(rest.size() - start));
         return true;
     }
     in_.seek(from);

@@ -182,13 +182,22 @@ private:
     bool kept_ = false;
 };
 
+// The file a name stands for: the new file must replace the target of a
+// link, not the link.
+std::string realFile(const char* name) {
+    std::error_code failed;
+    const std::filesystem::path real = std::filesystem::canonical(name, failed);
+    return failed ? std::string(name) : real.string();
+}
+
 int addCopyright(const char* name, const char* text) {
     CopyrightAdder adder(name, text);
     if (!adder.isOpen()) {
         tool::printOpenError(name, adder.openErrno());
         return 1;
     }
-    TempFile temp(name);
+    const std::string target = realFile(name);
+    TempFile temp(target.c_str());
     if (!temp.stream()) {
         tool::printOpenError(temp.path(), temp.openErrno());
         return 1;
@@ -208,7 +217,7 @@ int addCopyright(const char* name, const char* text) {
     adder.close();
     // Only a complete copy replaces the file; otherwise it stays as it was.
     if (!readOk || !writeOk || !temp.finish()) return 1;
-    return temp.replace(name) ? 0 : 1;
+    return temp.replace(target.c_str()) ? 0 : 1;
 }
 
 }  // namespace
@@ -222,12 +231,13 @@ int tool_main(int argc, char** argv) {
               printUsage();
               return false;
           }},
-         tool::valueOption("-c", 2,
-                           [&options](const char* text) {
-                               options.copyright = text;
-                               return true;
-                           },
-                           "option -c needs a copyright text as parameter\n"),
+         tool::valueOption(
+             "-c", 2,
+             [&options](const char* text) {
+                 options.copyright = text;
+                 return true;
+             },
+             "option -c needs a copyright text as parameter\n"),
          tool::flagOption("-all", 2, options.showAll), tool::versionOption(2)},
         0};
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);

@@ -44,6 +44,11 @@ const Option* findOption(const Spec& spec, size_t first, const char* argument) {
     return nullptr;
 }
 
+void reportInvalidOption(const Spec& spec, const char* argument) {
+    std::fprintf(spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream,
+                 spec.invalidOptionText ? spec.invalidOptionText : "invalid option %s\n", argument);
+}
+
 bool fail(const Spec& spec, Parsed& parsed, bool usage) {
     if (usage) printUsage(spec);
     parsed.status = 1;
@@ -79,7 +84,7 @@ bool applyOption(const Spec& spec, const Option& option, int argc, char** argv, 
     const char* argument = argv[i++];
     const Option* later = findOption(spec, size_t(&option - spec.options.data()) + 1, argument);
     if (!later) {
-        std::fprintf(spec.usageStream, "invalid option %s\n", argument);
+        reportInvalidOption(spec, argument);
         return fail(spec, parsed, true);
     }
     return applyOption(spec, *later, argc, argv, i, parsed);
@@ -94,12 +99,9 @@ Parsed parseArguments(const Spec& spec, int argc, char** argv) {
         const char* argument = argv[i++];
         const Option* found = findOption(spec, 0, argument);
         if (!found) {
-            std::fprintf(spec.invalidOptionStream ? spec.invalidOptionStream : spec.usageStream,
-                         spec.invalidOptionText ? spec.invalidOptionText : "invalid option %s\n",
-                         argument);
+            reportInvalidOption(spec, argument);
             if (spec.skipUnknownOptions) continue;
-            printUsage(spec);
-            parsed.status = 1;
+            fail(spec, parsed, true);
             return parsed;
         }
         if (!applyOption(spec, *found, argc, argv, i, parsed)) return parsed;

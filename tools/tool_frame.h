@@ -19,9 +19,9 @@ enum class OptionKind { Flag, Value, Version, Banner, Arguments };
 
 // What an option of kind Arguments did with the arguments behind it.
 struct Taken {
-    int count = 0;      // arguments it used
-    bool fail = false;  // the run ends with status 1; the handler has printed why
-    bool usage = false; // with fail: the usage text follows
+    int count = 0;       // arguments it used
+    bool fail = false;   // the run ends with status 1; the handler has printed why
+    bool usage = false;  // with fail: the usage text follows
     // The next argument, whatever it begins with, is tried against the
     // options after this one only; matching none of them, it is invalid.
     bool nextAmongLater = false;

@@ -23,7 +23,7 @@ struct Positions {
 };
 
 class CropScanner : public tool::ToolMessages<MidiReader> {
-public:
+  public:
     explicit CropScanner(const char* name) : ToolMessages(name, nullptr) {
         setOptions(kScanOptions);
     }
@@ -40,7 +40,7 @@ public:
 
     Positions found;
 
-private:
+  private:
     void update(bool note);
 
     bool sounding_[16][128] = {};
@@ -48,8 +48,12 @@ private:
 
 void CropScanner::update(bool note) {
     const int64_t t = trackTime();
-    auto lower = [t](int64_t& v) { if (v < 0 || t < v) v = t; };
-    auto raise = [t](int64_t& v) { if (v < 0 || t > v) v = t; };
+    auto lower = [t](int64_t& v) {
+        if (v < 0 || t < v) v = t;
+    };
+    auto raise = [t](int64_t& v) {
+        if (v < 0 || t > v) v = t;
+    };
     lower(found.firstEvent);
     raise(found.lastEvent);
     if (note) {
@@ -62,11 +66,21 @@ void CropScanner::update(bool note) {
 void CropScanner::trackStart(int32_t, uint32_t, int32_t) {
     for (auto& channel : sounding_) std::fill(std::begin(channel), std::end(channel), false);
 }
-void CropScanner::rawEventInFile(int, FILE*, int32_t, uint32_t) { update(false); }
-void CropScanner::rawEvent(int, uint32_t, const uint8_t*) { update(false); }
-void CropScanner::metaInFile(int, FILE*, int32_t, uint32_t) { update(false); }
-void CropScanner::metaEvent(int, uint32_t, const uint8_t*) { update(false); }
-void CropScanner::endOfTrack() { found.end = std::max<int64_t>(found.end, trackTime()); }
+void CropScanner::rawEventInFile(int, FILE*, int32_t, uint32_t) {
+    update(false);
+}
+void CropScanner::rawEvent(int, uint32_t, const uint8_t*) {
+    update(false);
+}
+void CropScanner::metaInFile(int, FILE*, int32_t, uint32_t) {
+    update(false);
+}
+void CropScanner::metaEvent(int, uint32_t, const uint8_t*) {
+    update(false);
+}
+void CropScanner::endOfTrack() {
+    found.end = std::max<int64_t>(found.end, trackTime());
+}
 
 void CropScanner::noteOn(int channel, int note, int) {
     update(true);
@@ -80,10 +94,12 @@ void CropScanner::noteOff(int channel, int note, int) {
     sounding = false;
 }
 
-void CropScanner::progress(int percent) { tool::printProgress(stderr, percent); }
+void CropScanner::progress(int percent) {
+    tool::printProgress(stderr, percent);
+}
 
 class CropFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     CropFilter(const char* name, int64_t start, int64_t end)
         : ToolMessages(name), start_(start), end_(end) {
         setOptions(kScanOptions | OPT_RAW_NOTES);
@@ -92,7 +108,7 @@ public:
     void deltaTime(uint32_t ticks) override;
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-private:
+  private:
     int64_t start_, end_;
 };
 
@@ -121,7 +137,11 @@ void report(const char* source, const Positions& p) {
 int tool_main(int argc, char** argv) {
     bool trimStart = false, trimEnd = false, both = false;
     const tool::Spec spec{
-        "sqcrop", "1.2", false, stderr, stdout,
+        "sqcrop",
+        "1.2",
+        false,
+        stderr,
+        stdout,
         {"sqcrop removes pauses at beginning and end of song\n",
          "usage: sqcrop [-start] [-end] [-both] file.mid newfile.mid\n",
          "-version\tget program version\n",

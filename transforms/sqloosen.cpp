@@ -18,7 +18,7 @@ struct Run {
 };
 
 class LoosenFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     LoosenFilter(const char* name, const Run& run, ToolRandom& random)
         : ToolMessages(name), run_(run), random_(random) {}
 
@@ -27,7 +27,7 @@ public:
     void noteOn(int channel, int note, int velocity) override;
     void progress(int percent) override;
 
-private:
+  private:
     int64_t timingChange();
 
     const Run& run_;
@@ -74,7 +74,9 @@ void LoosenFilter::noteOn(int channel, int note, int velocity) {
     MidiFilter::noteOn(channel, note, velocity);
 }
 
-void LoosenFilter::progress(int percent) { tool::printProgress(stderr, percent); }
+void LoosenFilter::progress(int percent) {
+    tool::printProgress(stderr, percent);
+}
 
 bool applyLevel(const char* value, int32_t& level) {
     long number = 0;
@@ -100,7 +102,11 @@ int tool_main(int argc, char** argv) {
     ToolRandom random;
     Run run;
     const tool::Spec spec{
-        "sqloosen", "1.0", true, stderr, stdout,
+        "sqloosen",
+        "1.0",
+        true,
+        stderr,
+        stdout,
         {"SqLoosen humanizes midi songs by producing little errors\n",
          "usage: SqLoosener [-level #][-time][-vel] file.mid humfile.mid\n",
          "-version\tget program version\n",

@@ -4,6 +4,7 @@
 // second copies the song and changes the velocities.
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "tools/tool_entries.h"
@@ -33,7 +34,7 @@ struct NoteSpan {
 };
 
 class FadeScanner : public MidiReader {
-public:
+  public:
     explicit FadeScanner(const char* name) : MidiReader(name, nullptr) {}
 
     void error(const char* message) override;
@@ -50,7 +51,7 @@ public:
     int64_t songFirst = -1;
     int64_t songLast = -1;
 
-private:
+  private:
     void closeSpan();
     bool anySounding() const;
 
@@ -79,10 +80,16 @@ void FadeScanner::trackStart(int32_t, uint32_t, int32_t channel) {
 
 void FadeScanner::closeSpan() {
     if (spanStart_ < 0) return;
-    spans.push_back({currentTrack(), channel_, uint32_t(spanStart_), uint32_t(latestNoteOff_)});
-    if (songFirst < 0 || spanStart_ < songFirst) songFirst = spanStart_;
-    if (latestNoteOff_ > songLast) songLast = latestNoteOff_;
+    const int64_t first = spanStart_;
     spanStart_ = -1;
+    try {
+        spans.push_back({currentTrack(), channel_, uint32_t(first), uint32_t(latestNoteOff_)});
+    } catch (const std::bad_alloc&) {
+        std::fputs("Warning: out of memory\n", stderr);
+        return;
+    }
+    if (songFirst < 0 || first < songFirst) songFirst = first;
+    if (latestNoteOff_ > songLast) songLast = latestNoteOff_;
 }
 
 bool FadeScanner::anySounding() const {
@@ -90,9 +97,18 @@ bool FadeScanner::anySounding() const {
                        [](int64_t tick) { return tick >= 0; });
 }
 
-void FadeScanner::trackEnd(int32_t) { closeSpan(); }
+void FadeScanner::trackEnd(int32_t) {
+    closeSpan();
+}
 
-void FadeScanner::tempo(uint32_t microsPerQuarter) { tempoMap.add(trackTime(), microsPerQuarter); }
+void FadeScanner::tempo(uint32_t microsPerQuarter) {
+    try {
+        tempoMap.add(trackTime(), microsPerQuarter);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Error: out of memory\n", stderr);
+        setAbort();
+    }
+}
 
 void FadeScanner::noteOn(int, int note, int) {
     const int64_t tick = trackTime();
@@ -106,17 +122,19 @@ void FadeScanner::noteOff(int, int note, int) {
     soundingSince_[note & 0x7F] = -1;
 }
 
-void FadeScanner::endOfFile() { tempoMap.sort(); }
+void FadeScanner::endOfFile() {
+    tempoMap.sort();
+}
 
 // The percentage that applies from each tick on, on the way from the start
 // percentage to the end percentage; only percentages 0..255 have a boundary.
 class Ramp {
-public:
+  public:
     Ramp(int32_t startPercent, int32_t endPercent, int64_t from, int64_t to);
     // The velocity at a tick; the same velocity outside the range.
     int velocityAt(int64_t tick, int velocity) const;
 
-private:
+  private:
     static bool inTable(int64_t p) { return p >= 0 && p <= 255; }
     int64_t percentAt(int64_t tick) const;  // -1: none applies
 
@@ -125,8 +143,11 @@ private:
 };
 
 Ramp::Ramp(int32_t startPercent, int32_t endPercent, int64_t from, int64_t to)
-    : start_(startPercent), end_(endPercent), step_(endPercent > startPercent ? 1 : -1),
-      from_(from), to_(to) {
+    : start_(startPercent),
+      end_(endPercent),
+      step_(endPercent > startPercent ? 1 : -1),
+      from_(from),
+      to_(to) {
     for (int64_t p = 0; p <= 255; ++p) {
         if (p < std::min(start_, end_) || p > std::max(start_, end_)) continue;
         boundary_[p] = start_ == end_ ? from : from + (p - start_) * (to - from) / (end_ - start_);
@@ -155,7 +176,7 @@ int Ramp::velocityAt(int64_t tick, int velocity) const {
 }
 
 class FadeFilter : public MidiFilter {
-public:
+  public:
     FadeFilter(const char* name, const Run& run, const Ramp& ramp)
         : MidiFilter(name), run_(run), ramp_(ramp) {}
 
@@ -165,7 +186,7 @@ public:
 
     bool failed = false;
 
-private:
+  private:
     const Run& run_;
     const Ramp& ramp_;
 };
@@ -178,7 +199,8 @@ void FadeFilter::error(const char* message) {
 
 // A note-on scaled down to 0 would be a note-off.
 void FadeFilter::noteOn(int channel, int note, int velocity) {
-    if (run_.channels[channel & 0x0F]) velocity = std::max(ramp_.velocityAt(trackTime(), velocity), 1);
+    if (run_.channels[channel & 0x0F])
+        velocity = std::max(ramp_.velocityAt(trackTime(), velocity), 1);
     MidiFilter::noteOn(channel, note, velocity);
 }
 
@@ -309,7 +331,11 @@ void printFadeLine(const Run& run, int64_t from, int64_t to) {
 int tool_main(int argc, char** argv) {
     Run run;
     const tool::Spec spec{
-        "sqramp", "1.4", false, stderr, stderr,
+        "sqramp",
+        "1.4",
+        false,
+        stderr,
+        stderr,
         {"sqramp changes linear velocity\n", "usage: sqramp [options] srcfile.mid dstfile.mid\n",
          "-time\t\tshow time table where notes are played\n",
          "-songtime\tshow time of whole song only\n",
@@ -317,8 +343,7 @@ int tool_main(int argc, char** argv) {
          "-sv #\t\tstart velocity percentage (0-100)\n",
          "-ev #\t\tend velocity percentage (0-100)\n", "-st #\t\tstart time\n",
          "-et #\t\tend time\n", "-fadein\t\tsame as -sv 0 -ev 100 -st 0:0\n",
-         "-fadeout\tsame as -sv 100 -ev 0 no -et (end of song)\n",
-         "accepted time formats are:\n",
+         "-fadeout\tsame as -sv 100 -ev 0 no -et (end of song)\n", "accepted time formats are:\n",
          "  mm:ss[.microseconds] or #u in midi units or #b in beats\n"},
         {tool::versionOption(2),
          tool::argumentsOption("-channels", 2,
@@ -348,7 +373,8 @@ int tool_main(int argc, char** argv) {
         tool::printOpenError(source, scanner.openErrno());
         return 1;
     }
-    scanner.readFile();
+    // A read error leaves what was collected, the tempo map not yet in order.
+    if (!scanner.readFile()) scanner.tempoMap.sort();
     if (listing) {
         printListing(scanner, run.listing);
         return 0;

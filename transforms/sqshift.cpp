@@ -42,8 +42,9 @@ ShiftOperation ShiftOperation::parse(const char* text) {
     return op;
 }
 
+// A damaged file can hold values beyond a data byte: they never go out as such.
 int ShiftOperation::apply(int a, int channel) const {
-    if (!active || !channels[channel & 0x0F]) return a;
+    if (!active || !channels[channel & 0x0F]) return std::clamp(a, 0, 127);
     const int64_t b = percent ? int64_t(a) * value / 100 : value;
     const int64_t result = mode == Mode::Add ? a + b : mode == Mode::Subtract ? a - b : b;
     return int(std::clamp<int64_t>(result, 0, 127));
@@ -56,7 +57,7 @@ struct Run {
 };
 
 class ShiftFilter : public MidiFilter {
-public:
+  public:
     ShiftFilter(const char* name, const Run& run) : MidiFilter(name), run_(run) {}
 
     void error(const char* message) override;
@@ -66,7 +67,7 @@ public:
     void noteOff(int channel, int note, int velocity) override;
     void progress(int percent) override;
 
-private:
+  private:
     const Run& run_;
     bool volumeSeen_[16] = {};  // in the current track
 };
@@ -117,8 +118,7 @@ tool::Taken takeChannels(tool::Rest rest, Run& run) {
     return taken;
 }
 
-tool::Option operationOption(const char* name, int match, const char* missing,
-                             ShiftOperation& op) {
+tool::Option operationOption(const char* name, int match, const char* missing, ShiftOperation& op) {
     return tool::argumentsOption(name, match, [missing, &op](tool::Rest rest) {
         const char* value = rest.empty() ? nullptr : rest[0];
         if (!value || !(tool::startsWithDigit(value) || std::strchr("+-=", value[0]))) {
@@ -135,7 +135,11 @@ tool::Option operationOption(const char* name, int match, const char* missing,
 int tool_main(int argc, char** argv) {
     Run run;
     const tool::Spec spec{
-        "sqshift", "1.5", false, stderr, stdout,
+        "sqshift",
+        "1.5",
+        false,
+        stderr,
+        stdout,
         {"SqShift modifies notes,velocity,volume by a given factor\n",
          "usage: SqShift [-q][-channel #[-#]][-velocity #][-volume #][-note #] file.mid "
          "transpos.mid\n",
@@ -153,8 +157,7 @@ int tool_main(int argc, char** argv) {
                          run.velocity),
          operationOption("-volume", 3, "option -volume needs increment value (-127,+127)\n",
                          run.volume),
-         operationOption("-note", 2, "option -note needs increment value (-127,+127)\n",
-                         run.note)},
+         operationOption("-note", 2, "option -note needs increment value (-127,+127)\n", run.note)},
         0};
     if (argc < 2) {
         tool::printUsage(spec);
@@ -163,8 +166,7 @@ int tool_main(int argc, char** argv) {
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;
     if (!run.note.active && !run.velocity.active && !run.volume.active) {
-        std::fputs("one of the options -velocity or -volume or -note must be specified!\n",
-                   stderr);
+        std::fputs("one of the options -velocity or -volume or -note must be specified!\n", stderr);
         tool::printUsage(spec);
         return 1;
     }

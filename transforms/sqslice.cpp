@@ -26,7 +26,7 @@ struct Run {
 };
 
 class SliceFilter : public tool::ToolMessages<MidiFilter> {
-public:
+  public:
     SliceFilter(const char* name, Run& run) : ToolMessages(name), run_(run) {}
 
     void trackEnd(int32_t track) override;
@@ -51,7 +51,7 @@ public:
     // A note whose note-off the track does not have would sound on for ever.
     void closeSoundingNotes();
 
-private:
+  private:
     void resolveTicks(uint32_t delta);
     int32_t tickAtMs(uint32_t ms) const;
     bool beforeStart() const;
@@ -114,7 +114,8 @@ bool SliceFilter::beforeStart() const {
 }
 
 bool SliceFilter::atOrAfterEnd() const {
-    if (run_.endTick == kNotComputed) return run_.endMs != kNoEndTime && trackTimeMs() >= run_.endMs;
+    if (run_.endTick == kNotComputed)
+        return run_.endMs != kNoEndTime && trackTimeMs() >= run_.endMs;
     return trackTime() >= uint32_t(run_.endTick);
 }
 
@@ -229,7 +230,11 @@ tool::Taken takeUnits(tool::Rest rest, Run& run) {
 int tool_main(int argc, char** argv) {
     Run run;
     const tool::Spec spec{
-        "sqslice", "1.5", false, stderr, stderr,
+        "sqslice",
+        "1.5",
+        false,
+        stderr,
+        stderr,
         {"sqslice copies a part of a midi song into a new file\n",
          "usage: SqSlice [-q][-ch #[-#]][-from #][-till #][-units] file.mid cutfile.mid\n",
          "-version\tget program version\n", "-q\t\tbe quiet\n",
@@ -245,7 +250,8 @@ int tool_main(int argc, char** argv) {
          timeOption("-start", "option -from needs a time parameter (seconds)\n", run.startMs),
          timeOption("-till", "option -till needs a time parameter (seconds)\n", run.endMs),
          timeOption("-end", "option -till needs a time parameter (seconds)\n", run.endMs),
-         tool::argumentsOption("-units", 2, [&run](tool::Rest rest) { return takeUnits(rest, run); })},
+         tool::argumentsOption("-units", 2,
+                               [&run](tool::Rest rest) { return takeUnits(rest, run); })},
         2};
     const tool::Parsed args = tool::parseArguments(spec, argc, argv);
     if (!args.run) return args.status;

@@ -13,9 +13,13 @@ uint64_t ticksOf(uint64_t micros, uint32_t tempo, int32_t division) {
     return tempo > 0 && division > 0 ? micros * uint32_t(division) / tempo : 0;
 }
 
-uint32_t clamped32(uint64_t value) { return uint32_t(std::min<uint64_t>(value, UINT32_MAX)); }
+uint32_t clamped32(uint64_t value) {
+    return uint32_t(std::min<uint64_t>(value, UINT32_MAX));
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Leading decimal digits; none gives 0. Stops growing at 2^32.
 uint64_t readNumber(const char*& p) {
@@ -117,10 +121,14 @@ TimeSpec TimeSpec::parse(const char* text, FILE* messages) {
 
 uint32_t TimeSpec::toTicks(const TempoMap& map, int32_t division) const {
     switch (unit_) {
-        case Unit::Ticks: return clamped32(value_);
-        case Unit::Beats: return clamped32(value_ * uint64_t(std::max(division, 0)));
-        case Unit::Micros: return map.ticksAt(value_, division);
-        case Unit::Invalid: break;
+        case Unit::Ticks:
+            return clamped32(value_);
+        case Unit::Beats:
+            return clamped32(value_ * uint64_t(std::max(division, 0)));
+        case Unit::Micros:
+            return map.ticksAt(value_, division);
+        case Unit::Invalid:
+            break;
     }
     return 0;
 }

@@ -11,7 +11,9 @@ void ArgVector::reset(const std::string& toolName) {
     pointers_.clear();
 }
 
-void ArgVector::add(const std::string& argument) { args_.push_back(argument); }
+void ArgVector::add(const std::string& argument) {
+    args_.push_back(argument);
+}
 
 void ArgVector::addf(const char* pattern, ...) {
     va_list args;

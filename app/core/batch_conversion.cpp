@@ -39,7 +39,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 class HeaderReader : public MidiReader {
-public:
+  public:
     explicit HeaderReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
     void error(const char*) override {}
     void warning(const char*) override {}
@@ -77,7 +77,7 @@ std::vector<Entry> folderEntries(const std::string& folder) {
 }
 
 class TreeConversion {
-public:
+  public:
     TreeConversion(const std::string& destination, BatchProgress* progress)
         : destination_(destination), progress_(progress) {
         folderId(destination, destinationId_);
@@ -85,7 +85,7 @@ public:
     void folder(const std::string& source, const std::string& destination);
     BatchResult result;
 
-private:
+  private:
     bool aborted() const { return progress_ && progress_->aborted(); }
     void subfolder(const std::string& source, const std::string& destination);
     void file(const std::string& source, const std::string& destination);
@@ -117,7 +117,10 @@ void TreeConversion::subfolder(const std::string& source, const std::string& des
     if (source.substr(source.rfind('/') + 1).starts_with(".")) return;
     FolderId id;
     if (source == destination_ || (folderId(source, id) && id == destinationId_)) return;
-    if (::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) {
+    // A file of that name is no folder to convert into, though it "exists".
+    FolderId made;
+    if ((::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) ||
+        !folderId(destination, made)) {
         note(format("cannot create directory %s\n", destination.c_str()));
         return;
     }
@@ -140,8 +143,7 @@ void TreeConversion::file(const std::string& source, const std::string& destinat
         return copy(source, destination);
     }
     if (songFormat != 1) {
-        note(format("%s has format that cannot be converted with this utility\n",
-                    source.c_str()));
+        note(format("%s has format that cannot be converted with this utility\n", source.c_str()));
         return copy(source, destination);
     }
     ArgVector& args = programArgVector();
@@ -181,8 +183,7 @@ void TreeConversion::copy(const std::string& source, const std::string& destinat
 
 }  // namespace
 
-bool batchAllowed(const std::string& source, const std::string& destination,
-                  std::string* refusal) {
+bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal) {
     FolderId a, b;
     const bool same = withoutTrailingSlash(source) == withoutTrailingSlash(destination) ||
                       (folderId(source, a) && folderId(destination, b) && a == b);

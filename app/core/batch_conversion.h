@@ -8,7 +8,7 @@
 namespace app {
 
 class BatchProgress {
-public:
+  public:
     virtual ~BatchProgress() = default;
     virtual void show(const std::string& line, const std::string& source,
                       const std::string& destination) = 0;
@@ -24,8 +24,7 @@ struct BatchResult {
 
 // False (with the message in *refusal) when source and destination are the
 // same folder.
-bool batchAllowed(const std::string& source, const std::string& destination,
-                  std::string* refusal);
+bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal);
 BatchResult convertTree(const std::string& source, const std::string& destination,
                         BatchProgress* progress = nullptr);
 // The report and "*** ready ***" in a new file "out*" of the private

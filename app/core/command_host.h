@@ -11,23 +11,33 @@
 namespace app {
 
 class Document;
+class BatchProgress;
+
+struct DirectoryChoice {
+    bool ok = false;
+    std::string directory;  // where the chooser stood, whatever the result
+};
 
 enum class Answer { Yes, No, Cancel };
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // A modal message box with an OK button.
     virtual void message(const std::string& text) = 0;
 };
 
 class CommandHost : public MessageSink {
-public:
+  public:
     virtual void status(const std::string& text) = 0;
     virtual Answer ask(const std::string& question, bool withCancel) = 0;
     // A document of the workspace got or lost its window.
     virtual void documentOpened(Document&) {}
     virtual void documentClosed(Document&) {}
+    // Plain text onto the clipboard.
+    virtual void copyToClipboard(const std::string& text) { (void)text; }
+    // Every view draws its document again (the verbose setting changed).
+    virtual void redrawAllViews() {}
     // Playback of a document with lyrics started or stopped: its views
     // start or stop their lyric highlight.
     virtual void highlightStarted(Document&) {}
@@ -66,6 +76,19 @@ public:
     virtual bool replaceNotesDialog(const std::string& rulesPath) {
         (void)rulesPath;
         return false;
+    }
+    virtual DirectoryChoice chooseDirectory(const std::string& caption,
+                                            const std::string& initial) {
+        (void)caption;
+        return {false, initial};
+    }
+    // The progress window of a batch conversion; none is fine.
+    virtual BatchProgress* batchProgress() { return nullptr; }
+    // The output device list; the chosen position (-1 for none), no value on Cancel.
+    virtual std::optional<int> outputDeviceDialog(const std::vector<std::string>& names,
+                                                  int selected) {
+        (void)names, (void)selected;
+        return {};
     }
     // Edits the song list; true for "Make Medley".
     virtual bool medleyDialog(std::vector<std::string>& songs) {

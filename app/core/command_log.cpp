@@ -6,7 +6,9 @@
 
 namespace app {
 
-std::string logPath() { return stateFile("velutto.log"); }
+std::string logPath() {
+    return stateFile("velutto.log");
+}
 
 void AppendLog(const std::string& line) {
     FILE* log = std::fopen(logPath().c_str(), "a");

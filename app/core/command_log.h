@@ -6,6 +6,9 @@
 
 namespace app {
 
+// Written when the window program starts.
+constexpr const char* kNewSessionLine = "*** New VELUTTO session ***\n";
+
 std::string logPath();
 // Appends the text as it is; a log that cannot be written is skipped.
 void AppendLog(const std::string& line);

@@ -59,14 +59,20 @@ const DocumentCommand kCommands[] = {
     {32854, "&Stretch note duration ...", midiWithoutErrors, stretch},
     {32856, "&Mute voices", midiWithoutErrors, mute},
     {32858, "Generate setup measu&re ...", midiWithoutErrors, setupMeasure},
+    {57634, "Copy &information \tCtrl+C", textOrMidiWithoutErrors, copyInformation},
 };
+
+constexpr struct {
+    int id;
+    MidiMode mode;
+} kMidiModes[] = {{32810, MidiMode::None}, {32811, MidiMode::GmOnly}, {32809, MidiMode::GmReset}};
 
 // Brings one medley song to format 0; the path to use, empty when the
 // medley cannot go on (the message is shown and the song opened).
 std::string medleyPart(Workspace& workspace, const std::string& song,
                        std::vector<std::string>& converted) {
     class SongReader : public MidiReader {
-    public:
+      public:
         explicit SongReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
         void error(const char*) override { setAbort(); }
         void warning(const char*) override {}
@@ -98,7 +104,36 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
 
 }  // namespace
 
-std::span<const DocumentCommand> documentCommands() { return kCommands; }
+void toggleVerbose(Workspace& workspace) {
+    workspace.settings.verbose = !workspace.settings.verbose;
+    workspace.host().redrawAllViews();
+}
+
+bool setMidiMode(Workspace& workspace, int id) {
+    for (const auto& entry : kMidiModes) {
+        if (entry.id != id) continue;
+        workspace.settings.midiMode = entry.mode;
+        return true;
+    }
+    return false;
+}
+
+bool midiModeChecked(const Workspace& workspace, int id) {
+    for (const auto& entry : kMidiModes)
+        if (entry.id == id) return workspace.settings.midiMode == entry.mode;
+    return false;
+}
+
+void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& deviceNames) {
+    const int current = workspace.settings.midiDevice;
+    const int selected = current >= 0 && size_t(current) < deviceNames.size() ? current : -1;
+    if (const auto chosen = workspace.host().outputDeviceDialog(deviceNames, selected))
+        workspace.settings.midiDevice = *chosen;
+}
+
+std::span<const DocumentCommand> documentCommands() {
+    return kCommands;
+}
 
 const DocumentCommand* findDocumentCommand(int id) {
     for (const DocumentCommand& command : kCommands)

@@ -66,7 +66,7 @@ struct SetupValues {
 
 struct MuteValues {
     int method = 0;                  // delete events, volume 0, delete notes, low velocity
-    std::array<bool, 257> tracks{};  // by track number
+    std::array<bool, 256> tracks{};  // by track number 1..255
     std::array<bool, 16> channels{};
 };
 

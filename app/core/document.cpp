@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,8 @@ bool readModificationTime(const std::string& path, timespec& time) {
 
 // Two names of one file: copying one onto the other would empty it.
 bool sameFileOnDisk(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -35,6 +37,12 @@ bool sameFileOnDisk(const std::string& a, const std::string& b) {
 Document::Document() = default;
 
 bool Document::open(const std::string& path) {
+    // A folder opens for reading here, but it is no document.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     std::fclose(file);
@@ -60,7 +68,9 @@ void Document::readSong() {
     textItems_ = facts_.highlightItems();
 }
 
-void Document::readFileTime() { readModificationTime(path_, fileTime_); }
+void Document::readFileTime() {
+    readModificationTime(path_, fileTime_);
+}
 
 bool Document::changedOnDisk() const {
     timespec now{};
@@ -83,14 +93,18 @@ bool Document::discardFileIfModified() {
     return std::remove(path_.c_str()) == 0;
 }
 
-bool Document::deleteFile() { return std::remove(path_.c_str()) == 0; }
+bool Document::deleteFile() {
+    return std::remove(path_.c_str()) == 0;
+}
 
 std::string Document::trackTitle(int32_t track) const {
     if (track < 1 || size_t(track) > facts_.trackTitles.size()) return "";
     return facts_.trackTitles[size_t(track - 1)];
 }
 
-std::string Document::windowTitle() const { return modified_ ? path_ + " *" : path_; }
+std::string Document::windowTitle() const {
+    return modified_ ? path_ + " *" : path_;
+}
 
 bool Document::entersRecentFiles() const {
     return !modified_ && path_.find("new0") == std::string::npos;

@@ -29,7 +29,7 @@ void deleteDocument(Workspace& workspace, Document& document) {
 namespace {
 
 class CompressFilter : public MidiFilter {
-public:
+  public:
     using MidiFilter::MidiFilter;
     void error(const char*) override { setAbort(); }
     void warning(const char*) override {}
@@ -64,9 +64,12 @@ void compressDocument(Workspace& workspace, Document& document) {
     const std::string output = NewOutputName();
     switch (compressFile(document.path(), output)) {
         case CompressStatus::CannotOpen:
-        case CompressStatus::CannotCreate: return host.message(text::kOperationFailed);
-        case CompressStatus::ReadFailed: return host.message(text::kMidiFormatErrors);
-        case CompressStatus::Done: break;
+        case CompressStatus::CannotCreate:
+            return host.message(text::kOperationFailed);
+        case CompressStatus::ReadFailed:
+            return host.message(text::kMidiFormatErrors);
+        case CompressStatus::Done:
+            break;
     }
     const long original = document.facts().fileSize;
     const long compressed = fileSizeOf(output);
@@ -104,11 +107,17 @@ void showPolyphony(Workspace& workspace, Document& document) {
     workspace.host().message(result.ok ? polyphonyReport(result) : text::kOperationFailed);
 }
 
+void copyInformation(Workspace& workspace, Document& document) {
+    workspace.host().copyToClipboard(
+        informationText(document, workspace.settings.verbose, workspace.trackListing));
+}
+
 void editDocument(Workspace& workspace, Document& document) {
     std::string path = document.path();
     if (!document.isText()) {
         path = tempFile("sqinfo$.txt");
-        const std::string info = informationText(document, workspace.settings.verbose, workspace.trackListing);
+        const std::string info =
+            informationText(document, workspace.settings.verbose, workspace.trackListing);
         if (FILE* file = std::fopen(path.c_str(), "wb")) {
             std::fwrite(info.data(), 1, info.size(), file);
             std::fclose(file);

@@ -28,6 +28,9 @@ PolyphonyResult maximumPolyphony(const std::string& path);
 std::string polyphonyReport(const PolyphonyResult& result);
 void showPolyphony(Workspace& workspace, Document& document);
 
+// The information text onto the clipboard.
+void copyInformation(Workspace& workspace, Document& document);
+
 // The information text into "sqinfo$.txt" (or a text document's own file),
 // opened with the desktop's opener.
 void editDocument(Workspace& workspace, Document& document);

@@ -2,32 +2,56 @@
 
 namespace app {
 
-bool always(const Document&) { return true; }
-bool midiWithoutErrors(const Document& d) { return d.valid(); }
-bool notText(const Document& d) { return !d.isText(); }
-bool textDocument(const Document& d) { return d.isText(); }
-bool textOrMidiWithoutErrors(const Document& d) { return d.isText() || d.valid(); }
-bool formatOneWithoutErrors(const Document& d) { return d.valid() && d.facts().format == 1; }
-bool formatZeroWithoutErrors(const Document& d) { return d.valid() && d.facts().format == 0; }
-bool riffMidi(const Document& d) { return isRiffMidi(d.path()); }
+bool always(const Document&) {
+    return true;
+}
+bool midiWithoutErrors(const Document& d) {
+    return d.valid();
+}
+bool notText(const Document& d) {
+    return !d.isText();
+}
+bool textDocument(const Document& d) {
+    return d.isText();
+}
+bool textOrMidiWithoutErrors(const Document& d) {
+    return d.isText() || d.valid();
+}
+bool formatOneWithoutErrors(const Document& d) {
+    return d.valid() && d.facts().format == 1;
+}
+bool formatZeroWithoutErrors(const Document& d) {
+    return d.valid() && d.facts().format == 0;
+}
+bool riffMidi(const Document& d) {
+    return isRiffMidi(d.path());
+}
 
 bool karaokeWithLyrics(const Document& d) {
-    return d.valid() && d.facts().hasLyrics &&
-           d.facts().textBlock.find("@K") != std::string::npos;
+    return d.valid() && d.facts().hasLyrics && d.facts().textBlock.find("@K") != std::string::npos;
 }
 bool lyricsNotKaraoke(const Document& d) {
-    return d.valid() && d.facts().hasLyrics &&
-           d.facts().textBlock.find("@K") == std::string::npos;
+    return d.valid() && d.facts().hasLyrics && d.facts().textBlock.find("@K") == std::string::npos;
 }
 
-bool longPauseAtEnd(const Document& d) { return d.valid() && d.longPauseAtEnd(); }
+bool longPauseAtEnd(const Document& d) {
+    return d.valid() && d.longPauseAtEnd();
+}
 bool sortableTracks(const Document& d) {
     return d.valid() && d.facts().format == 1 && d.facts().tracks > 2;
 }
-bool compressible(const Document& d) { return d.valid() && d.compressAllowed(); }
-bool hasTracks(const Document& d) { return d.valid() && d.facts().tracks >= 1; }
+bool compressible(const Document& d) {
+    return d.valid() && d.compressAllowed();
+}
+bool hasTracks(const Document& d) {
+    return d.valid() && d.facts().tracks >= 1;
+}
 
-bool playChecked(const Playback& p) { return !p.currentPlayingPath().empty() && !p.external(); }
-bool stopEnabled(const Playback& p) { return !p.external() && !p.currentPlayingPath().empty(); }
+bool playChecked(const Playback& p) {
+    return !p.currentPlayingPath().empty() && !p.external();
+}
+bool stopEnabled(const Playback& p) {
+    return !p.external() && !p.currentPlayingPath().empty();
+}
 
 }  // namespace app

@@ -15,10 +15,10 @@ bool textOrMidiWithoutErrors(const Document&);
 bool formatOneWithoutErrors(const Document&);   // 1 -> 0
 bool formatZeroWithoutErrors(const Document&);  // 0 -> 1
 bool riffMidi(const Document&);
-bool karaokeWithLyrics(const Document&);        // "@K" in the text block
+bool karaokeWithLyrics(const Document&);  // "@K" in the text block
 bool lyricsNotKaraoke(const Document&);
 bool longPauseAtEnd(const Document&);
-bool sortableTracks(const Document&);           // format 1, more than 2 tracks
+bool sortableTracks(const Document&);  // format 1, more than 2 tracks
 bool compressible(const Document&);
 bool hasTracks(const Document&);
 

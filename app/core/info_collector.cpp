@@ -4,10 +4,12 @@
 
 namespace app {
 
-InfoCollector::InfoCollector(const char* path) : MidiReader(path, nullptr) {}
+InfoCollector::InfoCollector(const char* path) : MidiParallelReader(path, nullptr) {}
 
 // The document judges the file by readFile alone; nothing is printed.
-void InfoCollector::error(const char*) { setAbort(); }
+void InfoCollector::error(const char*) {
+    setAbort();
+}
 void InfoCollector::warning(const char*) {}
 
 void InfoCollector::header(uint32_t format, int32_t tracks, int32_t division) {
@@ -32,8 +34,7 @@ void InfoCollector::textEvent(int type, uint32_t length, const char*, const uint
             addTimedText(kTextKindLyric, uniformLineEnds(text), facts_.lyricsBlock, lyricLines_);
             break;
         case kTextKindMarker:
-            addTimedText(kTextKindMarker, uniformLineEnds(text), facts_.markerBlock,
-                         markerLines_);
+            addTimedText(kTextKindMarker, uniformLineEnds(text), facts_.markerBlock, markerLines_);
             break;
         case kTextKindText:
             addKaraokeText(std::move(text));
@@ -70,7 +71,8 @@ void InfoCollector::addTimedText(int32_t kind, const std::string& text, std::str
 // Karaoke syllables: "\" and "/" start new lines once the file has shown
 // itself as karaoke; each line piece is an item of its own.
 void InfoCollector::addKaraokeText(std::string text) {
-    if (facts_.karaoke) std::replace_if(
+    if (facts_.karaoke)
+        std::replace_if(
             text.begin(), text.end(), [](char c) { return c == '\\' || c == '/'; }, '\n');
     if (!text.empty() && text.front() == '@') {
         facts_.karaoke = true;
@@ -105,8 +107,12 @@ void InfoCollector::tempo(uint32_t microsPerQuarter) {
     facts_.initialTempo = int32_t(60000000.0 / microsPerQuarter);
 }
 
-void InfoCollector::noteOn(int, int, int) { facts_.lastNoteMs = trackTimeMs(); }
-void InfoCollector::noteOff(int, int, int) { facts_.lastNoteMs = trackTimeMs(); }
+void InfoCollector::noteOn(int, int, int) {
+    facts_.lastNoteMs = trackTimeMs();
+}
+void InfoCollector::noteOff(int, int, int) {
+    facts_.lastNoteMs = trackTimeMs();
+}
 
 void InfoCollector::endOfFile() {
     if (!tempoSeen_) facts_.initialTempo = 120;

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "app/core/song_facts.h"
-#include "smf/midi_reader.h"
+#include "smf/midi_parallel_reader.h"
 
 namespace app {
 
-class InfoCollector : public MidiReader {
-public:
+class InfoCollector : public MidiParallelReader {
+  public:
     explicit InfoCollector(const char* path);
 
     // The facts after a successful readFile.
@@ -22,7 +22,7 @@ public:
     void noteOff(int channel, int note, int velocity) override;
     void endOfFile() override;
 
-private:
+  private:
     void addTimedText(int32_t kind, const std::string& text, std::string& block, int32_t& lines);
     void addKaraokeText(std::string text);
     void addTitle(const std::string& text);

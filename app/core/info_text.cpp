@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "analysis/track_info.h"
 #include "app/core/format.h"
 #include "app/core/paths.h"
 
@@ -13,10 +14,14 @@ constexpr const char* kEnd = "\r\n";
 
 const char* formatName(int32_t format) {
     switch (format) {
-        case 0: return "single track with multiple channels";
-        case 1: return "logical tracks with single channel per track";
-        case 2: return "song per track";
-        default: return "unknown";
+        case 0:
+            return "single track with multiple channels";
+        case 1:
+            return "logical tracks with single channel per track";
+        case 2:
+            return "song per track";
+        default:
+            return "unknown";
     }
 }
 
@@ -30,8 +35,8 @@ void appendFacts(std::string& text, const SongFacts& f) {
     text += format("Filesize:\t%ld bytes", long(f.fileSize)) + kEnd;
     text += format("MIDI version:\t%d (%s)", f.format, formatName(f.format)) + kEnd;
     text += format("MIDI tracks:\t %d", f.tracks) + kEnd;
-    text += format("MIDI resolution:\t%d units per beat (1/%d)", f.resolution, f.resolution * 4) +
-            kEnd;
+    text +=
+        format("MIDI resolution:\t%d units per beat (1/%d)", f.resolution, f.resolution * 4) + kEnd;
     text += "MIDI song time:\t" + songTimeText(f.songLengthMs) + kEnd;
     text += format("MIDI initial tempo:\t%d beats per minute", f.initialTempo) + kEnd;
 }
@@ -55,6 +60,11 @@ void replaceFirst(std::string& line, const std::string& word, const std::string&
 }
 
 }  // namespace
+
+void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
+    TrackInfo info(songPath.c_str());
+    if (info.stream()) info.printListing(out, verbose);
+}
 
 std::string songTimeText(uint32_t ms) {
     return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);
@@ -86,18 +96,17 @@ std::optional<std::string> polishTrackInfoLine(std::string line) {
         if (line.starts_with(skipped)) return std::nullopt;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     static const char* const kWords[][2] = {
-        {"Track ", "Track "},          {"tempo track", " Tempotrack"},
-        {"NOCHANNEL", "no channel"},   {"MULTICHANNEL", "more channels"},
-        {"channel", "channel"},        {"name:", "Name:"},
-        {"volume:", "Volume:"},        {"balance:", "Balance:"},
-        {"program:", "Program:"},      {"tact:", "Tact:"},
+        {"Track ", "Track "},        {"tempo track", " Tempotrack"},
+        {"NOCHANNEL", "no channel"}, {"MULTICHANNEL", "more channels"},
+        {"channel", "channel"},      {"name:", "Name:"},
+        {"volume:", "Volume:"},      {"balance:", "Balance:"},
+        {"program:", "Program:"},    {"tact:", "Tact:"},
     };
     for (const auto& word : kWords) replaceFirst(line, word[0], word[1]);
     return line;
 }
 
-const std::string& trackInformation(Document& document, bool verbose,
-                                    const TrackListing& listing) {
+const std::string& trackInformation(Document& document, bool verbose, const TrackListing& listing) {
     std::string& cache = document.trackInfoCache;
     if (!cache.empty() && document.cachedVerbose == verbose) return cache;
     cache.clear();

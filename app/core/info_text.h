@@ -14,12 +14,14 @@ namespace app {
 // Writes the track information listing of a song, short or verbose.
 using TrackListing = std::function<void(const std::string& songPath, FILE* out, bool verbose)>;
 
+// The track information listing of the song, through TrackInfo.
+void writeTrackListing(const std::string& songPath, FILE* out, bool verbose);
+
 // The whole text; sets the document's highlight offset and line.
 std::string informationText(Document& document, bool verbose, const TrackListing& listing);
 // The track information, from the document's cache while the verbose
 // setting is the one it was built with.
-const std::string& trackInformation(Document& document, bool verbose,
-                                    const TrackListing& listing);
+const std::string& trackInformation(Document& document, bool verbose, const TrackListing& listing);
 // One line of the listing as the view shows it; none for lines it skips.
 std::optional<std::string> polishTrackInfoLine(std::string line);
 

@@ -37,24 +37,32 @@ bool isPrivateFolder(const std::string& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
+// Made with mode 0700, or already there and private; false otherwise.
+bool privateFolderAt(const std::string& folder) {
+    ::mkdir(folder.c_str(), 0700);
+    return isPrivateFolder(folder);
+}
+
 std::string makePrivateTempDir() {
     const std::string runtime = environment("XDG_RUNTIME_DIR");
-    if (!runtime.empty()) {
-        const std::string folder = runtime + "/velutto";
-        ::mkdir(folder.c_str(), 0700);
-        if (isPrivateFolder(folder)) return folder;
-    }
+    if (!runtime.empty() && privateFolderAt(runtime + "/velutto")) return runtime + "/velutto";
     std::error_code ignored;
-    std::string pattern = std::filesystem::temp_directory_path(ignored).string();
-    if (pattern.empty()) pattern = "/tmp";
-    pattern += "/velutto-XXXXXX";
+    std::string base = std::filesystem::temp_directory_path(ignored).string();
+    if (base.empty()) base = "/tmp";
+    // One folder per user, so runs do not pile up folders; when someone
+    // else holds that name, a fresh one of our own.
+    const std::string mine = base + "/velutto-" + std::to_string(::getuid());
+    if (privateFolderAt(mine)) return mine;
+    std::string pattern = base + "/velutto-XXXXXX";
     if (!::mkdtemp(pattern.data())) return "";
     return pattern;
 }
 
 }  // namespace
 
-std::string configDir() { return userFolder("VELUTTO_CONFIG_DIR", "XDG_CONFIG_HOME", ".config"); }
+std::string configDir() {
+    return userFolder("VELUTTO_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
 
 std::string stateDir() {
     return userFolder("VELUTTO_STATE_DIR", "XDG_STATE_HOME", ".local/state");
@@ -62,11 +70,18 @@ std::string stateDir() {
 
 std::string privateTempDir() {
     static std::string folder;
-    if (folder.empty() || !isPrivateFolder(folder)) folder = makePrivateTempDir();
+    static std::string runtime;  // the XDG_RUNTIME_DIR the folder was chosen under
+    const std::string now = environment("XDG_RUNTIME_DIR");
+    if (folder.empty() || now != runtime || !isPrivateFolder(folder)) {
+        folder = makePrivateTempDir();
+        runtime = now;
+    }
     return folder;
 }
 
-std::string profilePath() { return configDir() + "/velutto.ini"; }
+std::string profilePath() {
+    return configDir() + "/velutto.ini";
+}
 
 std::string stateFile(const std::string& name) {
     const std::string folder = stateDir();

@@ -10,17 +10,26 @@ PlayFilter::PlayFilter(const char* path, ResetKind reset, bool dropSysex, bool d
 }
 
 // The caller judges the copy by readFile; a damaged song is played as it is.
-void PlayFilter::error(const char*) { setAbort(); }
+void PlayFilter::error(const char*) {
+    setAbort();
+}
 void PlayFilter::warning(const char*) {}
 
 void PlayFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
     MidiFilter::trackStart(track, length, channel);
     if (!writer_ || track != 1) return;
     switch (reset_) {
-        case ResetKind::Gm: writer_->gmReset(); break;
-        case ResetKind::Gs: writer_->gsReset(); break;
-        case ResetKind::Xg: writer_->xgReset(); break;
-        case ResetKind::None: break;
+        case ResetKind::Gm:
+            writer_->gmReset();
+            break;
+        case ResetKind::Gs:
+            writer_->gsReset();
+            break;
+        case ResetKind::Xg:
+            writer_->xgReset();
+            break;
+        case ResetKind::None:
+            break;
     }
 }
 

@@ -14,15 +14,21 @@ namespace app {
 std::string shellOpenMessage(int result, const std::string& path) {
     switch (result) {
         case 0:
-        case 8: return text::kOutOfResources;
+        case 8:
+            return text::kOutOfResources;
         case 2:
-        case 3: return format(text::kFileNotFound, path.c_str());
+        case 3:
+            return format(text::kFileNotFound, path.c_str());
         case 5:
-        case 26: return format(text::kAccessDenied, path.c_str());
-        case 11: return format(text::kFileInvalid, path.c_str());
+        case 26:
+            return format(text::kAccessDenied, path.c_str());
+        case 11:
+            return format(text::kFileInvalid, path.c_str());
         case 27:
-        case 31: return format(text::kNoApplication, path.c_str());
-        default: return "";
+        case 31:
+            return format(text::kNoApplication, path.c_str());
+        default:
+            return "";
     }
 }
 
@@ -162,9 +168,15 @@ bool writeDeviceMessageFile(DeviceMessage kind, const std::string& path) {
     writer.header(0, 1, 96);
     writer.startTrack();
     switch (kind) {
-        case DeviceMessage::Gs: writer.gsReset(); break;
-        case DeviceMessage::Xg: writer.xgReset(); break;
-        default: writer.gmReset(); break;
+        case DeviceMessage::Gs:
+            writer.gsReset();
+            break;
+        case DeviceMessage::Xg:
+            writer.xgReset();
+            break;
+        default:
+            writer.gmReset();
+            break;
     }
     writer.addDelta(50);
     if (kind == DeviceMessage::Initialize)

@@ -9,8 +9,8 @@ void play(Workspace& workspace, Document& document) {
     playback.stop();
     const std::string file =
         preparePlaybackFile(document.path(), workspace.settings.midiMode, workspace.host());
-    const bool started =
-        playback.play(file, workspace.settings.midiDevice, file != document.path(), document.path());
+    const bool started = playback.play(file, workspace.settings.midiDevice, file != document.path(),
+                                       document.path());
     if (started && document.facts().hasLyrics) workspace.host().highlightStarted(document);
 }
 

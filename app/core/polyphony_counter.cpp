@@ -4,12 +4,14 @@
 
 namespace app {
 
-PolyphonyCounter::PolyphonyCounter(const char* path) : MidiReader(path, nullptr) {
+PolyphonyCounter::PolyphonyCounter(const char* path) : MidiParallelReader(path, nullptr) {
     // Every controller through control(), pedals included.
     setOptions(OPT_GENERIC_CONTROLS);
 }
 
-void PolyphonyCounter::error(const char*) { setAbort(); }
+void PolyphonyCounter::error(const char*) {
+    setAbort();
+}
 void PolyphonyCounter::warning(const char*) {}
 
 void PolyphonyCounter::noteOn(int channel, int note, int) {
@@ -48,7 +50,8 @@ void PolyphonyCounter::pedal(int channel, bool down) {
             if (n.channel == channel) n.held = true;
         return;
     }
-    std::erase_if(notes_, [&](const SoundingNote& n) { return n.channel == channel && n.released; });
+    std::erase_if(notes_,
+                  [&](const SoundingNote& n) { return n.channel == channel && n.released; });
     for (SoundingNote& n : notes_)
         if (n.channel == channel) n.held = false;
 }

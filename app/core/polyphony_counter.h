@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "smf/midi_reader.h"
+#include "smf/midi_parallel_reader.h"
 
 namespace app {
 
-class PolyphonyCounter : public MidiReader {
-public:
+class PolyphonyCounter : public MidiParallelReader {
+  public:
     explicit PolyphonyCounter(const char* path);
 
     int maximum() const { return maximum_; }
@@ -24,7 +24,7 @@ public:
     void noteOff(int channel, int note, int velocity) override;
     void control(int channel, int controller, int value) override;
 
-private:
+  private:
     struct SoundingNote {
         int channel;
         int key;

@@ -5,7 +5,7 @@ namespace app {
 std::vector<TextItem> SongFacts::highlightItems() const {
     std::vector<TextItem> chosen;
     if (!hasLyrics) return chosen;
-    const int32_t kind = karaoke                                  ? kTextKindText
+    const int32_t kind = karaoke                                   ? kTextKindText
                          : lyricsBlock.size() < markerBlock.size() ? kTextKindMarker
                                                                    : kTextKindLyric;
     for (const TextItem& item : items)

@@ -12,11 +12,11 @@ enum TextKind : int32_t { kTextKindText = 1, kTextKindLyric = 5, kTextKindMarker
 
 // A timed piece of lyric, marker or karaoke text inside its block.
 struct TextItem {
-    uint32_t time = 0;    // song milliseconds of the event
-    int32_t kind = 0;     // kTextKind*
-    int32_t offset = 0;   // characters from the start of its block
-    int32_t length = 0;   // characters, a trailing "\r\n" not counted
-    int32_t line = 0;     // "\r\n" in the block before the item
+    uint32_t time = 0;   // song milliseconds of the event
+    int32_t kind = 0;    // kTextKind*
+    int32_t offset = 0;  // characters from the start of its block
+    int32_t length = 0;  // characters, a trailing "\r\n" not counted
+    int32_t line = 0;    // "\r\n" in the block before the item
 };
 
 constexpr int32_t kMaxTitledTracks = 256;
@@ -36,7 +36,7 @@ struct SongFacts {
     std::string lyricsBlock;
     std::string markerBlock;
     std::string otherText;
-    std::vector<TextItem> items;          // every kind, in reading order
+    std::vector<TextItem> items;           // every kind, in reading order
     std::vector<std::string> trackTitles;  // index 0 is track 1
     uint32_t lastNoteMs = 0;
 

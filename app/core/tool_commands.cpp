@@ -48,7 +48,9 @@ void addChannel(ArgVector& args, int channel) {
     }
 }
 
-long number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long number(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 // The number made of the text's digits, blanks skipped; the fallback when
 // there is no digit or any other character.
@@ -66,9 +68,12 @@ long unitsOrDefault(const std::string& text, long fallback) {
 
 std::string timeSpec(const std::string& text, PositionType type) {
     switch (type) {
-        case PositionType::Units: return text + "u";
-        case PositionType::Beats: return text + "b";
-        case PositionType::Time: break;
+        case PositionType::Units:
+            return text + "u";
+        case PositionType::Beats:
+            return text + "b";
+        case PositionType::Time:
+            break;
     }
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include "app/core/format.h"
 #include "app/core/messages.h"
+#include "app/core/profile.h"
 
 namespace app {
 
@@ -47,6 +48,20 @@ bool Workspace::save(Document& document, const std::string& path) {
     if (document.save(path)) return true;
     host_.message(text::kOperationFailed);
     return false;
+}
+
+void Workspace::loadSettings() {
+    const Profile profile = userProfile();
+    const int mode = profile.getInt("Settings", "MidiMode", int(settings.midiMode));
+    if (mode >= 0 && mode <= 2) settings.midiMode = MidiMode(mode);
+    settings.midiDevice = profile.getInt("Settings", "MidiDevice", settings.midiDevice);
+}
+
+void Workspace::saveSettings() const {
+    Profile profile = userProfile();
+    profile.setInt("Settings", "MidiMode", int(settings.midiMode));
+    profile.setInt("Settings", "MidiDevice", settings.midiDevice);
+    profile.save();
 }
 
 }  // namespace app

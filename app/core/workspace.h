@@ -11,6 +11,7 @@
 #include "app/core/document.h"
 #include "app/core/info_text.h"
 #include "app/core/playback.h"
+#include "transforms/sqsilence.h"
 
 namespace app {
 
@@ -22,12 +23,12 @@ struct Settings {
 };
 
 // The mute tool's direct entry: source, destination, method 0..3, flags of
-// tracks 0..256 by number and of channels 0..15; status 0 on success.
+// tracks 1..255 by number and of channels 0..15; status 0 on success.
 using MuteEntry = std::function<int(const char* source, const char* destination, int method,
                                     const bool* tracks, const bool* channels)>;
 
 class Workspace {
-public:
+  public:
     Workspace(CommandHost& host, Playback& playback);
     ~Workspace();
 
@@ -43,19 +44,23 @@ public:
     // Save and Save As; the operation-failed message when the move failed.
     bool save(Document& document, const std::string& path);
 
+    // MIDI mode and device from the profile at start, back at exit.
+    void loadSettings();
+    void saveSettings() const;
+
     const std::vector<std::unique_ptr<Document>>& documents() const { return documents_; }
     CommandHost& host() { return host_; }
     Playback& playback() { return playback_; }
     const Playback& playback() const { return playback_; }
     Settings settings;
-    MuteEntry mute;
+    MuteEntry mute = sqsilence::sqsilence;
     // The text compiler's first error line of its last run, for the message
     // of a failed "back to MIDI"; may be unset.
     std::function<std::string()> textCompilerError;
     // Writes the track information listing for the information text.
-    TrackListing trackListing;
+    TrackListing trackListing = writeTrackListing;
 
-private:
+  private:
     CommandHost& host_;
     Playback& playback_;
     std::vector<std::unique_ptr<Document>> documents_;

@@ -22,12 +22,15 @@ AppTest::AppTest()
     std::filesystem::current_path(dir.path());
     ::setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
     ::setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     workspace.trackListing = [](const std::string&, FILE* out, bool verbose) {
         std::fputs(verbose ? "Track 1:\n  channel: NOCHANNEL\n" : "Track 1 [NOCHANNEL]: \n", out);
     };
 }
 
-AppTest::~AppTest() { std::filesystem::current_path(savedFolder); }
+AppTest::~AppTest() {
+    std::filesystem::current_path(savedFolder);
+}
 
 std::string AppTest::song(const std::string& name, const Bytes& bytes) const {
     const std::string path = dir.file(name);
@@ -48,4 +51,6 @@ std::string AppTest::log() const {
     return s.str();
 }
 
-std::vector<std::string> AppTest::lastArgs() const { return app::programArgVector().arguments(); }
+std::vector<std::string> AppTest::lastArgs() const {
+    return app::programArgVector().arguments();
+}

@@ -16,13 +16,15 @@
 #include "tests/support/tool_run.h"
 
 class FakeHost : public app::CommandHost {
-public:
+  public:
     std::vector<std::string> messages;
     std::vector<std::string> statuses;
     std::vector<std::string> questions;
-    std::vector<std::string> opened;  // paths of documents that got a window
+    std::vector<std::string> opened;      // paths of documents that got a window
     std::vector<std::string> highlights;  // "start path", "stop path"
     app::Answer answer = app::Answer::Yes;
+    std::vector<std::string> clipboard;
+    int redraws = 0;
 
     std::optional<app::FadeValues> fade;
     std::optional<app::VolumeValues> volume;
@@ -43,6 +45,11 @@ public:
     std::optional<app::MuteValues> mute;
     bool replaceOk = false;
     std::string replacePath;
+    // Answers of the folder chooser in turn, and the folders it was shown.
+    std::vector<app::DirectoryChoice> folders;
+    std::vector<std::string> foldersShown;
+    std::optional<int> device;
+    int deviceSelected = -2;  // what the device dialog showed selected
     bool medleyOk = false;
     std::vector<std::string> medleySongs;
 
@@ -52,6 +59,8 @@ public:
         questions.push_back(q);
         return answer;
     }
+    void copyToClipboard(const std::string& t) override { clipboard.push_back(t); }
+    void redrawAllViews() override { ++redraws; }
     void documentOpened(app::Document& d) override { opened.push_back(d.path()); }
     void highlightStarted(app::Document& d) override { highlights.push_back("start " + d.path()); }
     void highlightStopped(app::Document& d) override { highlights.push_back("stop " + d.path()); }
@@ -76,9 +85,7 @@ public:
     }
     std::optional<std::string> resolutionDialog(int) override { return resolution; }
     std::optional<app::ChordValues> chordDialog(app::ChordValues) override { return chords; }
-    std::optional<app::StretchValues> stretchDialog(app::StretchValues) override {
-        return stretch;
-    }
+    std::optional<app::StretchValues> stretchDialog(app::StretchValues) override { return stretch; }
     std::optional<app::SetupValues> setupDialog(app::SetupValues) override { return setup; }
     std::optional<std::string> textDialog(const std::string&, const std::string&,
                                           const std::string&) override {
@@ -98,6 +105,18 @@ public:
         replacePath = path;
         return replaceOk;
     }
+    app::DirectoryChoice chooseDirectory(const std::string& caption,
+                                         const std::string& initial) override {
+        foldersShown.push_back(caption + "|" + initial);
+        if (folders.empty()) return {false, initial};
+        const app::DirectoryChoice choice = folders.front();
+        folders.erase(folders.begin());
+        return choice;
+    }
+    std::optional<int> outputDeviceDialog(const std::vector<std::string>&, int selected) override {
+        deviceSelected = selected;
+        return device;
+    }
     bool medleyDialog(std::vector<std::string>& songs) override {
         if (!medleySongs.empty()) songs = medleySongs;
         return medleyOk;
@@ -106,7 +125,7 @@ public:
 
 // Records the commands a sequencer gets; errors on request.
 class FakeSequencer : public app::Sequencer {
-public:
+  public:
     std::vector<std::string> calls;
     int openError = 0;
     int playError = 0;
@@ -133,7 +152,7 @@ public:
 };
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     AppTest();
     ~AppTest() override;
 

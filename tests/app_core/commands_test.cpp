@@ -1,13 +1,16 @@
+#include "app/core/commands.h"
+
+#include <algorithm>
+#include <cctype>
 #include <functional>
-#include <regex>
 
 #include "app/core/arg_vector.h"
-#include "app/core/commands.h"
 #include "app/core/enable_rules.h"
 #include "app/core/messages.h"
 #include "app/core/paths.h"
 #include "app/core/tool_commands.h"
 #include "tests/app_core/app_fixture.h"
+#include "tests/support/event_recorder.h"
 #include "tools/tool_table.h"
 
 namespace {
@@ -15,7 +18,7 @@ namespace {
 using app::Document;
 
 class Commands : public AppTest {
-protected:
+  protected:
     // A format 1 song of three tracks, the second named "Piano".
     std::string threeTracks() {
         return song("three.mid", SmfBuilder(1, 96)
@@ -32,6 +35,15 @@ protected:
                                      .noteOff(1, 64)
                                      .bytes());
     }
+    // dir/new%05d and the extension.
+    bool isOutputName(const std::string& a, const std::string& extension) const {
+        const std::string prefix = dir.path() + "/new";
+        if (a.size() != prefix.size() + 5 + extension.size() || a.rfind(prefix, 0) != 0)
+            return false;
+        for (size_t i = prefix.size(); i < prefix.size() + 5; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(a[i]))) return false;
+        return a.compare(a.size() - extension.size(), extension.size(), extension) == 0;
+    }
     // Runs the command and returns its tool arguments after argv[0] with
     // the document and the output replaced by IN and OUT.
     std::vector<std::string> argsOf(int id, Document& document,
@@ -39,12 +51,9 @@ protected:
         app::programArgVector().reset("none");
         EXPECT_TRUE(app::runDocumentCommand(workspace, document, id)) << id;
         std::vector<std::string> args = lastArgs();
-        const std::regex output(std::regex_replace(dir.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                                                   R"(\$&)") +
-                                "/new[0-9]{5}\\" + extension);
         for (std::string& a : args) {
             if (a == document.path()) a = "IN";
-            if (std::regex_match(a, output)) a = "OUT";
+            if (isOutputName(a, extension)) a = "OUT";
         }
         return args;
     }
@@ -75,13 +84,23 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
          },
          {"sqramp", "-channel", "3", "-sv", "0", "-ev", "120", "-st", "960u", "-et", "8b", "IN",
           "OUT"}},
-        {32783, [](FakeHost& h) { h.fade = app::FadeValues{"0:00", "0:10", {}, {}, 0, 100, 0}; },
+        {32783,
+         [](FakeHost& h) { h.fade = app::FadeValues{"0:00", "0:10", {}, {}, 0, 100, 0}; },
          {"sqramp", "-sv", "0", "-ev", "100", "-st", "0:00", "-et", "0:10", "IN", "OUT"}},
-        {32789, [](FakeHost& h) { h.volume = app::VolumeValues{true, "80%", 0}; },
+        {32789,
+         [](FakeHost& h) {
+             h.volume = app::VolumeValues{true, "80%", 0};
+         },
          {"sqshift", "-vel", "=80%", "IN", "OUT"}},
-        {32789, [](FakeHost& h) { h.volume = app::VolumeValues{false, "120", 16}; },
+        {32789,
+         [](FakeHost& h) {
+             h.volume = app::VolumeValues{false, "120", 16};
+         },
          {"sqshift", "-channel", "16", "-vol", "=120%", "IN", "OUT"}},
-        {32790, [](FakeHost& h) { h.cut = app::CutValues{1050, 61500}; },
+        {32790,
+         [](FakeHost& h) {
+             h.cut = app::CutValues{1050, 61500};
+         },
          {"sqslice", "-from", "1.050", "-till", "61.500", "IN", "OUT"}},
         {32792,
          [](FakeHost& h) {
@@ -92,9 +111,9 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              v.loop = 2;
              h.controllers = v;
          },
-         {"sqsweep", "-channel", "1", "-ctrl", "7", "-startms", "0", "-endms", "2147483647",
-          "-steptime", "250", "-initvalue", "0", "-minvalue", "100", "-maxvalue", "10", "-step",
-          "1", "-loopreverse", "IN", "OUT"}},
+         {"sqsweep",    "-channel",  "1",   "-ctrl",        "7",  "-startms",  "0",   "-endms",
+          "2147483647", "-steptime", "250", "-initvalue",   "0",  "-minvalue", "100", "-maxvalue",
+          "10",         "-step",     "1",   "-loopreverse", "IN", "OUT"}},
         {32792,
          [](FakeHost& h) {
              app::ControllerValues v;
@@ -105,20 +124,39 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              v.loop = 1;
              h.controllers = v;
          },
-         {"sqsweep", "-channel", "1", "-ctrl", "-1", "-startms", "0", "-endms", "2147483647",
-          "-steptime", "250", "-initvalue", "0", "-minvalue", "0", "-maxvalue", "127", "-rstep",
-          "-maxrstep", "9", "-rdir", "-loop", "IN", "OUT"}},
-        {32816, [](FakeHost& h) { h.order = std::vector<int>{1, 3, 2}; },
+         {"sqsweep",   "-channel",  "1",          "-ctrl",     "-1",  "-startms",
+          "0",         "-endms",    "2147483647", "-steptime", "250", "-initvalue",
+          "0",         "-minvalue", "0",          "-maxvalue", "127", "-rstep",
+          "-maxrstep", "9",         "-rdir",      "-loop",     "IN",  "OUT"}},
+        {32816,
+         [](FakeHost& h) {
+             h.order = std::vector<int>{1, 3, 2};
+         },
          {"sqorder", "-order", "1", "3", "2", "IN", "OUT"}},
-        {32827, [](FakeHost& h) { h.humanize = app::HumanizeValues{false, true, 9}; },
+        {32827,
+         [](FakeHost& h) {
+             h.humanize = app::HumanizeValues{false, true, 9};
+         },
          {"sqloosen", "-vel", "-level", "10", "IN", "OUT"}},
-        {32827, [](FakeHost& h) { h.humanize = app::HumanizeValues{true, true, 2}; },
+        {32827,
+         [](FakeHost& h) {
+             h.humanize = app::HumanizeValues{true, true, 2};
+         },
          {"sqloosen", "-time", "-vel", "-level", "3", "IN", "OUT"}},
-        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"+2 (note up)", 1}; },
+        {32829,
+         [](FakeHost& h) {
+             h.transpose = app::TransposeValues{"+2 (note up)", 1};
+         },
          {"sqshift", "-channel", "1-9", "11-16", "-note", "+2", "IN", "OUT"}},
-        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"-12 (octave lower)", 0}; },
+        {32829,
+         [](FakeHost& h) {
+             h.transpose = app::TransposeValues{"-12 (octave lower)", 0};
+         },
          {"sqshift", "-note", "-12", "IN", "OUT"}},
-        {32829, [](FakeHost& h) { h.transpose = app::TransposeValues{"5", 11}; },
+        {32829,
+         [](FakeHost& h) {
+             h.transpose = app::TransposeValues{"5", 11};
+         },
          {"sqshift", "-channel", "10", "-note", "+5", "IN", "OUT"}},
         {32836,
          [](FakeHost& h) {
@@ -129,23 +167,41 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              h.channelMap = map;
          },
          {"sqroute", "-map", "1", "2", "-map", "10", "11", "IN", "OUT"}},
-        {32838, [](FakeHost& h) { h.chords = app::ChordValues{2, 1}; },
+        {32838,
+         [](FakeHost& h) {
+             h.chords = app::ChordValues{2, 1};
+         },
          {"sqharmony", "-half", "-text", "IN", "OUT"}},
-        {32838, [](FakeHost& h) { h.chords = app::ChordValues{1, 0}; },
+        {32838,
+         [](FakeHost& h) {
+             h.chords = app::ChordValues{1, 0};
+         },
          {"sqharmony", "-lyric", "IN", "OUT"}},
         {32840, {}, {"sqparts", "-name", "-drum", "IN", "OUT"}},
         {32842, {}, {"sqparts", "-name", "-program", "IN", "OUT"}},
         {32846, {}, {"sqclick", "IN", "OUT"}},
-        {32847, [](FakeHost& h) { h.resolution = "480 ppq"; },
+        {32847,
+         [](FakeHost& h) { h.resolution = "480 ppq"; },
          {"sqclone", "-resolution", "480", "IN", "OUT"}},
         {32854,
-         [](FakeHost& h) { h.stretch = app::StretchValues{true, 80, 2, " 1 0 ", "x"}; },
+         [](FakeHost& h) {
+             h.stretch = app::StretchValues{true, 80, 2, " 1 0 ", "x"};
+         },
          {"sqlength", "-channel", "2", "-stretch", "80%", "-min", "10", "IN", "OUT"}},
-        {32854, [](FakeHost& h) { h.stretch = app::StretchValues{false, -20, 0, "0", "300"}; },
+        {32854,
+         [](FakeHost& h) {
+             h.stretch = app::StretchValues{false, -20, 0, "0", "300"};
+         },
          {"sqlength", "-increment", "-20", "-max", "300", "IN", "OUT"}},
-        {32858, [](FakeHost& h) { h.setup = app::SetupValues{true, true, true}; },
+        {32858,
+         [](FakeHost& h) {
+             h.setup = app::SetupValues{true, true, true};
+         },
          {"sqprime", "-setup", "-init", "-gm", "-xg", "-gs", "IN", "OUT"}},
-        {32858, [](FakeHost& h) { h.setup = app::SetupValues{false, false, true}; },
+        {32858,
+         [](FakeHost& h) {
+             h.setup = app::SetupValues{false, false, true};
+         },
          {"sqprime", "-setup", "-init", "-gs", "IN", "OUT"}},
     };
     for (const Case& c : cases) {
@@ -278,18 +334,37 @@ TEST_F(Commands, FormatZeroRunsTheMergeAndOpensItsOutputModified) {
 
 TEST_F(Commands, AToolThatLeavesNoOutputLeavesNoDocument) {
     Document& doc = openDocument(threeTracks());
-    host.humanize = app::HumanizeValues{};
-    app::runDocumentCommand(workspace, doc, 32827);  // no such tool in this build, or a failure
-    if (tool::findTool("sqloosen")) GTEST_SKIP() << "the tool exists and writes its output";
+    app::FadeValues fade;
+    fade.start = "not a time";
+    fade.end = "neither";
+    host.fade = fade;
+    app::runDocumentCommand(workspace, doc, 32783);
     EXPECT_EQ(workspace.documents().size(), 1u);
     EXPECT_EQ(host.messages, Args{app::text::kOperationFailed});
 }
 
-TEST_F(Commands, RepairWithoutOutputReportsAValidFileInTheStatusBar) {
-    if (tool::findTool("sqmend")) GTEST_SKIP() << "needs a repair that writes nothing";
+TEST_F(Commands, RepairOfAValidFileSaysSoInTheStatusBar) {
     Document& doc = openDocument(threeTracks());
     app::runDocumentCommand(workspace, doc, 32780);
     EXPECT_EQ(host.statuses, Args{app::text::kRepairNotNeeded});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(workspace.documents().size(), 1u);
+}
+
+TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
+    Bytes junk = SmfBuilder(1, 96).track().track().trackLength(6000).noEndOfTrack().bytes();
+    junk.insert(junk.end(), 6000, 0xFF);
+    Document& doc = openDocument(song("junk.mid", junk));
+    app::runDocumentCommand(workspace, doc, 32780);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    EXPECT_TRUE(workspace.documents().back()->modified());
+    EXPECT_EQ(host.messages, Args{"Warning: much data lost during conversion."});
+
+    host.messages.clear();
+    Bytes shortTrack = SmfBuilder(0, 96).noteOn(0, 60, 90).trackLength(100).bytes();
+    Document& small = openDocument(song("short.mid", shortTrack));
+    app::runDocumentCommand(workspace, small, 32780);
+    EXPECT_EQ(workspace.documents().size(), 4u);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -312,8 +387,8 @@ TEST_F(Commands, ResolutionIsCheckedBeforeTheTool) {
 }
 
 TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
-    Document& with = openDocument(
-        song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
+    Document& with =
+        openDocument(song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
     app::runDocumentCommand(workspace, with, 32848);
     EXPECT_EQ(host.messages, Args{"Copyright:\n\n(c) 1999 Someone"});
 
@@ -321,12 +396,14 @@ TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
     host.text = "(c) 2026 Me";
     const Args args = argsOf(32848, without);
     EXPECT_EQ(args, (Args{"sqnotice", "-c", "(c) 2026 Me", "OUT"}));
+    // The tool changed the copy; the document's file stays as it was.
     const std::string copy = app::programArgVector()[3];
-    // The copy is the document's bytes before the tool changes it.
-    if (!tool::findTool("sqnotice")) {
-        EXPECT_EQ(readFileBytes(copy), readFileBytes(without.path()));
-        EXPECT_EQ(workspace.documents().back()->path(), copy);
-    }
+    ASSERT_EQ(workspace.documents().back()->path(), copy);
+    EXPECT_EQ(workspace.documents().back()->facts().copyright, "(c) 2026 Me");
+    EXPECT_TRUE(workspace.documents().back()->modified());
+    Document reread;
+    ASSERT_TRUE(reread.open(without.path()));
+    EXPECT_EQ(reread.facts().copyright, "");
 }
 
 TEST_F(Commands, ReplaceNotesUsesTheRulesFileInTheStateFolder) {
@@ -359,6 +436,24 @@ TEST_F(Commands, MuteCallsTheToolEntryDirectlyWithoutALogLine) {
     EXPECT_TRUE(workspace.documents().back()->modified());
 }
 
+TEST_F(Commands, MuteRunsTheMuteToolOnACopy) {
+    Document& doc = openDocument(threeTracks());
+    app::MuteValues values;
+    values.method = 2;  // delete notes
+    values.channels[0] = true;
+    host.mute = values;
+    app::runDocumentCommand(workspace, doc, 32856);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    const Document& output = *workspace.documents().back();
+    const std::vector<std::string> events = recordEvents(output.path());
+    const auto noteOf = [&](const char* text) {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.find(text) != std::string::npos; });
+    };
+    EXPECT_FALSE(noteOf("noteOn 0 60"));
+    EXPECT_TRUE(noteOf("noteOn 1 64"));
+}
+
 struct RuleCase {
     const char* name;
     Bytes bytes;
@@ -372,20 +467,33 @@ TEST_F(Commands, EnableRulesFollowTheDocument) {
     SmfBuilder trim(0, 480);
     trim.noteOn(0, 60, 100).delta(1).noteOff(0, 60).delta(961).endOfTrack();
     const RuleCase cases[] = {
-        {"format 1 with three tracks", readFileBytes(threeTracks()), "r1.mid",
+        {"format 1 with three tracks",
+         readFileBytes(threeTracks()),
+         "r1.mid",
          {32773, 32783, 32816, 32819, 32850, 32780, 32785, 32835},
          {32774, 32782, 32796, 32797, 32802, 32833}},
-        {"format 1 with two tracks", SmfBuilder(1, 96).track().track().bytes(), "r2.mid",
-         {32773}, {32816}},
+        {"format 1 with two tracks",
+         SmfBuilder(1, 96).track().track().bytes(),
+         "r2.mid",
+         {32773},
+         {32816}},
         {"format 0", SmfBuilder(0, 96).noteOn(0, 1, 1).bytes(), "r3.mid", {32774}, {32773}},
-        {"not a song", {'x', 'y'}, "r4.mid", {32780, 32785, 32788, 32804, 32834},
+        {"not a song",
+         {'x', 'y'},
+         "r4.mid",
+         {32780, 32785, 32788, 32804, 32834},
          {32773, 32774, 32776, 32783, 32803, 32819, 32835, 32850}},
         {"a text", {'x', 'y'}, "r5.txt", {32833, 32835, 32834}, {32780, 32785, 32783}},
-        {"karaoke", SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes(),
-         "r6.kar", {32796}, {32797}},
+        {"karaoke",
+         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes(),
+         "r6.kar",
+         {32796},
+         {32797}},
         {"lyrics", SmfBuilder(0, 96).text(5, "la").bytes(), "r7.mid", {32797}, {32796}},
         {"karaoke texts without lyrics",
-         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(1, "@Tx").bytes(), "r10.kar", {},
+         SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(1, "@Tx").bytes(),
+         "r10.kar",
+         {},
          {32796, 32797}},
         {"riff", SmfBuilder(0, 96).prefix(riff).bytes(), "r8.rmi", {32782}, {}},
         {"a long pause", trim.bytes(), "r9.mid", {32802}, {}},
@@ -417,7 +525,7 @@ TEST_F(Commands, EveryCommandHasARuleAndAHandler) {
 }
 
 class Medley : public Commands {
-protected:
+  protected:
     std::vector<std::string> songs(int count, int format = 0) {
         std::vector<std::string> paths;
         for (int i = 0; i < count; ++i) {
@@ -495,9 +603,106 @@ TEST_F(Medley, AFormatTwoSongCannotJoin) {
     host.medleySongs = songs(1);
     host.medleySongs.push_back(song("f2.mid", SmfBuilder(2, 96).track().noteOn(0, 1, 1).bytes()));
     app::runMedley(workspace);
-    EXPECT_EQ(host.messages, Args{"conversion of midi version to type 0 failed for " +
-                                  dir.file("f2.mid") + "\n"});
+    EXPECT_EQ(host.messages,
+              Args{"conversion of midi version to type 0 failed for " + dir.file("f2.mid") + "\n"});
     EXPECT_EQ(host.opened, Args{dir.file("f2.mid")});
+}
+
+}  // namespace
+
+namespace {
+
+// Every document command, with every dialog answered, leaves the document's
+// own file as it was.
+TEST_F(Commands, NoCommandChangesTheSourceDocument) {
+    const Bytes bytes = SmfBuilder(1, 96)
+                            .track()
+                            .text(2, "")
+                            .tempo(500000)
+                            .text(5, "la")
+                            .track()
+                            .text(3, "Piano")
+                            .control(0, 0, 8)
+                            .program(0, 1)
+                            .noteOn(0, 60, 90)
+                            .delta(960)
+                            .noteOff(0, 60)
+                            .delta(2000)
+                            .endOfTrack()
+                            .track()
+                            .noteOn(9, 36, 90)
+                            .delta(96)
+                            .noteOff(9, 36)
+                            .bytes();
+    const std::string path = song("source.mid", bytes);
+    Document& doc = openDocument(path);
+    host.fade = app::FadeValues{"0:00", "0:01", {}, {}, 0, 100, 0};
+    host.volume = app::VolumeValues{};
+    host.cut = app::CutValues{0, 500};
+    host.controllers = app::ControllerValues{};
+    host.humanize = app::HumanizeValues{};
+    host.transpose = app::TransposeValues{};
+    host.resolution = "480";
+    host.chords = app::ChordValues{};
+    host.stretch = app::StretchValues{};
+    host.setup = app::SetupValues{};
+    host.text = "(c) test";
+    host.order = std::vector<int>{1, 3, 2};
+    host.channelMap = std::vector<int>{2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    host.titles = app::TrackTitleValues{{"A", "B", "C"}, true};
+    app::MuteValues mute;
+    mute.tracks[2] = true;
+    host.mute = mute;
+    host.karaoke = "cakewalk";
+    host.answer = app::Answer::No;
+    for (const app::DocumentCommand& command : app::documentCommands()) {
+        if (command.id == 32788) continue;  // Delete, which asks first
+        app::runDocumentCommand(workspace, doc, command.id);
+        EXPECT_EQ(readFileBytes(path), bytes) << command.id;
+        playback.stop();
+    }
+    EXPECT_GT(workspace.documents().size(), 10u);
+    for (size_t i = 1; i < workspace.documents().size(); ++i)
+        EXPECT_TRUE(workspace.documents()[i]->modified()) << workspace.documents()[i]->path();
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed slots of old would have cut the title at 255 characters and
+// run out of room for the order of more than 47 tracks.
+TEST_F(Commands, LongTitlesAndManyTracksReachTheToolsWhole) {
+    SmfBuilder b(1, 96);
+    for (int i = 1; i <= 60; ++i) b.track().text(3, "T" + std::to_string(i)).noteOn(0, i, 90);
+    Document& doc = openDocument(song("sixty.mid", b.bytes()));
+
+    const std::string longTitle(300, 'x');
+    app::TrackTitleValues titles{{}, true};
+    for (int i = 1; i <= 60; ++i) titles.titles.push_back("T" + std::to_string(i));
+    titles.titles[41] = longTitle;
+    host.titles = titles;
+    app::runDocumentCommand(workspace, doc, 32850);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    EXPECT_EQ(workspace.documents().back()->trackTitle(42), longTitle);
+
+    std::vector<int> order = {1};  // the first track stays where it is
+    for (int i = 60; i >= 2; --i) order.push_back(i);
+    host.order = order;
+    app::runDocumentCommand(workspace, doc, 32816);
+    ASSERT_EQ(workspace.documents().size(), 3u);
+    const Document& sorted = *workspace.documents().back();
+    EXPECT_EQ(sorted.trackTitle(1), "T1");
+    EXPECT_EQ(sorted.trackTitle(2), "T60");
+    EXPECT_EQ(sorted.trackTitle(60), "T2");
+}
+
+TEST_F(Commands, ResolutionChangeOpensTheConvertedSong) {
+    Document& doc = openDocument(threeTracks());
+    host.resolution = "480 ppq";
+    app::runDocumentCommand(workspace, doc, 32847);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    EXPECT_EQ(workspace.documents().back()->facts().resolution, 480);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "app/core/document.h"
+
 #include <sys/stat.h>
 #include <utime.h>
 
 #include "app/core/commands.h"
-#include "app/core/document.h"
 #include "app/core/messages.h"
 #include "tests/app_core/app_fixture.h"
 
@@ -15,7 +16,11 @@ class DocumentTest : public AppTest {};
 // 480 ticks per quarter at 120 bpm: 480 ticks are 500 ms.
 SmfBuilder songWithNoteEndingAt(uint32_t noteEndTicks, uint32_t songEndTicks) {
     SmfBuilder b(0, 480);
-    b.noteOn(0, 60, 100).delta(noteEndTicks).noteOff(0, 60).delta(songEndTicks - noteEndTicks).endOfTrack();
+    b.noteOn(0, 60, 100)
+        .delta(noteEndTicks)
+        .noteOff(0, 60)
+        .delta(songEndTicks - noteEndTicks)
+        .endOfTrack();
     return b;
 }
 
@@ -23,8 +28,11 @@ TEST_F(DocumentTest, TextDocumentsAreKnownByTheirLastExtension) {
     const struct {
         const char* name;
         bool text;
-    } cases[] = {{"song.TXT", true}, {"song.txt", true}, {"song.txt.mid", false},
-                 {"song", false},    {"a.txt.d/song", false}};
+    } cases[] = {{"song.TXT", true},
+                 {"song.txt", true},
+                 {"song.txt.mid", false},
+                 {"song", false},
+                 {"a.txt.d/song", false}};
     for (const auto& c : cases) EXPECT_EQ(app::isTextFileName(c.name), c.text) << c.name;
 
     const std::string path = song("notes.TXT", {'h', 'i'});
@@ -39,8 +47,9 @@ TEST_F(DocumentTest, AFileThatIsNoSongOpensWithTheErrorText) {
     EXPECT_EQ(document.errorText(), "Not a valid midi file");
 }
 
-TEST_F(DocumentTest, AMissingFileOpensNoDocument) {
+TEST_F(DocumentTest, AMissingFileOrAFolderOpensNoDocument) {
     EXPECT_EQ(workspace.open(dir.file("absent.mid")), nullptr);
+    EXPECT_EQ(workspace.open(dir.path()), nullptr);
     EXPECT_TRUE(host.opened.empty());
 }
 
@@ -87,8 +96,7 @@ TEST_F(DocumentTest, InitialTempoIsTruncatedAndDefaultsTo120) {
 // Song end exactly 1000 ms after the last note: no long pause; 1001 ms: one.
 TEST_F(DocumentTest, LongPauseAtEndNeedsMoreThanASecond) {
     // 480 ticks = 500 ms, so 960 ticks are 1000 ms; the next tick is past it.
-    Document& exact =
-        openDocument(song("exact.mid", songWithNoteEndingAt(480, 480 + 960).bytes()));
+    Document& exact = openDocument(song("exact.mid", songWithNoteEndingAt(480, 480 + 960).bytes()));
     EXPECT_EQ(exact.facts().songLengthMs, 1500u);
     EXPECT_FALSE(exact.longPauseAtEnd());
     Document& longer =
@@ -111,8 +119,7 @@ TEST_F(DocumentTest, LyricsBecomeTimedItemsWithUniformLineEnds) {
     EXPECT_EQ(f.lyricsBlock, "Hello\r\nworld\r\n");
     const auto& items = document.textItems();
     ASSERT_EQ(items.size(), 3u);
-    const app::TextItem expected[] = {
-        {0, 5, 0, 3, 0}, {500, 5, 3, 2, 0}, {1000, 5, 7, 5, 1}};
+    const app::TextItem expected[] = {{0, 5, 0, 3, 0}, {500, 5, 3, 2, 0}, {1000, 5, 7, 5, 1}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(items[i].time, expected[i].time) << i;
         EXPECT_EQ(items[i].kind, expected[i].kind) << i;
@@ -218,7 +225,9 @@ TEST_F(DocumentTest, AFileChangedOutsideIsReadAgainWithAMessage) {
     EXPECT_TRUE(host.messages.empty());
 
     writeFile(path, SmfBuilder(0, 96).tempo(1000000).bytes());
-    struct utimbuf times {1000, 1000};
+    struct utimbuf times {
+        1000, 1000
+    };
     ::utime(path.c_str(), &times);
     workspace.checkModifiedOutside(document);
     EXPECT_EQ(host.messages,
@@ -228,6 +237,17 @@ TEST_F(DocumentTest, AFileChangedOutsideIsReadAgainWithAMessage) {
     EXPECT_EQ(document.trackInfoCache, "kept");
     workspace.checkModifiedOutside(document);  // the new time is stored
     EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(DocumentTest, AReloadThatFailsKeepsTheLastFacts) {
+    const std::string path = song("spoilt.mid", SmfBuilder(0, 96).tempo(1000000).bytes());
+    Document& document = openDocument(path);
+    writeFile(path, {'j', 'u', 'n', 'k'});
+    struct utimbuf times {2000, 2000};
+    ::utime(path.c_str(), &times);
+    workspace.checkModifiedOutside(document);
+    EXPECT_EQ(document.errorText(), "Not a valid midi file");
+    EXPECT_EQ(document.facts().initialTempo, 60);
 }
 
 TEST_F(DocumentTest, DeleteAsksAndClosesTheDocument) {

@@ -95,7 +95,7 @@ TEST_F(ToolBridge, AnUnwritableFolderSendsOutputsToThePrivateTemporaryFolder) {
 
 TEST_F(ToolBridge, TheLogLivesInTheStateFolderAndGrows) {
     EXPECT_EQ(app::logPath(), dir.file("state") + "/velutto.log");
-    app::AppendLog("*** New VELUTTO session ***\n");
+    app::AppendLog(app::kNewSessionLine);
     app::AppendLog("sqmerge a.mid b.mid\n");
     EXPECT_EQ(log(), "*** New VELUTTO session ***\nsqmerge a.mid b.mid\n");
 }
@@ -107,9 +107,14 @@ TEST_F(ToolBridge, AnUnwritableLogIsSkipped) {
 }
 
 TEST_F(ToolBridge, RunToolLogsTheLineAndRunsTheToolInProcess) {
-    const std::string in =
-        song("two.mid", SmfBuilder(1, 96).track().tempo(500000).track().noteOn(0, 60, 90)
-                            .delta(96).noteOff(0, 60).bytes());
+    const std::string in = song("two.mid", SmfBuilder(1, 96)
+                                               .track()
+                                               .tempo(500000)
+                                               .track()
+                                               .noteOn(0, 60, 90)
+                                               .delta(96)
+                                               .noteOff(0, 60)
+                                               .bytes());
     ArgVector args;
     args.reset("sqmerge");
     args.add(in);
@@ -144,8 +149,11 @@ TEST_F(ToolBridge, TheXdgFoldersAreUsedWithoutOverrides) {
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(PrivateTempDir, IsOnlyForThisUser) {
+class PrivateTempDir : public AppTest {};
+
+TEST_F(PrivateTempDir, IsOnlyForThisUser) {
     const std::string folder = app::privateTempDir();
+    EXPECT_EQ(folder, dir.file("velutto"));
     ASSERT_FALSE(folder.empty());
     struct stat info {};
     ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
@@ -155,13 +163,30 @@ TEST(PrivateTempDir, IsOnlyForThisUser) {
     EXPECT_EQ(app::tempFile("trkinfo.tmp"), folder + "/trkinfo.tmp");
 }
 
-TEST(PrivateTempDir, IsMadeAgainWhenItWasRemoved) {
+TEST_F(PrivateTempDir, IsMadeAgainWhenItWasRemoved) {
     const std::string folder = app::privateTempDir();
     std::filesystem::remove_all(folder);
     const std::string again = app::privateTempDir();
     struct stat info {};
     ASSERT_EQ(::lstat(again.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(PrivateTempDir, AFolderOthersCanEnterIsNotUsed) {
+    std::filesystem::create_directory(dir.file("velutto"));
+    ::chmod(dir.file("velutto").c_str(), 0777);
+    const std::string folder = app::privateTempDir();
+    EXPECT_NE(folder, dir.file("velutto"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(PrivateTempDir, ALinkIsNotFollowed) {
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    ::chmod(dir.file("elsewhere").c_str(), 0700);
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("velutto"));
+    EXPECT_NE(app::privateTempDir(), dir.file("velutto"));
 }
 
 }  // namespace

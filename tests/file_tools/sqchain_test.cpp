@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
@@ -10,8 +10,19 @@ namespace {
 
 const std::string kMarker = "text 6 marker '-- midi file added by sqchain --'";
 
+// Drops the progress lines ("42 %\r") from what a tool wrote.
 std::string withoutProgress(const std::string& text) {
-    return std::regex_replace(text, std::regex("[0-9]+ *%\r"), "");
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\r', start);
+        const std::string piece = text.substr(start, end == std::string::npos ? end : end - start);
+        const bool progress = end != std::string::npos && !piece.empty() && piece.back() == '%';
+        if (!progress) kept += piece + (end == std::string::npos ? "" : "\r");
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return kept;
 }
 
 // The lines of a file's events that hold one of the words, without the
@@ -119,10 +130,9 @@ TEST_F(SqchainTest, PrecedesEverySongWithAMarkerAndDefaultSettings) {
         expected.push_back(std::to_string(start) + " noteOn 4 60 100");
         expected.push_back(std::to_string(start + 96) + " noteOff 4 60 0");
     }
+    expected.push_back("384 endOfTrack");
     expected.push_back("endOfFile");
-    std::vector<std::string> events = recordEvents(out(), 0, nullptr, false);
-    std::erase_if(events, [](const std::string& line) { return line.ends_with(" endOfTrack"); });
-    EXPECT_EQ(events, expected);
+    EXPECT_EQ(recordEvents(out(), 0, nullptr, false), expected);
 }
 
 TEST_F(SqchainTest, SysexCountsAsSoundingAndIsCopied) {
@@ -165,6 +175,11 @@ TEST_F(SqchainTest, RefusesInputsItCannotJoinWithoutWritingAnything) {
         EXPECT_EQ(withoutProgress(r.err), c.err);
         EXPECT_FALSE(fileExists(out()));
     }
+    const ToolResult many = chain(std::vector<std::string>(53, a));
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "too many input files (at most 52)\n");
+    EXPECT_FALSE(fileExists(out()));
+
     const ToolResult same = runTool({"sqchain", a, out(), out()});
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.err, "cannot convert midi to one of the input files\n");

@@ -86,6 +86,16 @@ TEST_F(SqmendTest, AValidFileWithRunningStatusSysexAndLongMetaIsOk) {
     EXPECT_FALSE(fileExists("out.mid"));
 }
 
+TEST_F(SqmendTest, AValidFileWhoseEventsHoldChunkNamesAndEndPatternsIsOk) {
+    SmfBuilder song(1, 96);
+    song.track().meta(0x7F, {0x00, 0xFF, 0x2F, 0x00, 0x01}).text(1, "MTrk and MThd");
+    song.track().runningStatus(true).control(0, 0, 1).delta(0x3FAF).control(0, 0, 2);
+    song.noteOn(0, 60, 100).text(5, "SNio").delta(10).noteOff(0, 60);
+    const ToolResult r = mend(song.bytes());
+    EXPECT_EQ(r.out, "in.mid is ok.\n");
+    EXPECT_FALSE(fileExists("out.mid"));
+}
+
 struct RepairCase {
     const char* what;
     std::function<Bytes()> input;
@@ -223,6 +233,46 @@ const RepairCase kRepairs[] = {
          return b.delta(96).noteOff(0, 60).bytes();
      },
      [](const Bytes&) { return std::string("in.mid: remove incomplete sysex command\n"); }, valid},
+    {"a sysex without any F7 behind it ends the track's events",
+     [] { return songBuilder().raw({0x00, 0xF0, 0x03, 0x41, 0x10, 0x42}).noEndOfTrack().bytes(); },
+     [](const Bytes&) {
+         return std::string(
+             "in.mid: remove incomplete sysex command\nin.mid: Missing end of track added.\n");
+     },
+     valid},
+    {"a meta event longer than its track ends the track's events",
+     [] { return songBuilder().raw({0x00, 0xFF, 0x01, 0x40, 'a', 'b'}).noEndOfTrack().bytes(); },
+     [](const Bytes&) {
+         return std::string(
+             "in.mid: Warning - 6 bytes lost.\nin.mid: Missing end of track added.\n");
+     },
+     valid},
+    {"events too long for the event buffer are copied whole",
+     [] {
+         Bytes body(3000, 0x11);
+         body.push_back(0xF7);
+         return songBuilder().sysex(body).text(1, std::string(2000, 't')).noEndOfTrack().bytes();
+     },
+     [](const Bytes&) { return std::string("in.mid: Missing end of track added.\n"); },
+     [] {
+         Bytes body(3000, 0x11);
+         body.push_back(0xF7);
+         return songBuilder().sysex(body).text(1, std::string(2000, 't')).bytes();
+     }},
+    {"bytes between the header and the first track lengthen the header",
+     [] {
+         const Bytes b = valid();
+         return inserted(b, 14, {0, 0});
+     },
+     [](const Bytes&) { return std::string("in.mid: length of header updated\n"); },
+     [] { return songBuilder().headerExtra({0, 0}).bytes(); }},
+    {"a format beyond 2 is set by the number of tracks",
+     [] {
+         Bytes b = valid();
+         b[9] = 7;
+         return b;
+     },
+     [](const Bytes&) { return std::string("in.mid: midi type updated: 1\n"); }, valid},
 };
 
 TEST_F(SqmendTest, RepairsEachListedFaultIntoAReadableFile) {

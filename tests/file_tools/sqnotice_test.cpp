@@ -70,6 +70,27 @@ TEST_F(SqnoticeTest, AddsTheNoticeAtTheStartOfTrack1AndKeepsEverythingElse) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST_F(SqnoticeTest, LeavesAnotherRunsTemporaryFileAlone) {
+    const std::string path = song("song.mid", songWithCopyrights({}).bytes());
+    writeFile(dir_.file("temp0000.mid"), {1, 2, 3});
+    EXPECT_EQ(runTool({"sqnotice", "-c", "Mine", path}).status, 0);
+    EXPECT_EQ(readFileBytes(dir_.file("temp0000.mid")), (Bytes{1, 2, 3}));
+    EXPECT_EQ(folderContents(dir_.path()), (std::vector<std::string>{"song.mid", "temp0000.mid"}));
+}
+
+TEST_F(SqnoticeTest, ChangesTheFileALinkPointsToAndKeepsTheLink) {
+    TempDir elsewhere;
+    const std::string real = elsewhere.file("real.mid");
+    writeFile(real, songWithCopyrights({}).bytes());
+    const std::string link = dir_.file("link.mid");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+
+    EXPECT_EQ(runTool({"sqnotice", "-c", "Linked", link}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(eventsWithoutChunkLengths(real).at(1), "1 0 text 2 copyright 'Linked'");
+    EXPECT_EQ(folderContents(elsewhere.path()), std::vector<std::string>{"real.mid"});
+}
+
 TEST_F(SqnoticeTest, AnEmptyTextAddsNothing) {
     const std::string path = song("song.mid", songWithCopyrights({}).bytes());
     const std::vector<std::string> before = eventsWithoutChunkLengths(path);

@@ -74,6 +74,12 @@ TEST(MidiWriter, EncodesEventsWithRunningStatusForNotesOnly) {
              w.addDelta(5);
          },
          {0x05, 0xFF, 0x2F, 0x00}},
+        {"a delta beyond 28 bits becomes the longest one",
+         [](MidiWriter& w) {
+             w.addDelta(0x10000005);
+             w.noteOn(0, 60, 1);
+         },
+         {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 1, 0x00, 0xFF, 0x2F, 0x00}},
         {"time signature 6/8",
          [](MidiWriter& w) { w.timeSignature(6, 8, 24, 8); },
          {0x00, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08, 0x00, 0xFF, 0x2F, 0x00}},

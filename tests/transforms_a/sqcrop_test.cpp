@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/support/event_recorder.h"
 #include "tests/transforms_a/transform_run.h"
 
@@ -20,12 +18,8 @@ SmfBuilder paddedSong() {
 
 // The lines of a song with every tick t replaced by what a function makes of it.
 std::vector<std::string> moved(std::vector<std::string> lines, const std::function<long(long)>& f) {
-    const std::regex event("^(\\d+) (\\d+) (.*)$");
-    for (std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, event))
-            line = m[1].str() + " " + std::to_string(f(std::stol(m[2]))) + " " + m[3].str();
-    }
+    for (std::string& line : lines)
+        if (const auto e = parseEventLine(line)) line = eventLine(e->track, f(e->tick), e->what);
     return lines;
 }
 
@@ -33,9 +27,8 @@ TEST(Sqcrop, TrimsBothEndsByDefaultAndLosesNoEvent) {
     Transform t("sqcrop", paddedSong());
     ASSERT_EQ(t.result.status, 0) << t.result.err;
     EXPECT_EQ(t.result.out, "output written to " + t.out + "\n");
-    EXPECT_EQ(t.output(), moved(t.input(), [](long tick) {
-                  return std::clamp(tick, 960L, 10000L) - 960;
-              }));
+    EXPECT_EQ(t.output(),
+              moved(t.input(), [](long tick) { return std::clamp(tick, 960L, 10000L) - 960; }));
     EXPECT_EQ(linesWith(t.output(), "endOfTrack"),
               (std::vector<std::string>{"1 9040 endOfTrack", "2 9040 endOfTrack"}));
 }
@@ -47,9 +40,8 @@ TEST(Sqcrop, TrimsOnlyTheEndAsked) {
     // Without trimming the end, the last event (a controller at 10500) bounds the song.
     Transform start("sqcrop", paddedSong(), {"-start"});
     ASSERT_EQ(start.result.status, 0);
-    EXPECT_EQ(start.output(), moved(start.input(), [](long tick) {
-                  return std::clamp(tick, 960L, 10500L) - 960;
-              }));
+    EXPECT_EQ(start.output(),
+              moved(start.input(), [](long tick) { return std::clamp(tick, 960L, 10500L) - 960; }));
 }
 
 TEST(Sqcrop, ReportsWhatCouldBeTrimmed) {
@@ -77,8 +69,7 @@ TEST(Sqcrop, AnAlreadyTrimmedSongIsCopiedUnchanged) {
     song.noteOn(0, 60, 1).delta(10).control(0, 1, 2).delta(10).noteOff(0, 60);
     Transform t("sqcrop", song);
     ASSERT_EQ(t.result.status, 0);
-    EXPECT_EQ(t.result.out,
-              t.in + " is already trimmed.\noutput written to " + t.out + "\n");
+    EXPECT_EQ(t.result.out, t.in + " is already trimmed.\noutput written to " + t.out + "\n");
     EXPECT_EQ(t.output(), t.input());
 }
 

@@ -1,17 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 #include "transforms/random.h"
 
 namespace {
-
-// Fixes the seed of the generator for one test and lets it go afterwards.
-struct FixedSeed {
-    explicit FixedSeed(uint32_t seed) { ToolRandom::fixSeed(seed); }
-    ~FixedSeed() { ToolRandom::fixSeed(std::nullopt); }
-};
 
 TEST(ToolRandom, IsTheLinearCongruentialGeneratorOfTheConventions) {
     ToolRandom random(1);
@@ -42,12 +34,9 @@ struct Timed {
 
 std::vector<Timed> timed(const std::vector<std::string>& lines, int track) {
     std::vector<Timed> found;
-    const std::regex event("^(\\d+) (\\d+) (.*)$");
-    for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, event) && std::stoi(m[1]) == track)
-            found.push_back({std::stol(m[2]), m[3]});
-    }
+    for (const std::string& line : lines)
+        if (const auto e = parseEventLine(line); e && e->track == track)
+            found.push_back({e->tick, e->what});
     return found;
 }
 
@@ -61,7 +50,7 @@ std::vector<long> expectedTicks(const std::vector<long>& source, ToolRandom& ran
         const long a = tick - previous;
         previous = tick;
         const long r = random.next();
-        const long d = drift < -sixteenth ? r % level
+        const long d = drift < -sixteenth  ? r % level
                        : drift > sixteenth ? -(r % level)
                                            : r % (2 * level) - level;
         if (d < 0 && a < -d) {
@@ -123,8 +112,8 @@ TEST(Sqloosen, VelocitiesStayValidNoteOns) {
                 continue;
             }
             const int v = std::clamp(velocity + random.next() % 20 - 10, 1, 127);
-            EXPECT_EQ(out[i].what, in[i].what.substr(0, in[i].what.rfind(' ') + 1) +
-                                       std::to_string(v));
+            EXPECT_EQ(out[i].what,
+                      in[i].what.substr(0, in[i].what.rfind(' ') + 1) + std::to_string(v));
             changed |= v != velocity;
         }
         EXPECT_TRUE(changed);

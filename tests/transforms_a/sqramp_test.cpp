@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 
 namespace {
@@ -21,19 +19,20 @@ SmfBuilder fourNotes() {
 // The velocities of the note events of one channel, in order.
 std::vector<std::string> velocities(const std::vector<std::string>& lines, int channel) {
     std::vector<std::string> found;
-    const std::regex note("^\\d+ (\\d+) note(On|Off) (\\d+) \\d+ (\\d+)$");
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, note) && std::stoi(m[3]) == channel)
-            found.push_back(m[1].str() + (m[2] == "On" ? " on " : " off ") + m[4].str());
+        const auto e = parseEventLine(line);
+        if (!e || !e->isNote() || e->values[0] != channel) continue;
+        found.push_back(std::to_string(e->tick) + (e->name == "noteOn" ? " on " : " off ") +
+                        std::to_string(e->values[2]));
     }
     return found;
 }
 
 // Lines with the velocities taken out: what the fade must not touch.
 std::vector<std::string> withoutVelocities(std::vector<std::string> lines) {
-    const std::regex velocity("(note(On|Off) \\d+ \\d+) \\d+$");
-    for (std::string& line : lines) line = std::regex_replace(line, velocity, "$1");
+    for (std::string& line : lines)
+        if (const auto e = parseEventLine(line); e && e->isNote())
+            line = line.substr(0, line.rfind(' '));
     return lines;
 }
 
@@ -42,9 +41,10 @@ TEST(Sqramp, FadesInOverTheWholeSongByDefault) {
     ASSERT_EQ(t.result.status, 0) << t.result.err;
     EXPECT_EQ(t.result.err,
               "fade all channels between unit 0 and unit 1920 from velocity 0% to 100%\n"
-              "output written to " + t.out + "\n");
+              "output written to " +
+                  t.out + "\n");
     // 1% per 19.2 ticks; a note-on never falls to 0.
-    const std::vector<std::string> expected = {"0 on 1",    "480 off 16", "480 on 25",
+    const std::vector<std::string> expected = {"0 on 1",     "480 off 16", "480 on 25",
                                                "960 off 32", "960 on 50",  "1440 off 48",
                                                "1440 on 75", "1920 off 64"};
     EXPECT_EQ(velocities(t.output(), 0), expected);
@@ -74,10 +74,9 @@ TEST(Sqramp, ClockTimesFollowTheTempoChanges) {
     EXPECT_EQ(t.result.err.substr(0, 81),
               "fade all channels between unit 960 and unit 1920 from velocity 100% to 50%\n"
               "output");
-    const std::vector<std::string> expected = {"0 on 100",  "480 off 0", "480 on 100",
-                                               "960 off 0", "960 on 100", "1440 off 0",
-                                               "1440 on 75", "1920 off 0", "1920 on 50",
-                                               "2400 off 0"};
+    const std::vector<std::string> expected = {
+        "0 on 100",   "480 off 0",  "480 on 100", "960 off 0",  "960 on 100",
+        "1440 off 0", "1440 on 75", "1920 off 0", "1920 on 50", "2400 off 0"};
     EXPECT_EQ(velocities(trackLines(t.output(), 2), 0), expected);
 }
 
@@ -134,10 +133,10 @@ TEST(Sqramp, RefusesRangesThatCannotBeFaded) {
         SmfBuilder song;
     };
     const Case cases[] = {
-        {{}, SmfBuilder(0, 96)},                       // no notes, no end time
-        {{"-et", "abc"}, fourNotes()},                 // not a time: refused by the option
-        {{"-et", "5"}, fourNotes()},                   // invalid: counts as tick 0
-        {{"-st", "1920u"}, fourNotes()},               // start at the end
+        {{}, SmfBuilder(0, 96)},          // no notes, no end time
+        {{"-et", "abc"}, fourNotes()},    // not a time: refused by the option
+        {{"-et", "5"}, fourNotes()},      // invalid: counts as tick 0
+        {{"-st", "1920u"}, fourNotes()},  // start at the end
     };
     for (const Case& c : cases) {
         Transform t("sqramp", c.song, c.options);
@@ -166,14 +165,17 @@ TEST(Sqramp, ParsesItsOptionsAsDocumented) {
         std::string err;  // a part of the message stream
     };
     const Case cases[] = {
-        {{"-channels", "0", "17"}, 0,
+        {{"-channels", "0", "17"},
+         0,
          "invalid channel number: 0 (should be 1-16)\ninvalid channel number: 17 (should be "
          "1-16)\nfade all channels"},
-        {{"-channels", "-fadein"}, 0,
+        {{"-channels", "-fadein"},
+         0,
          "option -channels needs one or more channel numbers (1-16)\nfade all"},
         // A missing percentage lets the next argument try the later options only.
         {{"-sv", "-fadein"}, 0, "option -sv needs start velocity percentage (0-100)\nfade"},
-        {{"-sv", "-time"}, 1,
+        {{"-sv", "-time"},
+         1,
          "option -sv needs start velocity percentage (0-100)\ninvalid option -time\n"},
         {{"-ev", "x"}, 1, "option -ev needs end velocity value (0-100)\ninvalid option x\n"},
         {{"-sv", "9999999999"}, 0, "invalid start velocity value 9999999999 (should be 0-100)\n"},
@@ -199,13 +201,14 @@ TEST(Sqramp, AFileNameAfterTheChannelsCountsAsAChannel) {
 TEST(Sqramp, StopsAtAReadErrorWithoutClaimingSuccess) {
     Bytes bytes = fourNotes().bytes();
     bytes.resize(bytes.size() - 6);
-    Transform t("sqramp", SmfBuilder(0, 96), {"-et", "960u"});
-    writeFile(t.in, bytes);
-    const ToolResult r = runTool({"sqramp", "-et", "960u", t.in, t.out});
+    TempDir dir;
+    writeFile(dir.file("in.mid"), bytes);
+    const ToolResult r =
+        runTool({"sqramp", "-et", "960u", dir.file("in.mid"), dir.file("out.mid")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("// error: "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("output written"), std::string::npos);
-    EXPECT_TRUE(fileExists(t.out));
+    EXPECT_TRUE(fileExists(dir.file("out.mid")));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "tests/transforms_a/transform_run.h"
 
 namespace {
@@ -20,19 +18,21 @@ SmfBuilder mixedSong() {
 // by what a function makes of them.
 std::vector<std::string> mapNotes(std::vector<std::string> lines,
                                   const std::function<std::pair<int, int>(int, int, int)>& f) {
-    const std::regex note("^(.* note(?:On|Off)) (\\d+) (\\d+) (\\d+)$");
     for (std::string& line : lines) {
-        std::smatch m;
-        if (!std::regex_match(line, m, note)) continue;
-        const int channel = std::stoi(m[2]);
-        const auto [number, velocity] = f(channel, std::stoi(m[3]), std::stoi(m[4]));
-        line = m[1].str() + " " + m[2].str() + " " + std::to_string(number) + " " +
-               std::to_string(velocity);
+        const auto e = parseEventLine(line);
+        if (!e || !e->isNote()) continue;
+        const long channel = e->values[0];
+        const auto [number, velocity] = f(int(channel), int(e->values[1]), int(e->values[2]));
+        line = eventLine(e->track, e->tick,
+                         e->name + " " + std::to_string(channel) + " " + std::to_string(number) +
+                             " " + std::to_string(velocity));
     }
     return lines;
 }
 
-int limited(int v) { return std::clamp(v, 0, 127); }
+int limited(int v) {
+    return std::clamp(v, 0, 127);
+}
 
 TEST(Sqshift, NoteAndVelocityOperationsChangeOnlyTheirValues) {
     struct Case {
@@ -40,17 +40,42 @@ TEST(Sqshift, NoteAndVelocityOperationsChangeOnlyTheirValues) {
         std::function<std::pair<int, int>(int, int, int)> expected;
     };
     const Case cases[] = {
-        {{"-note", "+12"}, [](int, int n, int v) { return std::pair{n + 12, v}; }},
-        {{"-note", "-200"}, [](int, int, int v) { return std::pair{0, v}; }},
-        {{"-note", "+200"}, [](int, int, int v) { return std::pair{127, v}; }},
-        {{"-note", "65"}, [](int, int, int v) { return std::pair{65, v}; }},
-        {{"-velocity", "-10%"}, [](int, int n, int v) { return std::pair{n, v - v / 10}; }},
-        {{"-velocity", "=50%"}, [](int, int n, int v) { return std::pair{n, v / 2}; }},
-        {{"-velocity", "+200"}, [](int, int n, int) { return std::pair{n, 127}; }},
+        {{"-note", "+12"},
+         [](int, int n, int v) {
+             return std::pair{n + 12, v};
+         }},
+        {{"-note", "-200"},
+         [](int, int, int v) {
+             return std::pair{0, v};
+         }},
+        {{"-note", "+200"},
+         [](int, int, int v) {
+             return std::pair{127, v};
+         }},
+        {{"-note", "65"},
+         [](int, int, int v) {
+             return std::pair{65, v};
+         }},
+        {{"-velocity", "-10%"},
+         [](int, int n, int v) {
+             return std::pair{n, v - v / 10};
+         }},
+        {{"-velocity", "=50%"},
+         [](int, int n, int v) {
+             return std::pair{n, v / 2};
+         }},
+        {{"-velocity", "+200"},
+         [](int, int n, int) {
+             return std::pair{n, 127};
+         }},
         {{"-velocity", "+30", "-channel", "2"},
-         [](int ch, int n, int v) { return std::pair{n, ch == 1 ? limited(v + 30) : v}; }},
+         [](int ch, int n, int v) {
+             return std::pair{n, ch == 1 ? limited(v + 30) : v};
+         }},
         {{"-ve", "-5", "-n", "+1"},
-         [](int, int n, int v) { return std::pair{n + 1, limited(v - 5)}; }},
+         [](int, int n, int v) {
+             return std::pair{n + 1, limited(v - 5)};
+         }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options = c.options;
@@ -71,6 +96,17 @@ TEST(Sqshift, AVelocityOfZeroStaysANoteOn) {
     EXPECT_NE(bytes.find("00 90 3C 00 0A 3C 00"), std::string::npos) << bytes;
 }
 
+TEST(Sqshift, WritesNoDataByteBeyondTheirRange) {
+    SmfBuilder song(0, 96);
+    song.channelEvent(0x90, {0x3C, 0xE0}).delta(10).channelEvent(0x80, {0x3C, 0x90});
+    song.channelEvent(0xB0, {0x07, 0xC8});
+    Transform t("sqshift", song, {"-q", "-note", "+1", "-volume", "+0"});
+    ASSERT_EQ(t.result.status, 0);
+    const std::string bytes = hex(readFileBytes(t.out));
+    EXPECT_NE(bytes.find("00 B0 07 64 00 90 3D 7F 0A 80 3D 7F 00 B0 07 7F"), std::string::npos)
+        << bytes;
+}
+
 TEST(Sqshift, VolumeOperationReachesChannelsWithoutVolumeEvents) {
     SmfBuilder song(1, 96);
     song.noteOn(0, 60, 1).noteOn(1, 61, 1).delta(10).control(1, 7, 80).noteOn(1, 62, 1);
@@ -82,8 +118,8 @@ TEST(Sqshift, VolumeOperationReachesChannelsWithoutVolumeEvents) {
     const Case cases[] = {
         // Inserted just before the first note of each channel in each track.
         {{"-volume", "=50%"},
-         {"1 0 control 0 7 50", "1 0 control 1 7 50", "1 10 control 1 7 40",
-          "2 0 control 2 7 60", "2 0 control 0 7 50"}},
+         {"1 0 control 0 7 50", "1 0 control 1 7 50", "1 10 control 1 7 40", "2 0 control 2 7 60",
+          "2 0 control 0 7 50"}},
         {{"-volume", "+10", "-channel", "1"},
          {"1 0 control 0 7 110", "1 0 control 1 7 100", "1 10 control 1 7 80",
           "2 0 control 2 7 120", "2 0 control 0 7 110"}},
@@ -140,7 +176,8 @@ TEST(Sqshift, AnswersWrongUseWithItsMessages) {
         std::string out;  // the start of standard output
     };
     const std::string usage = "SqShift modifies notes,velocity,volume by a given factor\n";
-    const std::string none = "one of the options -velocity or -volume or -note must be specified!\n";
+    const std::string none =
+        "one of the options -velocity or -volume or -note must be specified!\n";
     const Case cases[] = {
         {{"-v", "+1"}, "", "invalid option -v\n" + usage},
         {{"-note", "+"}, none, usage},

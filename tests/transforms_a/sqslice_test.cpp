@@ -32,38 +32,37 @@ TEST(Sqslice, PartStartsWithTheStateBeforeItAndCutsNotesAtItsEnd) {
     ASSERT_EQ(t.result.status, 0) << t.result.err;
     // The part is ticks 960..1920: a note begun before it is left out, one
     // sounding at its end stops there, and nothing starts after it.
-    const std::vector<std::string> expected = {
-        "header 1 3 480",
-        "trackStart 1 -1",
-        "1 0 tempo 500000",
-        "1 0 timeSignature 3 4 24 8",
-        "1 0 keySignature -2 1",
-        "1 0 text 3 trackname 'tempo track'",
-        "1 0 text 5 lyric 'before'",
-        "1 960 text 5 lyric 'after'",
-        "1 960 endOfTrack",
-        "trackEnd 1",
-        "trackStart 2 0",
-        "2 0 text 3 trackname 'piano'",
-        "2 0 program 0 5",
-        "2 0 control 0 7 100",
-        "2 0 sysex 43 10 F7",
-        "2 0 noteOn 0 62 100",
-        "2 40 pitchBend 0 9000",
-        "2 40 aftertouch 0 30",
-        "2 480 noteOff 0 62 0",
-        "2 480 polyAftertouch 0 62 20",
-        "2 540 noteOn 0 64 90",
-        "2 960 noteOff 0 64 0",
-        "2 960 endOfTrack",
-        "trackEnd 2",
-        "trackStart 3 1",
-        "3 0 program 1 33",
-        "3 40 noteOn 1 40 70",
-        "3 140 noteOff 1 40 0",
-        "3 140 endOfTrack",
-        "trackEnd 3",
-        "endOfFile"};
+    const std::vector<std::string> expected = {"header 1 3 480",
+                                               "trackStart 1 -1",
+                                               "1 0 tempo 500000",
+                                               "1 0 timeSignature 3 4 24 8",
+                                               "1 0 keySignature -2 1",
+                                               "1 0 text 3 trackname 'tempo track'",
+                                               "1 0 text 5 lyric 'before'",
+                                               "1 960 text 5 lyric 'after'",
+                                               "1 960 endOfTrack",
+                                               "trackEnd 1",
+                                               "trackStart 2 0",
+                                               "2 0 text 3 trackname 'piano'",
+                                               "2 0 program 0 5",
+                                               "2 0 control 0 7 100",
+                                               "2 0 sysex 43 10 F7",
+                                               "2 0 noteOn 0 62 100",
+                                               "2 40 pitchBend 0 9000",
+                                               "2 40 aftertouch 0 30",
+                                               "2 480 noteOff 0 62 0",
+                                               "2 480 polyAftertouch 0 62 20",
+                                               "2 540 noteOn 0 64 90",
+                                               "2 960 noteOff 0 64 0",
+                                               "2 960 endOfTrack",
+                                               "trackEnd 2",
+                                               "trackStart 3 1",
+                                               "3 0 program 1 33",
+                                               "3 40 noteOn 1 40 70",
+                                               "3 140 noteOff 1 40 0",
+                                               "3 140 endOfTrack",
+                                               "trackEnd 3",
+                                               "endOfFile"};
     EXPECT_EQ(t.output(), expected);
 }
 
@@ -76,8 +75,8 @@ TEST(Sqslice, SecondsFollowTheTempoTrackAndAreExtrapolatedBeyondIt) {
     song.delta(110).noteOn(0, 60, 1).delta(100).noteOff(0, 60);
     Transform t("sqslice", song, {"-q", "-from", "1.5"});
     ASSERT_EQ(t.result.status, 0) << t.result.err;
-    const std::vector<std::string> expected = {
-        "2 0 tempo 1000000", "2 0 noteOn 0 60 1", "2 100 noteOff 0 60 0", "2 100 endOfTrack"};
+    const std::vector<std::string> expected = {"2 0 tempo 1000000", "2 0 noteOn 0 60 1",
+                                               "2 100 noteOff 0 60 0", "2 100 endOfTrack"};
     EXPECT_EQ(trackLines(t.output(), 2), expected);
 }
 
@@ -91,7 +90,9 @@ TEST(Sqslice, UnitsGiveTheRangeInTicks) {
     for (int i = 0; i < 4; ++i) song.noteOn(0, 60 + i, 1).delta(100).noteOff(0, 60 + i);
     const std::string rangeMessage = "option -units needs range parameter (units from-till)\n";
     const Case cases[] = {
-        {{"-units", "100"}, {"1 0 noteOn 0 61 1", "1 100 noteOn 0 62 1", "1 200 noteOn 0 63 1"}, ""},
+        {{"-units", "100"},
+         {"1 0 noteOn 0 61 1", "1 100 noteOn 0 62 1", "1 200 noteOn 0 63 1"},
+         ""},
         {{"-units", "100-300"}, {"1 0 noteOn 0 61 1", "1 100 noteOn 0 62 1"}, ""},
         {{"-units", "100-50"},
          {"1 0 noteOn 0 60 1", "1 100 noteOn 0 61 1", "1 200 noteOn 0 62 1", "1 300 noteOn 0 63 1"},
@@ -159,7 +160,10 @@ TEST(Sqslice, RefusesBadOptionsWithTheirMessages) {
     };
     const Case cases[] = {
         {{"-channel"}, 1, "option -channel expects channel number 1-16\nsqslice copies", false},
-        {{"-channel", "x"}, 1, "option -channel expects channel number 1-16\nsqslice copies", false},
+        {{"-channel", "x"},
+         1,
+         "option -channel expects channel number 1-16\nsqslice copies",
+         false},
         {{"-x"}, 1, "invalid option -x\nsqslice copies", false},
         // A time option without a number is ignored; the next argument is an option again.
         {{"-from", "-q"}, 0, "option -from needs a time parameter (seconds)\n", true},
@@ -194,13 +198,13 @@ TEST(Sqslice, DamagedInputStillGivesACompleteFileWithoutHangingNotes) {
     song.noteOn(0, 60, 1).delta(10).noteOn(0, 61, 1).delta(10).noteOff(0, 61).delta(5);
     Bytes bytes = song.bytes();
     bytes.resize(bytes.size() - 5);  // the track stops in the middle
-    Transform t("sqslice", SmfBuilder(0, 96), {"-q"});
-    writeFile(t.in, bytes);
-    const ToolResult r = runTool({"sqslice", "-q", t.in, t.out});
+    TempDir dir;
+    writeFile(dir.file("in.mid"), bytes);
+    const ToolResult r = runTool({"sqslice", "-q", dir.file("in.mid"), dir.file("out.mid")});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find(": midi read error at"), std::string::npos) << r.err;
     bool ok = false;
-    const std::vector<std::string> lines = recordEvents(t.out, 0, &ok);
+    const std::vector<std::string> lines = recordEvents(dir.file("out.mid"), 0, &ok);
     EXPECT_TRUE(ok);
     // The note whose note-off was lost is closed where the track ends.
     EXPECT_EQ(linesWith(lines, "noteOff"),

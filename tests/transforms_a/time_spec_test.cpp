@@ -1,9 +1,9 @@
+#include "transforms/time_spec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
-
-#include "transforms/time_spec.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(TempoMap, ConvertsAcrossTempoChanges) {
         uint64_t micros;
     };
     // 960 ticks take 1 s, the next 960 half a second, then 2 s per 960.
-    const Case cases[] = {{0, 0},           {480, 500000},   {960, 1000000}, {1440, 1250000},
+    const Case cases[] = {{0, 0},          {480, 500000},   {960, 1000000}, {1440, 1250000},
                           {1920, 1500000}, {2880, 3500000}, {3360, 4500000}};
     for (const Case& c : cases) {
         EXPECT_EQ(map.microsAt(c.ticks, 480), c.micros) << c.ticks;

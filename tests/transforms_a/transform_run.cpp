@@ -1,9 +1,27 @@
 #include "tests/transforms_a/transform_run.h"
 
+#include <sstream>
+
 #include "tests/support/event_recorder.h"
 
 std::vector<std::string> trackEvents(const std::string& path, int32_t options) {
     return withoutChunkLengths(recordEvents(path, options));
+}
+
+std::optional<EventLine> parseEventLine(const std::string& line) {
+    std::istringstream in(line);
+    EventLine event;
+    if (!(in >> event.track >> event.tick)) return std::nullopt;
+    in >> std::ws;
+    std::getline(in, event.what);
+    std::istringstream words(event.what);
+    words >> event.name;
+    for (long value; words >> value;) event.values.push_back(value);
+    return event;
+}
+
+std::string eventLine(int track, long tick, const std::string& what) {
+    return std::to_string(track) + " " + std::to_string(tick) + " " + what;
 }
 
 std::vector<std::string> trackLines(const std::vector<std::string>& lines, int track) {
@@ -14,8 +32,7 @@ std::vector<std::string> trackLines(const std::vector<std::string>& lines, int t
     return found;
 }
 
-std::vector<std::string> linesWith(const std::vector<std::string>& lines,
-                                   const std::string& what) {
+std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& what) {
     std::vector<std::string> found;
     for (const std::string& line : lines)
         if (line.find(what) != std::string::npos) found.push_back(line);

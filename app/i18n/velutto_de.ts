@@ -1,0 +1,841 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>velutto</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Convert</source>
+        <translation>&amp;Konvertieren</translation>
+    </message>
+    <message>
+        <source>&amp;Modify</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Tempo ca&amp;lculator</source>
+        <translation>Tempo&amp;rechner</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Recent File</source>
+        <translation>Zuletzt geöffnete Datei</translation>
+    </message>
+    <message>
+        <source>Generate Midi &amp;Medley</source>
+        <translation>Midi-&amp;Medley erzeugen</translation>
+    </message>
+    <message>
+        <source>Convert all MIDI files to MIDI format &amp;0</source>
+        <translation>Alle MIDI-Dateien in MIDI-Format &amp;0 umwandeln</translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation>&amp;Symbolleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Status Bar</source>
+        <translation>S&amp;tatusleiste</translation>
+    </message>
+    <message>
+        <source>&amp;Verbose trackinfo</source>
+        <translation>&amp;Ausführliche Spurinformation</translation>
+    </message>
+    <message>
+        <source>&amp;About velutto...</source>
+        <translation>&amp;Info über velutto...</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Abspielen</translation>
+    </message>
+    <message>
+        <source>Play with standard &amp;midiplayer</source>
+        <translation>Mit Standard-&amp;Midiplayer abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Reset midi device</source>
+        <translation>Midi-Gerät &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>General Midi (GM)</source>
+        <translation>General Midi (GM)</translation>
+    </message>
+    <message>
+        <source>Roland G&amp;S</source>
+        <translation>Roland G&amp;S</translation>
+    </message>
+    <message>
+        <source>Yamaha &amp;XG</source>
+        <translation>Yamaha &amp;XG</translation>
+    </message>
+    <message>
+        <source>&amp;Initialize</source>
+        <translation>&amp;Initialisieren</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>S&amp;peichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Copy &amp;information</source>
+        <translation>&amp;Information kopieren</translation>
+    </message>
+    <message>
+        <source>Copyri&amp;ght</source>
+        <translation>Copyri&amp;ght</translation>
+    </message>
+    <message>
+        <source>Edit MIDI trac&amp;k titles</source>
+        <translation>MIDI-&amp;Spurtitel bearbeiten</translation>
+    </message>
+    <message>
+        <source>Calculate maximum note pol&amp;yphony</source>
+        <translation>Maximale Noten-&amp;Polyphonie berechnen</translation>
+    </message>
+    <message>
+        <source>&amp;Change MIDI Format</source>
+        <translation>MIDI-Format ä&amp;ndern</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>Convert &amp;all MIDI files to MIDI format 0</source>
+        <translation>&amp;Alle MIDI-Dateien in MIDI-Format 0 umwandeln</translation>
+    </message>
+    <message>
+        <source>Check and &amp;Repair MIDI</source>
+        <translation>MIDI prüfen und &amp;reparieren</translation>
+    </message>
+    <message>
+        <source>R&amp;IFF MIDI  to Standard MIDI</source>
+        <translation>R&amp;IFF-MIDI in Standard-MIDI</translation>
+    </message>
+    <message>
+        <source>Generate MIDI &amp;Medley</source>
+        <translation>MIDI-&amp;Medley erzeugen</translation>
+    </message>
+    <message>
+        <source>&amp;Karaoke to MIDI with lyrics</source>
+        <translation>&amp;Karaoke in MIDI mit Liedtext</translation>
+    </message>
+    <message>
+        <source>MIDI with &amp;lyrics to Karaoke (.kar)</source>
+        <translation>MIDI mit &amp;Liedtext in Karaoke (.kar)</translation>
+    </message>
+    <message>
+        <source>Compre&amp;ss MIDI</source>
+        <translation>MIDI kompri&amp;mieren</translation>
+    </message>
+    <message>
+        <source>MIDI to &amp;ASCII text</source>
+        <translation>MIDI in &amp;ASCII-Text</translation>
+    </message>
+    <message>
+        <source>Ascii file &amp;back to MIDI</source>
+        <translation>ASCII-Datei &amp;zurück in MIDI</translation>
+    </message>
+    <message>
+        <source>&amp;Fade</source>
+        <translation>&amp;Ausblenden</translation>
+    </message>
+    <message>
+        <source>Change &amp;Volume</source>
+        <translation>&amp;Lautstärke ändern</translation>
+    </message>
+    <message>
+        <source>Cut &amp;part of MIDI</source>
+        <translation>&amp;Teil der MIDI ausschneiden</translation>
+    </message>
+    <message>
+        <source>Sort track &amp;order</source>
+        <translation>Spur&amp;reihenfolge sortieren</translation>
+    </message>
+    <message>
+        <source>Generate rh&amp;ythmic controller values</source>
+        <translation>&amp;Rhythmische Controllerwerte erzeugen</translation>
+    </message>
+    <message>
+        <source>&amp;Trim delay at end of song</source>
+        <translation>Pause am Liedende &amp;kürzen</translation>
+    </message>
+    <message>
+        <source>&amp;Note shift (transpose)</source>
+        <translation>&amp;Noten verschieben (transponieren)</translation>
+    </message>
+    <message>
+        <source>Map chann&amp;el numbers ...</source>
+        <translation>&amp;Kanalnummern zuordnen ...</translation>
+    </message>
+    <message>
+        <source>&amp;Humanize MIDI</source>
+        <translation>MIDI &amp;humanisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Guess Chords</source>
+        <translation>Akkorde &amp;erraten</translation>
+    </message>
+    <message>
+        <source>Seperate &amp;drum instruments</source>
+        <translation>&amp;Schlaginstrumente trennen</translation>
+    </message>
+    <message>
+        <source>Seperate notes by programs</source>
+        <translation>Noten nach Programmen trennen</translation>
+    </message>
+    <message>
+        <source>Replace Notes ...</source>
+        <translation>Noten ersetzen ...</translation>
+    </message>
+    <message>
+        <source>Co&amp;unt in tempo</source>
+        <translation>&amp;Einzählen im Tempo</translation>
+    </message>
+    <message>
+        <source>Change midi resolution (PP&amp;Q)</source>
+        <translation>MIDI-Auflösung ändern (PP&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Stretch note duration ...</source>
+        <translation>Noten&amp;dauer strecken ...</translation>
+    </message>
+    <message>
+        <source>&amp;Mute voices</source>
+        <translation>Stimmen &amp;stummschalten</translation>
+    </message>
+    <message>
+        <source>Generate setup measu&amp;re ...</source>
+        <translation>Setup-&amp;Takt erzeugen ...</translation>
+    </message>
+    <message>
+        <source>Midi &amp;Standard</source>
+        <translation>Midi-&amp;Standard</translation>
+    </message>
+    <message>
+        <source>&amp;No midi mode</source>
+        <translation>&amp;Kein Midi-Modus</translation>
+    </message>
+    <message>
+        <source>&amp;GM only</source>
+        <translation>Nur &amp;GM</translation>
+    </message>
+    <message>
+        <source>GM &amp;Reset</source>
+        <translation>GM-&amp;Reset</translation>
+    </message>
+    <message>
+        <source>MIDI Output ...</source>
+        <translation>MIDI-Ausgabe ...</translation>
+    </message>
+    <message>
+        <source>&amp;New Window</source>
+        <translation>&amp;Neues Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>Ü&amp;berlappend</translation>
+    </message>
+    <message>
+        <source>&amp;Tile</source>
+        <translation>&amp;Nebeneinander</translation>
+    </message>
+    <message>
+        <source>&amp;Arrange Icons</source>
+        <translation>&amp;Symbole anordnen</translation>
+    </message>
+    <message>
+        <source>Midi format 1 to format 0</source>
+        <translation>Midi-Format 1 in Format 0</translation>
+    </message>
+    <message>
+        <source>Format 1 -&gt; 0</source>
+        <translation>Format 1 -&gt; 0</translation>
+    </message>
+    <message>
+        <source>Midi format 0 to format 1</source>
+        <translation>Midi-Format 0 in Format 1</translation>
+    </message>
+    <message>
+        <source>Format 0 -&gt; 1</source>
+        <translation>Format 0 -&gt; 1</translation>
+    </message>
+    <message>
+        <source>Play midi</source>
+        <translation>Midi abspielen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Checks MIDI file format and repairs if necessary</source>
+        <translation>Prüft das MIDI-Dateiformat und repariert es bei Bedarf</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Reparieren</translation>
+    </message>
+    <message>
+        <source>Fade velocity between two times and two percentage values</source>
+        <translation>Anschlagstärke zwischen zwei Zeiten und zwei Prozentwerten überblenden</translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Concatenate two or more MIDI files to one song medley</source>
+        <translation>Zwei oder mehr MIDI-Dateien zu einem Medley verbinden</translation>
+    </message>
+    <message>
+        <source>Make Medley</source>
+        <translation>Medley erzeugen</translation>
+    </message>
+    <message>
+        <source>Play current midi document with your favorite midi player</source>
+        <translation>Aktuelles Midi-Dokument mit Ihrem bevorzugten Midiplayer abspielen</translation>
+    </message>
+    <message>
+        <source>Start Player</source>
+        <translation>Player starten</translation>
+    </message>
+    <message>
+        <source>Delete Midi File</source>
+        <translation>Midi-Datei löschen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Change volume or note velocities by percentage</source>
+        <translation>Lautstärke oder Anschlagstärke prozentual ändern</translation>
+    </message>
+    <message>
+        <source>Change volume</source>
+        <translation>Lautstärke ändern</translation>
+    </message>
+    <message>
+        <source>copy MIDI events between start and end time to a new MIDI</source>
+        <translation>MIDI-Ereignisse zwischen Start- und Endzeit in eine neue MIDI kopieren</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Set controllers in timed steps to incremented or random values</source>
+        <translation>Controller in zeitlichen Schritten auf steigende oder zufällige Werte setzen</translation>
+    </message>
+    <message>
+        <source>Controllers</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>.kar file to .mid with lyrics specially formatted for applications</source>
+        <translation>.kar-Datei in .mid mit für Anwendungen formatiertem Liedtext</translation>
+    </message>
+    <message>
+        <source>.kar -&gt; .mid</source>
+        <translation>.kar -&gt; .mid</translation>
+    </message>
+    <message>
+        <source>convert MIDI file with lyrics into Karaoke file (.kar)</source>
+        <translation>MIDI-Datei mit Liedtext in Karaoke-Datei (.kar) umwandeln</translation>
+    </message>
+    <message>
+        <source>.mid -&gt; .kar</source>
+        <translation>.mid -&gt; .kar</translation>
+    </message>
+    <message>
+        <source>trim longer mute finish of song</source>
+        <translation>Längere Stille am Liedende kürzen</translation>
+    </message>
+    <message>
+        <source>Trim</source>
+        <translation>Kürzen</translation>
+    </message>
+    <message>
+        <source>calculates maximum number of notes playing at same time</source>
+        <translation>Berechnet die größte Zahl gleichzeitig klingender Noten</translation>
+    </message>
+    <message>
+        <source>Calculate Polyphony</source>
+        <translation>Polyphonie berechnen</translation>
+    </message>
+    <message>
+        <source>Play reset GM sysex</source>
+        <translation>GM-Reset-Sysex senden</translation>
+    </message>
+    <message>
+        <source>GM Reset</source>
+        <translation>GM-Reset</translation>
+    </message>
+    <message>
+        <source>Play reset GS sysex</source>
+        <translation>GS-Reset-Sysex senden</translation>
+    </message>
+    <message>
+        <source>GS Reset</source>
+        <translation>GS-Reset</translation>
+    </message>
+    <message>
+        <source>Play Yamaha XG reset sysex</source>
+        <translation>Yamaha-XG-Reset-Sysex senden</translation>
+    </message>
+    <message>
+        <source>XG Reset</source>
+        <translation>XG-Reset</translation>
+    </message>
+    <message>
+        <source>Rearrange track order by moving tracks up or down</source>
+        <translation>Spurreihenfolge durch Verschieben der Spuren ändern</translation>
+    </message>
+    <message>
+        <source>Sort Tracks</source>
+        <translation>Spuren sortieren</translation>
+    </message>
+    <message>
+        <source>generates compacter form of midi file with identical content</source>
+        <translation>Erzeugt eine kompaktere Midi-Datei mit gleichem Inhalt</translation>
+    </message>
+    <message>
+        <source>Compress</source>
+        <translation>Komprimieren</translation>
+    </message>
+    <message>
+        <source>Initialize midi device</source>
+        <translation>Midi-Gerät initialisieren</translation>
+    </message>
+    <message>
+        <source>Initialize</source>
+        <translation>Initialisieren</translation>
+    </message>
+    <message>
+        <source>Humanize MIDI files by generating little timing errors and varying note velocities</source>
+        <translation>MIDI-Dateien durch kleine Zeitfehler und wechselnde Anschlagstärken menschlicher machen</translation>
+    </message>
+    <message>
+        <source>Humanize</source>
+        <translation>Humanisieren</translation>
+    </message>
+    <message>
+        <source>shifts notes of certain channels some half notes up or down</source>
+        <translation>Verschiebt die Noten bestimmter Kanäle um einige Halbtöne nach oben oder unten</translation>
+    </message>
+    <message>
+        <source>Shift notes</source>
+        <translation>Noten verschieben</translation>
+    </message>
+    <message>
+        <source>convert MIDI to readable text</source>
+        <translation>MIDI in lesbaren Text umwandeln</translation>
+    </message>
+    <message>
+        <source>MIDI to Text</source>
+        <translation>MIDI in Text</translation>
+    </message>
+    <message>
+        <source>converts text file that has format produced by Midi to Ascii back to MIDI file</source>
+        <translation>Wandelt eine Textdatei im Format von MIDI in ASCII zurück in eine MIDI-Datei</translation>
+    </message>
+    <message>
+        <source>Text to MIDI</source>
+        <translation>Text in MIDI</translation>
+    </message>
+    <message>
+        <source>Start your standard editor to modify current document file</source>
+        <translation>Startet Ihren Standard-Editor für die Datei des aktuellen Dokuments</translation>
+    </message>
+    <message>
+        <source>Edit Text</source>
+        <translation>Text bearbeiten</translation>
+    </message>
+    <message>
+        <source>convert between MIDI and ASCII text</source>
+        <translation>Zwischen MIDI und ASCII-Text umwandeln</translation>
+    </message>
+    <message>
+        <source>MIDI to Text and back</source>
+        <translation>MIDI in Text und zurück</translation>
+    </message>
+    <message>
+        <source>Renumber the midi channels</source>
+        <translation>Die Midi-Kanäle neu nummerieren</translation>
+    </message>
+    <message>
+        <source>Map channels</source>
+        <translation>Kanäle zuordnen</translation>
+    </message>
+    <message>
+        <source>Guess chords and write them synchronized into a new midi track</source>
+        <translation>Akkorde erraten und synchron in eine neue Midi-Spur schreiben</translation>
+    </message>
+    <message>
+        <source>Guess Chords</source>
+        <translation>Akkorde erraten</translation>
+    </message>
+    <message>
+        <source>Split the drum notes (channel 10) into seperate midi tracks</source>
+        <translation>Die Schlagzeugnoten (Kanal 10) in eigene Midi-Spuren aufteilen</translation>
+    </message>
+    <message>
+        <source>Split Drums</source>
+        <translation>Schlagzeug aufteilen</translation>
+    </message>
+    <message>
+        <source>Split notes at program changes into seperate tracks</source>
+        <translation>Noten bei Programmwechseln in eigene Spuren aufteilen</translation>
+    </message>
+    <message>
+        <source>Split Programs</source>
+        <translation>Programme aufteilen</translation>
+    </message>
+    <message>
+        <source>Replace one or more notes and optionally their channel</source>
+        <translation>Eine oder mehrere Noten und wahlweise ihren Kanal ersetzen</translation>
+    </message>
+    <message>
+        <source>Replace Notes</source>
+        <translation>Noten ersetzen</translation>
+    </message>
+    <message>
+        <source>Insert a measure that counts in tempo</source>
+        <translation>Einen Takt einfügen, der im Tempo einzählt</translation>
+    </message>
+    <message>
+        <source>Count in</source>
+        <translation>Einzählen</translation>
+    </message>
+    <message>
+        <source>change midi resolution (units per quarternote)</source>
+        <translation>MIDI-Auflösung ändern (Einheiten pro Viertelnote)</translation>
+    </message>
+    <message>
+        <source>Change Resolution</source>
+        <translation>Auflösung ändern</translation>
+    </message>
+    <message>
+        <source>show copyright or add a new copyright text</source>
+        <translation>Copyright anzeigen oder einen neuen Copyright-Text hinzufügen</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Show and optionally modify track title text</source>
+        <translation>Spurtitel anzeigen und wahlweise ändern</translation>
+    </message>
+    <message>
+        <source>Edit Track Titles</source>
+        <translation>Spurtitel bearbeiten</translation>
+    </message>
+    <message>
+        <source>guess tempo by clicking every beat</source>
+        <translation>Tempo durch Klicken auf jeden Schlag bestimmen</translation>
+    </message>
+    <message>
+        <source>BPM calculator</source>
+        <translation>BPM-Rechner</translation>
+    </message>
+    <message>
+        <source>change duration of selected notes by percentage or incremental</source>
+        <translation>Dauer ausgewählter Noten prozentual oder schrittweise ändern</translation>
+    </message>
+    <message>
+        <source>stretch note duration</source>
+        <translation>Notendauer strecken</translation>
+    </message>
+    <message>
+        <source>Delete or silent selected tracks or channels</source>
+        <translation>Ausgewählte Spuren oder Kanäle löschen oder stummschalten</translation>
+    </message>
+    <message>
+        <source>Mute voices</source>
+        <translation>Stimmen stummschalten</translation>
+    </message>
+    <message>
+        <source>Inserts a bar with reset commands and missing initializations</source>
+        <translation>Fügt einen Takt mit Reset-Befehlen und fehlenden Initialisierungen ein</translation>
+    </message>
+    <message>
+        <source>Generate setup measure</source>
+        <translation>Setup-Takt erzeugen</translation>
+    </message>
+    <message>
+        <source>Copy content description to clipboard</source>
+        <translation>Inhaltsbeschreibung in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>converts RIFF MIDI (*.rmi) to Standard MIDI (.mid)</source>
+        <translation>Wandelt RIFF-MIDI (*.rmi) in Standard-MIDI (.mid) um</translation>
+    </message>
+    <message>
+        <source>toggle between viewing short or verbose track information</source>
+        <translation>Zwischen kurzer und ausführlicher Spurinformation umschalten</translation>
+    </message>
+    <message>
+        <source>inserts GM Reset Sysex before playing, removes other sysex data</source>
+        <translation>Fügt vor dem Abspielen ein GM-Reset-Sysex ein und entfernt andere Sysex-Daten</translation>
+    </message>
+    <message>
+        <source>play midi as in file</source>
+        <translation>Midi so abspielen, wie es in der Datei steht</translation>
+    </message>
+    <message>
+        <source>change midi format in many files of directory and subdirectories</source>
+        <translation>Midi-Format vieler Dateien eines Verzeichnisses und seiner Unterverzeichnisse ändern</translation>
+    </message>
+    <message>
+        <source>select output device for internal midiplayer</source>
+        <translation>Ausgabegerät für den eingebauten Midiplayer wählen</translation>
+    </message>
+    <message>
+        <source>Open an existing document</source>
+        <translation>Ein vorhandenes Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Save the active document with a new name</source>
+        <translation>Das aktive Dokument unter neuem Namen speichern</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>Save the active document</source>
+        <translation>Das aktive Dokument speichern</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Close the active document</source>
+        <translation>Das aktive Dokument schließen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Quit the application; prompts to save documents</source>
+        <translation>Die Anwendung beenden; fragt, ob Dokumente gespeichert werden sollen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Display program information, version number and copyright</source>
+        <translation>Programminformation, Versionsnummer und Copyright anzeigen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Open another window for the active document</source>
+        <translation>Ein weiteres Fenster für das aktive Dokument öffnen</translation>
+    </message>
+    <message>
+        <source>New Window</source>
+        <translation>Neues Fenster</translation>
+    </message>
+    <message>
+        <source>Arrange windows so they overlap</source>
+        <translation>Fenster überlappend anordnen</translation>
+    </message>
+    <message>
+        <source>Cascade Windows</source>
+        <translation>Überlappend</translation>
+    </message>
+    <message>
+        <source>Arrange windows as non-overlapping tiles</source>
+        <translation>Fenster nebeneinander anordnen</translation>
+    </message>
+    <message>
+        <source>Tile Windows</source>
+        <translation>Nebeneinander</translation>
+    </message>
+    <message>
+        <source>Arrange icons at the bottom of the window</source>
+        <translation>Symbole am unteren Fensterrand anordnen</translation>
+    </message>
+    <message>
+        <source>Arrange Icons</source>
+        <translation>Symbole anordnen</translation>
+    </message>
+    <message>
+        <source>Show or hide the toolbar</source>
+        <translation>Symbolleiste ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Toggle ToolBar</source>
+        <translation>Symbolleiste</translation>
+    </message>
+    <message>
+        <source>Show or hide the status bar</source>
+        <translation>Statusleiste ein- oder ausblenden</translation>
+    </message>
+    <message>
+        <source>Toggle StatusBar</source>
+        <translation>Statusleiste</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation>Änderungen an %1 speichern?</translation>
+    </message>
+    <message>
+        <source>%1
+Cannot open this file.</source>
+        <translation>%1
+Diese Datei kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>About velutto</source>
+        <translation>Info über velutto</translation>
+    </message>
+    <message>
+        <source>No MIDI output device is available.</source>
+        <translation>Kein MIDI-Ausgabegerät vorhanden.</translation>
+    </message>
+    <message>
+        <source>Operation failed. Use repair function to be sure that the midi file is functional. Other reasons might be: disk full or error, file path invalid, midi file invalid, output file write protected, ...</source>
+        <translation>Vorgang fehlgeschlagen. Verwenden Sie die Reparaturfunktion, um sicherzugehen, dass die Midi-Datei funktioniert. Andere Gründe können sein: Datenträger voll oder fehlerhaft, Dateipfad ungültig, Midi-Datei ungültig, Ausgabedatei schreibgeschützt, ...</translation>
+    </message>
+    <message>
+        <source>Cannot convert. File contains errors.</source>
+        <translation>Umwandlung nicht möglich. Die Datei enthält Fehler.</translation>
+    </message>
+    <message>
+        <source>Midi has already format 0.</source>
+        <translation>Die Midi hat bereits Format 0.</translation>
+    </message>
+    <message>
+        <source>Format 2 to 0 conversion currently not supported.</source>
+        <translation>Umwandlung von Format 2 in 0 wird derzeit nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>Midi has already format 1</source>
+        <translation>Die Midi hat bereits Format 1</translation>
+    </message>
+    <message>
+        <source>Format 2 to format 1 conversion currently not supported</source>
+        <translation>Umwandlung von Format 2 in Format 1 wird derzeit nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Midi file has valid standard midi format. Repair not needed.</source>
+        <translation>Die Midi-Datei hat ein gültiges Standard-Midi-Format. Reparatur nicht nötig.</translation>
+    </message>
+    <message>
+        <source>Warning: much data lost during conversion.</source>
+        <translation>Warnung: bei der Umwandlung gingen viele Daten verloren.</translation>
+    </message>
+    <message>
+        <source>Conversion failed.</source>
+        <translation>Umwandlung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Resolution not different, no changes necessary
+</source>
+        <translation>Auflösung nicht verschieden, keine Änderung nötig
+</translation>
+    </message>
+    <message>
+        <source>Enter a copyright text:</source>
+        <translation>Copyright-Text eingeben:</translation>
+    </message>
+    <message>
+        <source>Too few files (at least 2 files required)
+</source>
+        <translation>Zu wenige Dateien (mindestens 2 Dateien nötig)
+</translation>
+    </message>
+    <message>
+        <source>Cannot perform operation on this file due to midi format errors.</source>
+        <translation>Der Vorgang ist wegen Fehlern im Midi-Format für diese Datei nicht möglich.</translation>
+    </message>
+    <message>
+        <source>Compression not necessary</source>
+        <translation>Komprimierung nicht nötig</translation>
+    </message>
+    <message>
+        <source>couldn't prepare for midi player, play original midi</source>
+        <translation>Vorbereitung für den Midiplayer misslungen, die Original-Midi wird gespielt</translation>
+    </message>
+    <message>
+        <source>The operating system is out of memory or resources</source>
+        <translation>Das Betriebssystem hat keinen Speicher oder keine Ressourcen mehr</translation>
+    </message>
+    <message>
+        <source>It isn't allowed to convert to same directory.</source>
+        <translation>Umwandeln in dasselbe Verzeichnis ist nicht erlaubt.</translation>
+    </message>
+</context>
+</TS>

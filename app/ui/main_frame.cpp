@@ -1,0 +1,565 @@
+#include "app/ui/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/core/commands.h"
+#include "app/core/info_text.h"
+#include "app/core/profile.h"
+#include "app/ui/localized.h"
+#include "app/ui/menu_layout.h"
+#include "app/ui/qt_command_host.h"
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kOpenFilter =
+    "Midi Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)";
+constexpr const char* kRecentSection = "Recent File List";
+
+// Shortcuts of the accelerator table; the menu texts show them after a tab.
+const std::multimap<int, QKeySequence>& accelerators() {
+    static const std::multimap<int, QKeySequence> keys = {
+        {kCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {kCopy, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {32834, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {kOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {32803, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {kSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {32850, QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    return keys;
+}
+
+// Icons from the desktop's theme (symbolic ones where the theme has only
+// those); where it has none, the tool tip's initials on a button face.
+QIcon themeIcon(int id) {
+    static const std::map<int, const char*> names = {
+        {kOpen, "document-open"},         {kSaveAs, "document-save-as"},
+        {kCopy, "edit-copy"},             {32834, "document-edit"},
+        {32776, "media-playback-start"},  {32785, "send-to"},
+        {kAbout, "help-about"},           {32780, "tools-check-spelling"},
+        {32784, "list-add"},              {32819, "zoom-out"},
+        {32835, "format-text-plaintext"}, {32796, "media-view-subtitles"},
+        {32797, "insert-text"},           {32782, "document-revert"},
+        {32803, "view-grid"},             {32848, "document-properties"},
+        {32850, "format-text-bold"},      {32853, "appointment-new"},
+        {32826, "system-reboot"},         {32783, "audio-volume-low"},
+        {32789, "audio-volume-high"},     {32856, "audio-volume-muted"},
+        {32792, "view-more-horizontal"},  {32847, "zoom-in"},
+        {32802, "go-last"},               {32790, "edit-cut"},
+        {32816, "view-sort-ascending"},   {32829, "go-up"},
+        {32836, "go-jump"},               {32840, "view-app-grid"},
+        {32842, "view-list-bullet"},      {32844, "edit-find-replace"},
+        {32854, "object-flip-horizontal"}, {32846, "media-skip-backward"},
+        {32858, "document-page-setup"},
+    };
+    const auto name = names.find(id);
+    if (name == names.end()) return {};
+    for (const QString& candidate : {QString(name->second), QString(name->second) + "-symbolic"})
+        if (QIcon::hasThemeIcon(candidate)) return QIcon::fromTheme(candidate);
+    return {};
+}
+
+QIcon initialsIcon(int id) {
+    const char* tip = toolTip(id);
+    QString initials;
+    for (const QString& word : QString(tip ? tip : "?").split(' ', Qt::SkipEmptyParts))
+        for (const QChar ch : word)
+            if (ch.isLetterOrNumber() && initials.size() < 2) {
+                initials += ch;
+                break;
+            }
+    QPixmap face(32, 32);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x3b, 0x6e, 0xa5));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(face.rect().adjusted(2, 2, -2, -2), 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(initials.size() > 1 ? 13 : 17);
+    painter.setFont(font);
+    painter.drawText(face.rect(), Qt::AlignCenter, initials);
+    return QIcon(face);
+}
+
+QIcon commandIcon(int id) {
+    const QIcon themed = themeIcon(id);
+    return themed.isNull() ? initialsIcon(id) : themed;
+}
+
+std::string rectangleText(const QRect& r) {
+    return QString("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())
+        .toStdString();
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+    setObjectName("mainFrame");
+    setWindowTitle("velutto");
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName("Adwaita");
+    setAcceptDrops(true);
+    mdi_->setObjectName("mdiArea");
+    setCentralWidget(mdi_);
+    const app::Profile profile = app::userProfile();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string file = profile.getString(kRecentSection, "File" + std::to_string(i), "");
+        if (!file.empty()) recentFiles_ << QString::fromStdString(file);
+    }
+    createActions();
+    buildToolbars();
+    buildStatusBar();
+    buildMenus(false);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateCommands(); });
+    connect(&updateTimer_, &QTimer::timeout, this, &CMainFrame::updateCommands);
+    updateTimer_.start(250);
+    resize(960, 680);
+}
+
+CMainFrame::~CMainFrame() {
+    // Windows closing with the frame decide nothing any more.
+    updateTimer_.stop();
+    disconnect(mdi_, nullptr, this, nullptr);
+    workspace_ = nullptr;
+    for (CChildFrame* frame : frames(nullptr)) {
+        disconnect(frame, nullptr, this, nullptr);
+        frame->closeQuietly();
+    }
+}
+
+void CMainFrame::setWorkspace(app::Workspace* workspace) {
+    workspace_ = workspace;
+    updateCommands();
+}
+
+void CMainFrame::setCommandHandler(int id, std::function<void()> handler) {
+    handlers_[id] = std::move(handler);
+}
+
+// ---- commands ----------------------------------------------------------------
+
+void CMainFrame::createActions() {
+    auto make = [this](int id, const QString& text) {
+        if (actions_.count(id)) return;
+        QAction* a = new QAction(localized(text.section('\t', 0, 0).trimmed().toStdString()), this);
+        a->setObjectName(QString("cmd%1").arg(id));
+        a->setData(id);
+        if (const char* help = ui::statusHelp(id)) a->setStatusTip(localized(help));
+        if (const char* tip = ui::toolTip(id)) a->setToolTip(localized(tip));
+        QList<QKeySequence> keys;
+        for (auto [k, end] = accelerators().equal_range(id); k != end; ++k) keys << k->second;
+        if (!keys.isEmpty()) {
+            a->setShortcuts(keys);
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        actions_[id] = a;
+    };
+    std::function<void(const std::vector<MenuItem>&)> walk = [&](const auto& items) {
+        for (const MenuItem& item : items) {
+            if (item.id == -1) walk(item.submenu);
+            else if (item.id != kSeparator && item.id != kRecentFile) make(item.id, item.text);
+        }
+    };
+    for (const auto* menu : {&menuWithoutDocument(), &menuWithDocument()})
+        for (const MenuBar& bar : *menu) walk(bar.items);
+    for (const app::DocumentCommand& command : app::documentCommands())
+        make(command.id, command.menuText);
+    for (const ToolbarLayout& bar : ui::toolbars())
+        for (int id : bar.buttons)
+            if (id != kSeparator) make(id, ui::toolTip(id) ? ui::toolTip(id) : "");
+    for (int i = 0; i < kRecentFileCount; ++i) make(kRecentFile + i, QString());
+    for (int id : {kVerbose, kToggleToolbar, kToggleStatusBar, kModeNone, kModeGmOnly,
+                   kModeGmReset})
+        actions_[id]->setCheckable(true);
+    // F6 and Shift+F6 move between the document windows.
+    auto pane = [this](const QKeySequence& key, bool next) {
+        QAction* a = new QAction(this);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, mdi_, next ? &QMdiArea::activateNextSubWindow
+                                                   : &QMdiArea::activatePreviousSubWindow);
+        addAction(a);
+    };
+    pane(QKeySequence(Qt::Key_F6), true);
+    pane(QKeySequence(Qt::SHIFT | Qt::Key_F6), false);
+    for (const auto& [id, a] : actions_) addAction(a);
+}
+
+QAction* CMainFrame::action(int id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void CMainFrame::buildMenus(bool withDocument) {
+    documentMenu_ = withDocument;
+    menuBar()->clear();
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* menu,
+                                                                          const auto& items) {
+        for (const MenuItem& item : items) {
+            if (item.id == kSeparator) {
+                menu->addSeparator();
+            } else if (item.id == -1) {
+                fill(menu->addMenu(localized(item.text)), item.submenu);
+            } else if (item.id == kRecentFile) {
+                for (int i = 0; i < kRecentFileCount; ++i) menu->addAction(actions_[kRecentFile + i]);
+            } else {
+                QAction* a = actions_[item.id];
+                a->setText(localized(QString(item.text).section('\t', 0, 0).trimmed().toStdString()));
+                menu->addAction(a);
+            }
+        }
+    };
+    for (const MenuBar& bar : withDocument ? menuWithDocument() : menuWithoutDocument()) {
+        QMenu* menu = menuBar()->addMenu(localized(bar.title));
+        menu->setObjectName(QString(bar.title).remove('&').toLower() + "Menu");
+        fill(menu, bar.items);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommands);
+    }
+    updateRecentFiles();
+}
+
+void CMainFrame::buildToolbars() {
+    for (const ToolbarLayout& layout : ui::toolbars()) {
+        QToolBar* bar = addToolBar(layout.name);
+        bar->setObjectName(layout.name);
+        bar->setIconSize(QSize(20, 20));
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        bar->setMovable(true);
+        for (int id : layout.buttons) {
+            if (id == kSeparator) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* a = actions_[id];
+            if (a->icon().isNull()) a->setIcon(commandIcon(id));
+            bar->addAction(a);
+        }
+        toolbars_.push_back(bar);
+        // Two rows: the structure and file bars, then the modify bar.
+        if (layout.resource == 145) addToolBarBreak();
+    }
+}
+
+void CMainFrame::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("statusBar");
+    for (const char* indicator : {"NUM", "SCRL"}) {
+        QLabel* label = new QLabel(indicator, bar);
+        label->setObjectName(QString("indicator") + indicator);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+    }
+    connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
+        if (text.isEmpty()) bar->showMessage(localized("Ready"));
+    });
+    bar->showMessage(localized("Ready"));
+}
+
+void CMainFrame::runCommand(int id) {
+    updateCommands();
+    QAction* a = action(id);
+    if (a && !a->isEnabled()) return;
+    if (runApplicationCommand(id) || !workspace_) return;
+    if (app::Document* document = activeDocument()) app::runDocumentCommand(*workspace_, *document, id);
+    updateCommands();
+}
+
+bool CMainFrame::runApplicationCommand(int id) {
+    app::Document* document = activeDocument();
+    if (id >= kRecentFile && id < kRecentFile + kRecentFileCount) {
+        const int index = id - kRecentFile;
+        if (index < recentFiles_.size()) openFile(recentFiles_[index]);
+        return true;
+    }
+    if (const auto handler = handlers_.find(id); handler != handlers_.end()) {
+        // Format 0 without a document: the toolbar button converts a folder.
+        if (id != 32773 || !document) {
+            handler->second();
+            return true;
+        }
+    }
+    switch (id) {
+        case kOpen: {
+            const QString path = QFileDialog::getOpenFileName(this, "Open", QString(), kOpenFilter);
+            if (!path.isEmpty()) openFile(path);
+            return true;
+        }
+        case kExit: close(); return true;
+        case kClose: if (document) closeDocument(*document, true); return true;
+        case kSave: if (document) saveDocument(*document, false); return true;
+        case kSaveAs: if (document) saveDocument(*document, true); return true;
+        case kCopy: if (document) copyInformation(*document); return true;
+        case kNewWindow: if (document) openWindow(*document); return true;
+        case kCascade: mdi_->cascadeSubWindows(); return true;
+        case kTile: mdi_->tileSubWindows(); return true;
+        case kArrangeIcons: arrangeIcons(); return true;
+        case kToggleToolbar:
+            for (QToolBar* bar : toolbars_) bar->setVisible(!bar->isVisible());
+            return true;
+        case kToggleStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+        case kVerbose:
+            if (workspace_) workspace_->settings.verbose = !workspace_->settings.verbose;
+            refreshViews();
+            return true;
+        case kModeNone:
+        case kModeGmOnly:
+        case kModeGmReset:
+            if (workspace_)
+                workspace_->settings.midiMode = id == kModeNone     ? app::MidiMode::None
+                                                : id == kModeGmOnly ? app::MidiMode::GmOnly
+                                                                    : app::MidiMode::GmReset;
+            return true;
+        case kMedley: if (workspace_) app::runMedley(*workspace_); return true;
+        default: return false;
+    }
+}
+
+bool CMainFrame::applicationCommandEnabled(int id, const app::Document* document) const {
+    if (id >= kRecentFile && id < kRecentFile + kRecentFileCount)
+        return id - kRecentFile < recentFiles_.size();
+    switch (id) {
+        case kClose: case kSave: case kSaveAs: case kNewWindow: return document != nullptr;
+        case kCopy: return document && (document->isText() || document->valid());
+        case kOpen: case kExit: case kCascade: case kTile: case kArrangeIcons:
+        case kToggleToolbar: case kToggleStatusBar: case kVerbose: case kModeNone:
+        case kModeGmOnly: case kModeGmReset: case kMedley:
+            return true;
+        default: return handlers_.count(id) > 0;
+    }
+}
+
+void CMainFrame::updateCommands() {
+    app::Document* document = activeDocument();
+    if ((document != nullptr) != documentMenu_) buildMenus(document != nullptr);
+    for (const auto& [id, a] : actions_) {
+        const app::DocumentCommand* command = app::findDocumentCommand(id);
+        bool enabled = false;
+        if (command && document && workspace_)
+            enabled = app::commandEnabled(*command, *workspace_, *document);
+        else if (!command || !document)
+            enabled = applicationCommandEnabled(id, document);
+        // Format 0 without a document converts a folder.
+        if (id == 32773 && !document) enabled = handlers_.count(id) > 0;
+        a->setEnabled(enabled);
+    }
+    if (workspace_) {
+        actions_[kVerbose]->setChecked(workspace_->settings.verbose);
+        const app::MidiMode mode = workspace_->settings.midiMode;
+        actions_[kModeNone]->setChecked(mode == app::MidiMode::None);
+        actions_[kModeGmOnly]->setChecked(mode == app::MidiMode::GmOnly);
+        actions_[kModeGmReset]->setChecked(mode == app::MidiMode::GmReset);
+    }
+    actions_[kToggleToolbar]->setChecked(!toolbars_.empty() && toolbars_.front()->isVisible());
+    actions_[kToggleStatusBar]->setChecked(statusBar()->isVisible());
+    for (CChildFrame* frame : frames(nullptr)) {
+        const QString title = fromBytes(frame->document().windowTitle());
+        if (frame->windowTitle() != title) frame->setWindowTitle(title);
+    }
+}
+
+// ---- documents -------------------------------------------------------------
+
+app::Document* CMainFrame::openFile(const QString& path) {
+    if (!workspace_) return nullptr;
+    const std::string file = QFileInfo(path).absoluteFilePath().toStdString();
+    app::Document* document = workspace_->open(file);
+    if (!document) {
+        QMessageBox box(QMessageBox::Warning, "velutto",
+                        localized("%1\nCannot open this file.").arg(path), QMessageBox::Ok, this);
+        box.setObjectName("messageBox");
+        box.exec();
+        return nullptr;
+    }
+    if (document->entersRecentFiles()) addRecentFile(fromBytes(document->path()));
+    return document;
+}
+
+void CMainFrame::openWindow(app::Document& document) {
+    const bool* verbose = workspace_ ? &workspace_->settings.verbose : nullptr;
+    app::Workspace* workspace = workspace_;
+    auto text = [workspace, verbose](app::Document& d) {
+        return workspace ? app::informationText(d, *verbose, workspace->trackListing) : "";
+    };
+    auto clock = [workspace](const app::Document& d, uint32_t& elapsed) {
+        return workspace && app::highlightElapsed(workspace->playback(), d.path(), elapsed);
+    };
+    CVeluttoView* view = new CVeluttoView(document, text, clock);
+    CChildFrame* frame = new CChildFrame(view);
+    frame->setWindowTitle(fromBytes(document.windowTitle()));
+    connect(frame, &CChildFrame::closing, this, &CMainFrame::childClosing);
+    connect(view, &CVeluttoView::closeRequested, this,
+            [this, &document] { closeDocument(document, false); });
+    connect(view, &CVeluttoView::checkOutsideChange, this, [this, &document] {
+        if (!workspace_) return;
+        workspace_->checkModifiedOutside(document);
+        for (CVeluttoView* v : views(&document)) v->refresh();
+    });
+    mdi_->addSubWindow(frame);
+    // Before the main window is laid out the area has no size of its own yet.
+    const QSize area = mdi_->isVisible() ? mdi_->size() : QSize(900, 560);
+    frame->resize(area * 0.85);
+    frame->show();
+    view->setFocus();
+    updateCommands();
+}
+
+std::vector<CChildFrame*> CMainFrame::frames(const app::Document* document) const {
+    std::vector<CChildFrame*> out;
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        auto* frame = qobject_cast<CChildFrame*>(window);
+        if (frame && (!document || &frame->document() == document)) out.push_back(frame);
+    }
+    return out;
+}
+
+std::vector<CVeluttoView*> CMainFrame::views(const app::Document* document) const {
+    std::vector<CVeluttoView*> out;
+    for (CChildFrame* frame : frames(document)) out.push_back(frame->view());
+    return out;
+}
+
+void CMainFrame::closeWindows(app::Document& document) {
+    for (CChildFrame* frame : frames(&document))
+        if (frame != closingFrame_) frame->closeQuietly();
+}
+
+app::Document* CMainFrame::activeDocument() const {
+    auto* frame = qobject_cast<CChildFrame*>(mdi_->activeSubWindow());
+    if (!frame) {
+        const auto all = frames(nullptr);
+        frame = all.empty() ? nullptr : all.back();
+    }
+    return frame ? &frame->document() : nullptr;
+}
+
+bool CMainFrame::closeDocument(app::Document& document, bool ask) {
+    if (!workspace_) return false;
+    if (ask && document.modified()) {
+        const std::string question =
+            localized("Save changes to %1?").arg(fromBytes(document.path())).toStdString();
+        switch (workspace_->host().ask(question, true)) {
+            case app::Answer::Cancel: return false;
+            case app::Answer::Yes: workspace_->save(document, document.path()); break;
+            case app::Answer::No: break;
+        }
+    }
+    workspace_->close(document);
+    QTimer::singleShot(0, this, &CMainFrame::updateCommands);
+    return true;
+}
+
+void CMainFrame::childClosing(CChildFrame* frame, bool& accept) {
+    // Another window still shows the document: only this one closes.
+    if (frames(&frame->document()).size() > 1) return;
+    closingFrame_ = frame;
+    accept = closeDocument(frame->document(), true);
+    closingFrame_ = nullptr;
+}
+
+void CMainFrame::saveDocument(app::Document& document, bool choosePath) {
+    QString path = fromBytes(document.path());
+    if (choosePath) {
+        path = QFileDialog::getSaveFileName(this, "Save As", path, kOpenFilter);
+        if (path.isEmpty()) return;
+    }
+    if (workspace_->save(document, path.toStdString()) && document.entersRecentFiles())
+        addRecentFile(path);
+    updateCommands();
+}
+
+void CMainFrame::copyInformation(app::Document& document) {
+    QApplication::clipboard()->setText(fromBytes(
+        app::informationText(document, workspace_->settings.verbose, workspace_->trackListing)));
+}
+
+void CMainFrame::refreshViews() {
+    for (CVeluttoView* view : views()) view->refresh();
+}
+
+void CMainFrame::arrangeIcons() {
+    // Minimized windows in a row along the bottom of the area.
+    int x = 0;
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        if (!window->isMinimized()) continue;
+        window->move(x, mdi_->height() - window->height());
+        x += window->width();
+    }
+}
+
+void CMainFrame::addRecentFile(const QString& path) {
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
+    app::Profile profile = app::userProfile();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        profile.setString(kRecentSection, "File" + std::to_string(i + 1),
+                          i < recentFiles_.size() ? recentFiles_[i].toStdString() : "");
+    profile.save();
+    updateRecentFiles();
+}
+
+void CMainFrame::updateRecentFiles() {
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* a = actions_[kRecentFile + i];
+        const bool used = i < recentFiles_.size();
+        a->setVisible(used || i == 0);
+        a->setText(used ? QString("&%1 %2").arg(i + 1).arg(recentFiles_[i])
+                        : localized("Recent File"));
+    }
+}
+
+// ---- window events -----------------------------------------------------------
+
+void CMainFrame::writeWindowRectangles() {
+    app::Profile profile = app::userProfile();
+    profile.setString("Init", "MainPos", rectangleText(frameGeometry()));
+    for (QToolBar* bar : toolbars_)
+        profile.setString("Init", (bar->objectName() + "Pos").toStdString(),
+                          rectangleText(bar->geometry()));
+    profile.save();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (workspace_) {
+        while (!workspace_->documents().empty()) {
+            if (!closeDocument(*workspace_->documents().back(), true)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    writeWindowRectangles();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) openFile(url.toLocalFile());
+    event->acceptProposedAction();
+}
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+// CMainFrame: the main window with its MDI area of document windows, the
+// menus and toolbars built from the command tables, and the status bar.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/core/workspace.h"
+#include "app/ui/child_frame.h"
+
+class QMdiArea;
+class QToolBar;
+
+namespace ui {
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The frame is made before the workspace whose host it is.
+    void setWorkspace(app::Workspace* workspace);
+    // Application commands the frame does not run itself (dialogs of their
+    // own); a command without a handler stays disabled.
+    void setCommandHandler(int id, std::function<void()> handler);
+
+    // Open, recent file, drop and command line: null when the file cannot be opened.
+    app::Document* openFile(const QString& path);
+    void openWindow(app::Document& document);
+    void closeWindows(app::Document& document);
+    std::vector<CVeluttoView*> views(const app::Document* document = nullptr) const;
+    app::Document* activeDocument() const;
+    // Closes a document, asking first whether a modified one is to be saved;
+    // false when the user cancelled.
+    bool closeDocument(app::Document& document, bool ask);
+
+    QAction* action(int id) const;
+    void runCommand(int id);
+    // Enables and checks every command by its rule, as the menus show it.
+    void updateCommands();
+    bool showsDocumentMenu() const { return documentMenu_; }
+    const QStringList& recentFiles() const { return recentFiles_; }
+    QMdiArea* mdiArea() const { return mdi_; }
+    std::vector<QToolBar*> toolbars() const { return toolbars_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createActions();
+    void buildMenus(bool withDocument);
+    void buildToolbars();
+    void buildStatusBar();
+    bool runApplicationCommand(int id);
+    bool applicationCommandEnabled(int id, const app::Document* document) const;
+    void addRecentFile(const QString& path);
+    void updateRecentFiles();
+    void refreshViews();
+    void saveDocument(app::Document& document, bool choosePath);
+    void copyInformation(app::Document& document);
+    void arrangeIcons();
+    void writeWindowRectangles();
+    void childClosing(CChildFrame* frame, bool& accept);
+    std::vector<CChildFrame*> frames(const app::Document* document) const;
+
+    app::Workspace* workspace_ = nullptr;
+    QMdiArea* mdi_;
+    std::map<int, QAction*> actions_;
+    std::map<int, std::function<void()>> handlers_;
+    std::vector<QToolBar*> toolbars_;
+    QStringList recentFiles_;
+    bool documentMenu_ = false;
+    CChildFrame* closingFrame_ = nullptr;
+    QTimer updateTimer_;
+};
+
+}  // namespace ui

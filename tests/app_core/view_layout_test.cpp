@@ -1,0 +1,66 @@
+#include "app/core/view_layout.h"
+
+#include "app/core/info_text.h"
+#include "tests/app_core/app_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(ViewLayout, SplitsAtEveryKindOfLineEnd) {
+    EXPECT_EQ(app::splitLines("a\r\nb\rc\n\nd"), (Lines{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(app::splitLines("a\r\n"), Lines{"a"});
+    EXPECT_EQ(app::splitLines(""), Lines{});
+}
+
+TEST(ViewLayout, TruncatesPastTheHeightLimit) {
+    const auto sixteen = [](const std::string&) { return 16; };
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line\r\n";
+    const Lines whole = app::visibleLines(text, sixteen);
+    EXPECT_EQ(whole.size(), 2000u);
+    EXPECT_EQ(whole.back(), "line");
+    const Lines cut = app::visibleLines(text + "one more\r\nand more\r\n", sixteen);
+    ASSERT_EQ(cut.size(), 2001u);
+    EXPECT_EQ(cut.back(), "<<<<<output truncated, view it in a large text editor>>>>\n");
+    // Empty lines count 16 pixels whatever the measure says.
+    std::string empty(2001 * 2, '\n');
+    EXPECT_EQ(app::visibleLines(empty, [](const std::string&) { return 1000; }).size(), 2001u);
+}
+
+TEST(ViewLayout, LabelsAreTheTextUpToTheFirstColon) {
+    const struct {
+        const char* line;
+        size_t label;
+    } cases[] = {{"MIDI lyrics:\t not available", 12},
+                 {"  Volume: 100", 9},
+                 {"Track 2 [1]: \"Piano\" (GrandPno)", 12},
+                 {"", 0},
+                 {"1:02 no label", 0},
+                 {"\"quoted\": no", 0},
+                 {"no colon here", 0}};
+    for (const auto& c : cases) EXPECT_EQ(app::labelLength(c.line), c.label) << c.line;
+}
+
+class HighlightSpans : public AppTest {};
+
+TEST_F(HighlightSpans, PlaceEachItemOnItsLineAndColumn) {
+    app::Document& d = openDocument(song(
+        "spans.mid",
+        SmfBuilder(0, 96).text(5, "Twin").text(5, "kle\n").text(5, "").text(5, "star").bytes()));
+    const std::string text = app::informationText(d, false, workspace.trackListing);
+    app::LyricHighlight range;
+    range.step(d.textItems(), 0);
+    const auto spans = app::highlightSpans(text, d, range);
+    ASSERT_EQ(spans.size(), 3u);  // the empty item is left out
+    const Lines lines = app::splitLines(text);
+    for (const app::HighlightSpan& span : spans)
+        EXPECT_EQ(lines.at(size_t(span.line)).substr(span.column, span.text.size()), span.text);
+    EXPECT_EQ(spans[0].text, "Twin");
+    EXPECT_EQ(spans[1].column, 4u);
+    EXPECT_EQ(spans[2].text, "star");
+    EXPECT_EQ(spans[2].column, 0u);
+    EXPECT_TRUE(app::highlightSpans(text, d, app::LyricHighlight{}).empty());
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTranslator>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/ui/main_frame.h"
+#include "app/core/profile.h"
+#include "app/ui/localized.h"
+#include "app/ui/menu_layout.h"
+#include "app/ui/velutto_app.h"
+#include "tests/support/smf_builder.h"
+#include "tests/support/tool_run.h"
+#include "tests/support_qt/screenshot.h"
+
+namespace {
+
+// A user's session: private config and state folders, a song on disk, and
+// the application started as `velutto [file]` starts it.
+class WindowProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
+        setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
+        // Tool outputs are named in the current folder.
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        SmfBuilder song(1, 96);
+        song.text(3, "Tempo").tempo(500000).text(2, "(c) velutto");
+        song.track().text(3, "Piano").program(0, 0).control(0, 7, 100).text(5, "Hel").noteOn(0, 60, 100)
+            .delta(96).noteOff(0, 60).text(5, "lo").noteOn(0, 64, 90).delta(96).noteOff(0, 64);
+        song.track().text(3, "Drums").noteOn(9, 36, 120).delta(48).noteOff(9, 36);
+        songPath = song.writeTo(dir.file("song.mid"));
+        velutto = std::make_unique<ui::CVeluttoApp>();
+    }
+    void TearDown() override {
+        // Nothing may ask a question while the test ends.
+        for (const auto& document : velutto->workspace().documents()) document->setModified(false);
+        velutto->exit();
+        velutto.reset();
+        std::filesystem::current_path(previousFolder);
+    }
+    ui::CMainFrame& frame() { return velutto->frame(); }
+    QStringList menuTitles() {
+        QStringList titles;
+        for (QAction* a : frame().menuBar()->actions()) titles << a->text();
+        return titles;
+    }
+    // Answers the next message box or question with the given button, and
+    // remembers its text.
+    void answerNextBox(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            boxText = box->text();
+            box->button(button)->click();
+        });
+    }
+
+    TempDir dir;
+    std::filesystem::path previousFolder;
+    std::string songPath;
+    std::unique_ptr<ui::CVeluttoApp> velutto;
+    QString boxText;
+};
+
+TEST_F(WindowProgram, StartsWithoutADocumentOnMenu128) {
+    ASSERT_TRUE(velutto->start(QString()));
+    EXPECT_EQ(menuTitles(), (QStringList{"&File", "&Convert", "&Window", "&Help"}));
+    EXPECT_TRUE(frame().mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(frame().statusBar()->currentMessage(), "Ready");
+    ASSERT_EQ(frame().toolbars().size(), 3u);
+    EXPECT_EQ(frame().toolbars()[1]->objectName(), "ConvertToolbar");
+    // The session is logged.
+    const Bytes log = readFileBytes(dir.file("state/velutto.log"));
+    EXPECT_NE(std::string(log.begin(), log.end()).find("*** New VELUTTO session ***"),
+              std::string::npos);
+    saveScreenshot(frame(), "main-frame-empty");
+}
+
+TEST_F(WindowProgram, OpensTheCommandLineFileWithItsInformationText) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    EXPECT_EQ(menuTitles(),
+              (QStringList{"&File", "&Convert", "&Modify", "&Settings", "&Window", "&Help"}));
+    const auto views = frame().views();
+    ASSERT_EQ(views.size(), 1u);
+    const QStringList& lines = views[0]->lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "Filename:\t" + QString::fromStdString(songPath));
+    EXPECT_TRUE(lines.contains("MIDI version:\t1 (logical tracks with single channel per track)"));
+    EXPECT_TRUE(lines.contains("MIDI copyright:\t(c) velutto"));
+    EXPECT_TRUE(lines.contains("MIDI lyrics:\twords available"));
+    EXPECT_TRUE(lines.contains("Lyrics:"));
+    EXPECT_EQ(frame().recentFiles().value(0), QString::fromStdString(songPath));
+    saveScreenshot(frame(), "main-frame-song");
+}
+
+TEST_F(WindowProgram, EndsWhenTheCommandLineFileCannotBeOpened) {
+    answerNextBox(QMessageBox::Ok);
+    EXPECT_FALSE(velutto->start(QString::fromStdString(dir.file("missing.mid"))));
+    EXPECT_NE(boxText.indexOf("missing.mid"), -1);
+}
+
+TEST_F(WindowProgram, EnablesCommandsByTheirRules) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().updateCommands();
+    struct Case {
+        int id;
+        bool enabled;
+    };
+    // A format 1 song without errors: to format 0 yes, to format 1 no.
+    for (const Case c : {Case{32773, true}, Case{32774, false}, Case{32833, false},
+                         Case{57603, true}, Case{57634, true}, Case{32794, true}}) {
+        QAction* a = frame().findChild<QAction*>(QString("cmd%1").arg(c.id));
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_EQ(a->isEnabled(), c.enabled) << c.id;
+    }
+}
+
+TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().runCommand(32773);  // Change MIDI Format: 0
+    const auto& documents = velutto->workspace().documents();
+    ASSERT_EQ(documents.size(), 2u);
+    app::Document& output = *documents.back();
+    EXPECT_TRUE(output.modified());
+    EXPECT_EQ(output.facts().format, 0);
+    EXPECT_EQ(frame().views(&output).size(), 1u);
+    // The tool output is not a recent file, and its window title marks it.
+    EXPECT_EQ(frame().recentFiles().size(), 1);
+    frame().updateCommands();
+    EXPECT_TRUE(frame().mdiArea()->activeSubWindow()->windowTitle().endsWith(" *"));
+    const std::string outputPath = output.path();
+    // Closing it unsaved, answering No, deletes the file.
+    answerNextBox(QMessageBox::No);
+    ASSERT_TRUE(frame().closeDocument(output, true));
+    EXPECT_TRUE(boxText.startsWith("Save changes to "));
+    EXPECT_FALSE(fileExists(outputPath));
+    EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+}
+
+TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().runCommand(32773);
+    app::Document& output = *velutto->workspace().documents().back();
+    answerNextBox(QMessageBox::Cancel);
+    EXPECT_FALSE(frame().closeDocument(output, true));
+    EXPECT_TRUE(fileExists(output.path()));
+    EXPECT_EQ(velutto->workspace().documents().size(), 2u);
+}
+
+TEST_F(WindowProgram, EscClosesTheDocumentWithoutAsking) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().runCommand(32773);
+    app::Document& output = *velutto->workspace().documents().back();
+    const std::string outputPath = output.path();
+    ui::CVeluttoView* view = frame().views(&output).at(0);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(fileExists(outputPath));
+    EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+}
+
+TEST_F(WindowProgram, VerboseTrackInformationIsCheckedAndRebuildsTheViews) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    const QStringList shortLines = frame().views()[0]->lines();
+    frame().runCommand(ui::kVerbose);
+    frame().updateCommands();
+    EXPECT_TRUE(frame().action(ui::kVerbose)->isChecked());
+    EXPECT_NE(frame().views()[0]->lines(), shortLines);
+    frame().runCommand(ui::kVerbose);
+    EXPECT_EQ(frame().views()[0]->lines(), shortLines);
+}
+
+TEST_F(WindowProgram, CopiesTheInformationToTheClipboard) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().runCommand(ui::kCopy);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Filename:\t"));
+}
+
+TEST_F(WindowProgram, OpensFilesDroppedOnTheMainWindow) {
+    ASSERT_TRUE(velutto->start(QString()));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(songPath))});
+    // A drop reaches the window only after it accepted the drag's entry.
+    const QPoint centre = frame().rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &drop);
+    EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+    EXPECT_EQ(menuTitles().size(), 6);
+}
+
+TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
+    {
+        app::Profile profile = app::userProfile();
+        profile.setInt("Settings", "MidiMode", 2);
+        ASSERT_TRUE(profile.save());
+    }
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(QString()));
+    frame().updateCommands();
+    EXPECT_TRUE(frame().action(ui::kModeGmReset)->isChecked());
+    frame().close();
+    velutto->exit();
+    const app::Profile profile(dir.file("config/velutto.ini"));
+    EXPECT_EQ(profile.getInt("Settings", "MidiMode", 0), 2);
+    EXPECT_NE(profile.getString("Init", "MainPos", ""), "");
+    EXPECT_NE(profile.getString("Init", "ModifyToolbarPos", ""), "");
+}
+
+TEST_F(WindowProgram, NewWindowShowsTheSameDocumentTwice) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().runCommand(ui::kNewWindow);
+    app::Document* document = frame().activeDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(frame().views(document).size(), 2u);
+    frame().runCommand(ui::kTile);
+    saveScreenshot(frame(), "main-frame-two-windows");
+    // Closing one of them keeps the document.
+    frame().mdiArea()->subWindowList().back()->close();
+    EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+}
+
+TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QTranslator*> german = ui::installTranslations(*QCoreApplication::instance());
+    QLocale::setDefault(QLocale::c());
+    ASSERT_FALSE(german.isEmpty());
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Konvertieren", "&Bearbeiten",
+                                         "&Einstellungen", "&Fenster", "&Hilfe"}));
+    EXPECT_EQ(frame().action(32776)->text(), "&Abspielen");
+    EXPECT_EQ(frame().action(32773)->toolTip(), "Format 1 -> 0");
+    EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
+    saveScreenshot(frame(), "main-frame-german");
+    for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
+    qDeleteAll(german);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// sqclone: copies a file, leaving out chosen tracks and changing its
+// resolution on the way; lists its tracks or shows its resolution.
+#include <cstring>
+
+#include "analysis/track_info.h"
+#include "smf/midi_filter.h"
+#include "tools/range_argument.h"
+#include "tools/tool_entries.h"
+#include "tools/tool_frame.h"
+#include "transforms/leading_number.h"
+
+namespace sqclone {
+namespace {
+
+constexpr int kLastSelectable = 255;
+constexpr int32_t kMaxResolution = 32767;
+constexpr int8_t kUnset = -1, kSkip = 0, kCopy = 1;
+
+struct Options {
+    int8_t copyFlags[kLastSelectable + 1];
+    int32_t resolution = -1;  // -1: the input's
+    bool listTracks = false;
+    bool showResolution = false;
+
+    Options() { std::memset(copyFlags, kUnset, sizeof copyFlags); }
+
+    // Naming tracks to copy leaves out every track not named.
+    void completeCopyFlags() {
+        bool chosen = false;
+        for (int8_t flag : copyFlags) chosen = chosen || flag == kCopy;
+        for (int8_t& flag : copyFlags)
+            if (flag == kUnset) flag = chosen ? kSkip : kCopy;
+    }
+    bool copies(int32_t track) const {
+        return track < 0 || track > kLastSelectable || copyFlags[track] != kSkip;
+    }
+};
+
+class CopyFilter : public tool::ToolMessages<MidiFilter> {
+public:
+    CopyFilter(const char* name, const Options& options)
+        : ToolMessages(name), options_(options), resolution_(options.resolution) {
+        setOptions(OPT_PLAIN_SYSEX);
+    }
+
+    void header(uint32_t format, int32_t tracks, int32_t division) override {
+        if (resolution_ == -1) resolution_ = division;
+        MidiFilter::header(format, tracks, resolution_);
+    }
+    void trackStart(int32_t track, uint32_t length, int32_t channel) override {
+        copying_ = options_.copies(track);
+        if (copying_)
+            MidiFilter::trackStart(track, length, channel);
+        else
+            setStopTrack();
+    }
+    void trackEnd(int32_t track) override {
+        if (copying_) MidiFilter::trackEnd(track);
+    }
+    void deltaTime(uint32_t ticks) override {
+        if (!writer_ || ticks == 0 || division() <= 0 || resolution_ == division())
+            return MidiFilter::deltaTime(ticks);
+        writer_->addDelta(rescaledDelta(ticks));
+    }
+    void progress(int percent) override { tool::printProgress(stderr, percent); }
+
+private:
+    // From the absolute time, so that the rounding of one delta is not
+    // carried into the next.
+    uint32_t rescaledDelta(uint32_t ticks) const {
+        const uint64_t inputTime = uint64_t(trackTime()) + ticks;
+        const uint64_t d = uint64_t(division());
+        uint64_t outputTime = (uint64_t(resolution_) * inputTime + d / 2) / d;
+        if (outputTime > UINT32_MAX) outputTime = UINT32_MAX;
+        const uint64_t now = writer_->trackTime();
+        return outputTime > now ? uint32_t(outputTime - now) : 0;
+    }
+
+    const Options& options_;
+    int32_t resolution_;
+    bool copying_ = false;
+};
+
+// Every following argument that begins with a digit is a range of tracks.
+tool::Taken takeTrackRanges(Options& options, int8_t flag, tool::Rest rest) {
+    tool::Taken taken;
+    for (; size_t(taken.count) < rest.size() && tool::startsWithDigit(rest[size_t(taken.count)]);
+         ++taken.count) {
+        tool::Range range;
+        if (!tool::parseRangeArgument(rest[size_t(taken.count)], 1, kLastSelectable, range)) {
+            taken.fail = true;
+            return taken;
+        }
+        for (uint32_t track = range.first; track <= range.last; ++track)
+            options.copyFlags[track] = flag;
+    }
+    return taken;
+}
+
+// A number behind -resolution is the new one; without a number the
+// resolution is shown.
+tool::Taken takeResolution(Options& options, tool::Rest rest) {
+    tool::Taken taken;
+    if (rest.empty() || !tool::startsWithDigit(rest[0])) {
+        options.showResolution = true;
+        return taken;
+    }
+    taken.count = 1;
+    uint32_t value = 0;
+    readLeadingNumber(rest[0], value);
+    if (value < 1 || value > uint32_t(kMaxResolution)) {
+        std::fprintf(stderr, "invalid resolution parameter: %s\n", rest[0]);
+        taken.fail = true;
+        return taken;
+    }
+    options.resolution = int32_t(value);
+    return taken;
+}
+
+bool listTracks(const char* name) {
+    TrackInfo info(name);
+    if (!info.isOpen()) {
+        std::fprintf(stderr, "%s: file not found\n", name);
+        return false;
+    }
+    info.printListing(stdout, false);
+    return true;
+}
+
+bool showResolution(const char* name) {
+    MidiReader reader(name, nullptr);
+    if (!reader.isOpen()) {
+        std::fprintf(stderr, "%s: file not found\n", name);
+        return false;
+    }
+    // Without a header the reader has said why; there is no resolution to show.
+    if (!reader.readHeader()) return false;
+    std::fprintf(stdout, "%s: resolution=%d (1 unit....1/%ld note)\n", name, int(reader.division()),
+                 4L * reader.division());
+    return true;
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    Options options;
+    tool::Spec spec{
+        "sqclone",
+        "1.1",
+        false,
+        stderr,
+        stdout,
+        {"SqClone copies midi file and can do some modifications\n",
+         "usage: SqClone [options] file.mid [newfile.mid]\n", "-version\t\tget program version\n",
+         "-tracks\t\t\tshow track list (second filename not needed)\n",
+         "-copytrack #[-#] ..\tonly these tracks (1..255) are copied\n",
+         "-igntrack #[-#] ..\tthese tracks (1..255) are not copied\n",
+         "-track #[-#] ..\tselect these tracks for some operations\n",
+         "-resolution #\t\tchange resolution to # units per 1/4 note (usually 96)\n"},
+        {tool::versionOption(2), tool::flagOption("-tracks", 0, options.listTracks),
+         tool::argumentsOption(
+             "-igntrack", 5,
+             [&options](tool::Rest rest) { return takeTrackRanges(options, kSkip, rest); }),
+         tool::argumentsOption(
+             "-copytrack", 5,
+             [&options](tool::Rest rest) { return takeTrackRanges(options, kCopy, rest); }),
+         tool::argumentsOption(
+             "-resolution", 2,
+             [&options](tool::Rest rest) { return takeResolution(options, rest); })},
+        1};
+    spec.invalidOptionStream = stderr;
+    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    if (!args.run) return args.status;
+    options.completeCopyFlags();
+    const char* input = args.files[0];
+    if (options.listTracks && !listTracks(input)) return 1;
+    if (options.showResolution && !showResolution(input)) return 1;
+    if (args.files.size() < 2) {
+        if (options.listTracks || options.showResolution) return 0;
+        tool::printUsage(spec);
+        return 1;
+    }
+    const char* output = args.files[1];
+    if (tool::sameFile(input, output)) return 1;
+    if (!options.copies(1))
+        std::fputs("Warning: Track 1 should always be copied, it contains tempo\n", stdout);
+    CopyFilter filter(input, options);
+    return tool::convert(filter, input, output);
+}
+
+}  // namespace sqclone
