@@ -196,6 +196,15 @@ TEST(DirectoryChooser, NewDirectoryRefusesIllegalNames) {
     EXPECT_EQ(entries(chooser, 1060), QStringList({"[..]", "[songs]"}));
 }
 
+TEST(BatchProgressWindow, AbortButtonSetsTheFlag) {
+    ui::BatchProgressWindow window(nullptr);
+    window.show("convert format 1 to format 0", "/a/b.mid", "/c/b.mid");
+    ctl<QPushButton>(window, 2)->click();
+    EXPECT_TRUE(window.aborted());
+    window.show("convert format 1 to format 0", "/a/next.mid", "/c/next.mid");
+    EXPECT_EQ(ctl<QLabel>(window, 1044)->text(), "/a/b.mid");
+}
+
 TEST(BatchProgressWindow, ShowsTheFileAndAbortStopsTheRun) {
     TempDir source, destination;
     for (const char* name : {"a.mid", "b.mid", "c.mid"})
@@ -210,8 +219,9 @@ TEST(BatchProgressWindow, ShowsTheFileAndAbortStopsTheRun) {
     EXPECT_EQ(ctl<QLabel>(window, 1043)->text().toStdString(), destination.file("a.mid"));
     saveScreenshot(window, "dialog_142_batch_progress");
 
-    ctl<QPushButton>(window, 2)->click();
+    QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(window.aborted());
+    EXPECT_TRUE(window.isVisible());
     const app::BatchResult result = app::convertTree(source.path(), destination.path(), &window);
     EXPECT_EQ(result.files, 0);
     EXPECT_EQ(ctl<QLabel>(window, 1044)->text().toStdString(), source.file("a.mid"));

@@ -16,8 +16,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     QIcon programIcon = QApplication::windowIcon();
     if (programIcon.isNull()) programIcon = style()->standardIcon(QStyle::SP_MediaVolume);
-    icon->setPixmap(programIcon.pixmap(48, 48));
+    icon->setPixmap(programIcon.pixmap(32, 32));
     auto* name = new QLabel(tr("velutto Version"), this);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
     auto* version =
         control<QLabel>(1081, this, QString::asprintf("%d.%02d", kVersionMajor, kVersionMinor));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

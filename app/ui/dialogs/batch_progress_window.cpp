@@ -17,7 +17,7 @@ BatchProgressWindow::BatchProgressWindow(QWidget* parent) : QDialog(parent) {
     destination_ = control<QLabel>(1043, this);
     for (QLabel* label : {source_, destination_}) label->setMinimumWidth(420);
     auto* abort = control<QPushButton>(2, this, tr("Abort"));
-    connect(abort, &QPushButton::clicked, this, [this] { aborted_ = true; });
+    connect(abort, &QPushButton::clicked, this, &BatchProgressWindow::reject);
     auto* layout = new QVBoxLayout(this);
     for (QLabel* label : {line_, source_, destination_}) layout->addWidget(label);
     layout->addWidget(abort, 0, Qt::AlignHCenter);

@@ -18,6 +18,9 @@ public:
     void show(const std::string& line, const std::string& source,
               const std::string& destination) override;
     bool aborted() override { return aborted_; }
+    // Abort, Escape and closing the window all stop the run; the window
+    // stays until the run has ended.
+    void reject() override { aborted_ = true; }
 
 private:
     QLabel* line_;

@@ -130,7 +130,7 @@ void DirectoryChooser::newDirectory() {
     showDirectory(current_);
 }
 
-ChosenDirectory runDirectoryChooser(QWidget* parent, const std::string& caption,
+app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
                                     const std::string& initial) {
     DirectoryChooser chooser(parent, qt(caption), qt(initial));
     const bool ok = chooser.exec() == QDialog::Accepted;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/core/command_host.h"
 #include "app/ui/dialogs/dialog_support.h"
 
 class QLabel;
@@ -39,12 +40,8 @@ private:
     QComboBox* drives_;
 };
 
-struct ChosenDirectory {
-    bool ok = false;
-    std::string directory;  // with a trailing "/", also after Cancel
-};
-
-ChosenDirectory runDirectoryChooser(QWidget* parent, const std::string& caption,
+// The folder with a trailing "/", also after Cancel.
+app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
                                     const std::string& initial);
 
 }  // namespace ui

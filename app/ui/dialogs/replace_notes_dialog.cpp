@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 
 #include "app/core/paths.h"
+#include "app/core/profile.h"
 #include "app/ui/dialogs/replace_note_dialog.h"
 
 namespace ui {
@@ -23,14 +23,14 @@ QString chooseRuleFile(QWidget* parent, bool save, const QString& startPath) {
 }
 
 QString lastRuleFilePath() {
-    QSettings profile(qt(app::profilePath()), QSettings::IniFormat);
-    const QString fallback = qt(app::stateDir()) + QStringLiteral("/*.rpl");
-    return profile.value(QStringLiteral("Settings/RplDir"), fallback).toString();
+    const std::string fallback = app::stateDir() + "/*.rpl";
+    return qt(app::userProfile().getString("Settings", "RplDir", fallback));
 }
 
 void rememberRuleFilePath(const QString& path) {
-    QSettings profile(qt(app::profilePath()), QSettings::IniFormat);
-    profile.setValue(QStringLiteral("Settings/RplDir"), path);
+    app::Profile profile = app::userProfile();
+    profile.setString("Settings", "RplDir", std8(path));
+    profile.save();
 }
 
 ReplaceNotesDialog::ReplaceNotesDialog(QWidget* parent, ReplaceRuleList start,
