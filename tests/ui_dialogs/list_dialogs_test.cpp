@@ -196,6 +196,32 @@ TEST_F(ThreeTrackSong, TrackTitlesLeftAsTheyWereStillCountAsEdited) {
     EXPECT_EQ(dialog.values.titles[1], "Piano");
 }
 
+TEST(TrackTitlesDialog, TitleBytesComeBackAsTheyWere) {
+    app::TrackTitleValues titles;
+    titles.titles = {"Caf\xe9 \x80\xff"};
+    ui::TrackTitlesDialog dialog(nullptr, titles);
+    EXPECT_EQ(entries(dialog, 1059)[0], QString::fromLatin1("Track 1: Caf\xe9 \x80\xff"));
+    select(dialog, 1059, 0);
+    QString shown;
+    whileModal([&] { ctl<QPushButton>(dialog, 3)->click(); },
+               [&](QWidget& modal) {
+                   shown = ctl<QLineEdit>(modal, 1058)->text();
+                   ctl<QAbstractButton>(modal, 1)->click();
+               });
+    EXPECT_EQ(shown, QString::fromLatin1("Caf\xe9 \x80\xff"));
+    EXPECT_EQ(dialog.values.titles[0], "Caf\xe9 \x80\xff");
+}
+
+TEST(MedleyDialog, PathsKeepTheirEncoding) {
+    std::vector<std::string> songs{"/m\xc3\xbasica/a.mid", "/b.mid"};
+    whileModal([&] { ui::runMedleyDialog(nullptr, songs, {}); },
+               [](QWidget& modal) {
+                   EXPECT_EQ(entries(modal, 1016)[0], QString::fromUtf8("/m\xc3\xbasica/a.mid"));
+                   ctl<QPushButton>(modal, 2)->click();
+               });
+    EXPECT_EQ(songs[0], "/m\xc3\xbasica/a.mid");
+}
+
 TEST(ChannelMapDialog, EveryChannelStartsOnItselfAndOkReadsTheTargets) {
     ui::ChannelMapDialog dialog(nullptr);
     dialog.show();

@@ -26,9 +26,9 @@ BatchProgressWindow::BatchProgressWindow(QWidget* parent) : QDialog(parent) {
 void BatchProgressWindow::show(const std::string& line, const std::string& source,
                                const std::string& destination) {
     if (aborted_) return;
-    line_->setText(qt(line));
-    source_->setText(qt(source));
-    destination_->setText(qt(destination));
+    line_->setText(fromBytes(line));
+    source_->setText(fromPath(source));
+    destination_->setText(fromPath(destination));
     if (!isVisible()) QDialog::show();
     repaint();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -38,8 +38,13 @@ QStringList noteEntries();
 
 QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool editable = false);
 
-inline QString qt(const std::string& text) { return QString::fromStdString(text); }
-inline std::string std8(const QString& text) { return text.toStdString(); }
+// Texts of songs and of the program are bytes: shown as Latin-1, no byte
+// is lost on the way to the control and back.
+inline QString fromBytes(const std::string& text) { return QString::fromLatin1(text); }
+inline std::string toBytes(const QString& text) { return text.toLatin1().toStdString(); }
+// File names are in the file system's encoding.
+inline QString fromPath(const std::string& path) { return QString::fromLocal8Bit(path); }
+inline std::string toPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 // A modal message box over the dialog, with an OK button.
 void showMessage(QWidget* parent, const QString& text);

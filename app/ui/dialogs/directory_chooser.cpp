@@ -117,10 +117,10 @@ void DirectoryChooser::rootChosen(int index) {
 }
 
 void DirectoryChooser::newDirectory() {
-    TextDialog ask(this, std8(tr("Create a new directory")), std8(tr("Enter name of new directory")),
+    TextDialog ask(this, toBytes(tr("Create a new directory")), toBytes(tr("Enter name of new directory")),
                    "");
     if (ask.exec() != QDialog::Accepted || ask.text.empty()) return;
-    const QString name = qt(ask.text);
+    const QString name = ask.typedText();
     static const QString illegal = QStringLiteral("\\:/[]?*");
     if (std::any_of(name.begin(), name.end(), [](QChar c) { return illegal.contains(c); })) {
         showMessage(this, tr("Name contains illegal characters"));
@@ -132,9 +132,9 @@ void DirectoryChooser::newDirectory() {
 
 app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
                                     const std::string& initial) {
-    DirectoryChooser chooser(parent, qt(caption), qt(initial));
+    DirectoryChooser chooser(parent, fromBytes(caption), fromPath(initial));
     const bool ok = chooser.exec() == QDialog::Accepted;
-    return {ok, std8(chooser.directory())};
+    return {ok, toPath(chooser.directory())};
 }
 
 }  // namespace ui

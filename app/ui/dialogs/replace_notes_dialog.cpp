@@ -24,12 +24,12 @@ QString chooseRuleFile(QWidget* parent, bool save, const QString& startPath) {
 
 QString lastRuleFilePath() {
     const std::string fallback = app::stateDir() + "/*.rpl";
-    return qt(app::userProfile().getString("Settings", "RplDir", fallback));
+    return fromPath(app::userProfile().getString("Settings", "RplDir", fallback));
 }
 
 void rememberRuleFilePath(const QString& path) {
     app::Profile profile = app::userProfile();
-    profile.setString("Settings", "RplDir", std8(path));
+    profile.setString("Settings", "RplDir", toPath(path));
     profile.save();
 }
 
@@ -153,7 +153,7 @@ bool runReplaceNotesDialog(QWidget* parent, const std::string& rulesPath,
     ReplaceNotesDialog dialog(parent, std::move(rules), std::move(chooser));
     if (dialog.exec() != QDialog::Accepted) return false;
     if (dialog.rules.save(rulesPath.c_str())) return true;
-    showMessage(parent, QObject::tr("Cannot write %1").arg(qt(rulesPath)));
+    showMessage(parent, QObject::tr("Cannot write %1").arg(fromPath(rulesPath)));
     return false;
 }
 

@@ -73,13 +73,13 @@ void StretchDialog::exchange(bool toControls) {
         (values.percentage ? percentage_ : increment_)->setChecked(true);
         showValue();
         channel_->setCurrentIndex(values.channel);
-        minUnit_->setText(qt(values.minUnit));
-        maxUnit_->setText(qt(values.maxUnit));
+        minUnit_->setText(fromBytes(values.minUnit));
+        maxUnit_->setText(fromBytes(values.maxUnit));
         return;
     }
     values.channel = channel_->currentIndex();
-    values.minUnit = std8(minUnit_->text());
-    values.maxUnit = std8(maxUnit_->text());
+    values.minUnit = toBytes(minUnit_->text());
+    values.maxUnit = toBytes(maxUnit_->text());
 }
 
 void StretchDialog::showValue() {
