@@ -196,6 +196,26 @@ TEST(DirectoryChooser, NewDirectoryRefusesIllegalNames) {
     EXPECT_EQ(entries(chooser, 1060), QStringList({"[..]", "[songs]"}));
 }
 
+TEST(DirectoryChooser, RunGivesTheFolderWithASlashAlsoOnCancel) {
+    TempDir dir;
+    QDir(QString::fromStdString(dir.path())).mkpath("songs");
+    const struct {
+        int button;
+        bool ok;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto& c : cases) {
+        app::DirectoryChoice choice;
+        whileModal([&] { choice = ui::runDirectoryChooser(nullptr, "Choose", dir.path()); },
+                   [&](QWidget& modal) {
+                       QListWidget* list = ctl<QListWidget>(modal, 1060);
+                       emit list->itemDoubleClicked(list->item(1));
+                       ctl<QAbstractButton>(modal, c.button)->click();
+                   });
+        EXPECT_EQ(choice.ok, c.ok);
+        EXPECT_EQ(choice.directory, dir.path() + "/songs/");
+    }
+}
+
 TEST(BatchProgressWindow, AbortButtonSetsTheFlag) {
     ui::BatchProgressWindow window(nullptr);
     window.show("convert format 1 to format 0", "/a/b.mid", "/c/b.mid");
