@@ -11,7 +11,10 @@ out=build/demo
 mkdir -p "$out"
 build/bench/velutto-generate-song "$out/song.mid" 0.2 >/dev/null
 if [ -x build/velutto ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/velutto "$out/song.mid"
+  # The example song with lyrics, written in the text form and compiled by the build.
+  song=build/examples/lyrics.mid
+  [ -f "$song" ] || song=$out/song.mid
+  cd "$out" && exec ../velutto "../../$song"
 fi
 
 echo "No display: the tools from the command line instead."

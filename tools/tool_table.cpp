@@ -44,6 +44,8 @@ constexpr ToolInfo kTools[] = {
      sqprime::tool_main},
     {"sqharmony", "1.2", "guesses chords and writes them as text, marker or lyric events",
      sqharmony::tool_main},
+    {"sqdump", "1.10", "writes a MIDI file as readable text", sqdump::tool_main},
+    {"sqbuild", "1.9", "compiles the text form into a MIDI file", sqbuild::tool_main},
 };
 }  // namespace
 

@@ -75,6 +75,18 @@ QIcon themeIcon(int id) {
     return {};
 }
 
+// Without a desktop session (no platform theme) Qt looks for icons nowhere;
+// the themes of the system are where the desktop would find them.
+void useDesktopIcons() {
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    for (const QString& dir : dataDirs.split(':', Qt::SkipEmptyParts))
+        if (!paths.contains(dir + "/icons")) paths << dir + "/icons";
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName("Adwaita");
+}
+
 QIcon initialsIcon(int id) {
     const char* tip = toolTip(id);
     QString initials;
@@ -115,8 +127,7 @@ std::string rectangleText(const QRect& r) {
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
     setObjectName("mainFrame");
     setWindowTitle("velutto");
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
-        QIcon::setThemeName("Adwaita");
+    useDesktopIcons();
     setAcceptDrops(true);
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);

@@ -3,6 +3,24 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "app/ui/dialogs/channel_map_dialog.h"
+#include "app/ui/dialogs/chord_dialog.h"
+#include "app/ui/dialogs/controller_dialog.h"
+#include "app/ui/dialogs/cut_dialog.h"
+#include "app/ui/dialogs/fade_dialog.h"
+#include "app/ui/dialogs/humanize_dialog.h"
+#include "app/ui/dialogs/karaoke_dialog.h"
+#include "app/ui/dialogs/medley_dialog.h"
+#include "app/ui/dialogs/mute_dialog.h"
+#include "app/ui/dialogs/replace_notes_dialog.h"
+#include "app/ui/dialogs/resolution_dialog.h"
+#include "app/ui/dialogs/setup_dialog.h"
+#include "app/ui/dialogs/sort_tracks_dialog.h"
+#include "app/ui/dialogs/stretch_dialog.h"
+#include "app/ui/dialogs/text_dialog.h"
+#include "app/ui/dialogs/track_titles_dialog.h"
+#include "app/ui/dialogs/transpose_dialog.h"
+#include "app/ui/dialogs/volume_dialog.h"
 #include "app/ui/localized.h"
 #include "app/ui/main_frame.h"
 
@@ -41,6 +59,65 @@ void QtCommandHost::highlightStarted(app::Document& document) {
 }
 void QtCommandHost::highlightStopped(app::Document& document) {
     for (CVeluttoView* view : frame_.views(&document)) view->stopHighlight();
+}
+
+// ---- the dialogs, each modal over the main frame ------------------------------
+
+std::optional<app::FadeValues> QtCommandHost::fadeDialog(const app::Document& document,
+                                                         app::FadeValues start) {
+    return runFadeDialog(&frame_, document, start);
+}
+std::optional<app::VolumeValues> QtCommandHost::volumeDialog(app::VolumeValues start) {
+    return runVolumeDialog(&frame_, start);
+}
+std::optional<app::CutValues> QtCommandHost::cutDialog(app::CutValues start) {
+    return runCutDialog(&frame_, start);
+}
+std::optional<app::ControllerValues> QtCommandHost::controllerDialog(app::ControllerValues start) {
+    return runControllerDialog(&frame_, start);
+}
+std::optional<std::string> QtCommandHost::karaokeDialog() { return runKaraokeDialog(&frame_); }
+std::optional<app::HumanizeValues> QtCommandHost::humanizeDialog(app::HumanizeValues start) {
+    return runHumanizeDialog(&frame_, start);
+}
+std::optional<app::TransposeValues> QtCommandHost::transposeDialog(app::TransposeValues start) {
+    return runTransposeDialog(&frame_, start);
+}
+std::optional<std::string> QtCommandHost::resolutionDialog(int oldResolution) {
+    return runResolutionDialog(&frame_, oldResolution);
+}
+std::optional<app::ChordValues> QtCommandHost::chordDialog(app::ChordValues start) {
+    return runChordDialog(&frame_, start);
+}
+std::optional<app::StretchValues> QtCommandHost::stretchDialog(app::StretchValues start) {
+    return runStretchDialog(&frame_, start);
+}
+std::optional<app::SetupValues> QtCommandHost::setupDialog(app::SetupValues start) {
+    return runSetupDialog(&frame_, start);
+}
+std::optional<std::string> QtCommandHost::textDialog(const std::string& caption,
+                                                     const std::string& prompt,
+                                                     const std::string& text) {
+    return runTextDialog(&frame_, caption, prompt, text);
+}
+std::optional<std::vector<int>> QtCommandHost::trackOrderDialog(const app::Document& document) {
+    return runSortTracksDialog(&frame_, document);
+}
+std::optional<std::vector<int>> QtCommandHost::channelMapDialog(const app::Document&) {
+    return runChannelMapDialog(&frame_);
+}
+std::optional<app::TrackTitleValues> QtCommandHost::trackTitleDialog(
+    const app::Document& document) {
+    return runTrackTitlesDialog(&frame_, document);
+}
+std::optional<app::MuteValues> QtCommandHost::muteDialog(const app::Document& document) {
+    return runMuteDialog(&frame_, document.facts().tracks);
+}
+bool QtCommandHost::replaceNotesDialog(const std::string& rulesPath) {
+    return runReplaceNotesDialog(&frame_, rulesPath);
+}
+bool QtCommandHost::medleyDialog(std::vector<std::string>& songs) {
+    return runMedleyDialog(&frame_, songs);
 }
 
 }  // namespace ui

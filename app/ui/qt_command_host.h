@@ -22,6 +22,27 @@ public:
     void highlightStarted(app::Document& document) override;
     void highlightStopped(app::Document& document) override;
 
+    // the dialogs
+    std::optional<app::FadeValues> fadeDialog(const app::Document&, app::FadeValues) override;
+    std::optional<app::VolumeValues> volumeDialog(app::VolumeValues) override;
+    std::optional<app::CutValues> cutDialog(app::CutValues) override;
+    std::optional<app::ControllerValues> controllerDialog(app::ControllerValues) override;
+    std::optional<std::string> karaokeDialog() override;
+    std::optional<app::HumanizeValues> humanizeDialog(app::HumanizeValues) override;
+    std::optional<app::TransposeValues> transposeDialog(app::TransposeValues) override;
+    std::optional<std::string> resolutionDialog(int oldResolution) override;
+    std::optional<app::ChordValues> chordDialog(app::ChordValues) override;
+    std::optional<app::StretchValues> stretchDialog(app::StretchValues) override;
+    std::optional<app::SetupValues> setupDialog(app::SetupValues) override;
+    std::optional<std::string> textDialog(const std::string& caption, const std::string& prompt,
+                                          const std::string& text) override;
+    std::optional<std::vector<int>> trackOrderDialog(const app::Document&) override;
+    std::optional<std::vector<int>> channelMapDialog(const app::Document&) override;
+    std::optional<app::TrackTitleValues> trackTitleDialog(const app::Document&) override;
+    std::optional<app::MuteValues> muteDialog(const app::Document&) override;
+    bool replaceNotesDialog(const std::string& rulesPath) override;
+    bool medleyDialog(std::vector<std::string>& songs) override;
+
 private:
     CMainFrame& frame_;
 };

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -149,6 +151,39 @@ TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
     EXPECT_TRUE(boxText.startsWith("Save changes to "));
     EXPECT_FALSE(fileExists(outputPath));
     EXPECT_EQ(velutto->workspace().documents().size(), 1u);
+}
+
+TEST_F(WindowProgram, FadesFromTheMenuThroughItsDialog) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    QString caption;
+    QStringList boxes;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            // As a user would: "Fade out" fills in the last ten seconds, then OK.
+            caption = dialog->windowTitle();
+            if (auto* fadeOut = dialog->findChild<QPushButton*>("ctl1007")) fadeOut->click();
+            saveScreenshot(*dialog, "fade-dialog-from-menu");
+            if (boxes.size() < 3) dialog->accept();
+            else dialog->reject();
+        }
+    });
+    watcher.start(20);
+    frame().action(32783)->trigger();  // Modify / Fade
+    watcher.stop();
+    EXPECT_EQ(caption, "Fade Velocity");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    const auto& documents = velutto->workspace().documents();
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_TRUE(documents.back()->modified());
+    EXPECT_EQ(frame().views(documents.back().get()).size(), 1u);
+    // The command was logged as the tool's command line.
+    const Bytes log = readFileBytes(dir.file("state/velutto.log"));
+    EXPECT_NE(std::string(log.begin(), log.end()).find("sqramp"), std::string::npos);
 }
 
 TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {

@@ -26,7 +26,7 @@ BatchProgressWindow::BatchProgressWindow(QWidget* parent) : QDialog(parent) {
 void BatchProgressWindow::show(const std::string& line, const std::string& source,
                                const std::string& destination) {
     if (aborted_) return;
-    line_->setText(fromBytes(line));
+    line_->setText(fromSongText(line));
     source_->setText(fromPath(source));
     destination_->setText(fromPath(destination));
     if (!isVisible()) QDialog::show();

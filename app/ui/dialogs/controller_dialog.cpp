@@ -39,7 +39,7 @@ QStringList controllerEntries() {
 }
 
 void setComboText(QComboBox* combo, const std::string& text) {
-    combo->setCurrentIndex(combo->findText(fromBytes(text)));
+    combo->setCurrentIndex(combo->findText(fromSongText(text)));
 }
 
 }  // namespace
@@ -98,31 +98,31 @@ void ControllerDialog::exchange(bool toControls) {
     if (toControls) {
         controller_->setCurrentIndex(values.controller);
         setComboText(channel_, values.channel);
-        startMs_->setText(fromBytes(values.startMs));
-        endMs_->setText(fromBytes(values.endMs));
-        stepMs_->setText(fromBytes(values.stepMs));
+        startMs_->setText(fromSongText(values.startMs));
+        endMs_->setText(fromSongText(values.endMs));
+        stepMs_->setText(fromSongText(values.stepMs));
         setComboText(rangeLow_, values.rangeLow);
         setComboText(rangeHigh_, values.rangeHigh);
         setComboText(initValue_, values.initValue);
-        increment_->setText(fromBytes(values.increment));
+        increment_->setText(fromSongText(values.increment));
         random_->setChecked(values.random);
-        maxRandomStep_->setText(fromBytes(values.maxRandomStep));
+        maxRandomStep_->setText(fromSongText(values.maxRandomStep));
         direction_->setCurrentIndex(values.direction);
         loop_->setCurrentIndex(values.loop);
         return;
     }
     // A typed text names a controller only when it is one of the entries.
     values.controller = controller_->findText(controller_->currentText());
-    values.channel = toBytes(channel_->currentText());
-    values.startMs = toBytes(startMs_->text());
-    values.endMs = toBytes(endMs_->text());
-    values.stepMs = toBytes(stepMs_->text());
-    values.rangeLow = toBytes(rangeLow_->currentText());
-    values.rangeHigh = toBytes(rangeHigh_->currentText());
-    values.initValue = toBytes(initValue_->currentText());
-    values.increment = toBytes(increment_->text());
+    values.channel = toSongText(channel_->currentText());
+    values.startMs = toSongText(startMs_->text());
+    values.endMs = toSongText(endMs_->text());
+    values.stepMs = toSongText(stepMs_->text());
+    values.rangeLow = toSongText(rangeLow_->currentText());
+    values.rangeHigh = toSongText(rangeHigh_->currentText());
+    values.initValue = toSongText(initValue_->currentText());
+    values.increment = toSongText(increment_->text());
     values.random = random_->isChecked();
-    values.maxRandomStep = toBytes(maxRandomStep_->text());
+    values.maxRandomStep = toSongText(maxRandomStep_->text());
     values.direction = direction_->currentIndex();
     values.loop = loop_->currentIndex();
 }

@@ -40,8 +40,8 @@ QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool e
 
 // Texts of songs and of the program are bytes: shown as Latin-1, no byte
 // is lost on the way to the control and back.
-inline QString fromBytes(const std::string& text) { return QString::fromLatin1(text); }
-inline std::string toBytes(const QString& text) { return text.toLatin1().toStdString(); }
+inline QString fromSongText(const std::string& text) { return QString::fromLatin1(text); }
+inline std::string toSongText(const QString& text) { return text.toLatin1().toStdString(); }
 // File names are in the file system's encoding.
 inline QString fromPath(const std::string& path) { return QString::fromLocal8Bit(path); }
 inline std::string toPath(const QString& path) { return path.toLocal8Bit().toStdString(); }

@@ -117,7 +117,7 @@ void DirectoryChooser::rootChosen(int index) {
 }
 
 void DirectoryChooser::newDirectory() {
-    TextDialog ask(this, toBytes(tr("Create a new directory")), toBytes(tr("Enter name of new directory")),
+    TextDialog ask(this, toSongText(tr("Create a new directory")), toSongText(tr("Enter name of new directory")),
                    "");
     if (ask.exec() != QDialog::Accepted || ask.text.empty()) return;
     const QString name = ask.typedText();
@@ -132,7 +132,7 @@ void DirectoryChooser::newDirectory() {
 
 app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
                                     const std::string& initial) {
-    DirectoryChooser chooser(parent, fromBytes(caption), fromPath(initial));
+    DirectoryChooser chooser(parent, fromSongText(caption), fromPath(initial));
     const bool ok = chooser.exec() == QDialog::Accepted;
     return {ok, toPath(chooser.directory())};
 }

@@ -79,9 +79,13 @@ void MuteDialog::exchange(bool toControls) {
         values.channels[size_t(row)] = channels_->item(row)->isSelected();
 }
 
-std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document) {
-    MuteDialog dialog(parent, document.facts().tracks);
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, int trackCount) {
+    MuteDialog dialog(parent, trackCount);
     return runForValues(dialog);
+}
+
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document) {
+    return runMuteDialog(parent, document.facts().tracks);
 }
 
 }  // namespace ui

@@ -29,7 +29,8 @@ private:
     QButtonGroup* method_;
 };
 
-// Offers the document's tracks, at most 255.
+// Offers tracks 1..trackCount, at most 255.
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, int trackCount);
 std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document);
 
 }  // namespace ui

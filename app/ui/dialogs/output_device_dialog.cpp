@@ -13,7 +13,7 @@ OutputDeviceDialog::OutputDeviceDialog(QWidget* parent, const std::vector<std::s
     list_->setObjectName(QStringLiteral("devices"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setMinimumWidth(360);
-    for (const std::string& name : devices) list_->addItem(fromBytes(name));
+    for (const std::string& name : devices) list_->addItem(fromSongText(name));
     connect(list_, &QListWidget::itemDoubleClicked, this, &OutputDeviceDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);

@@ -49,8 +49,8 @@ TempoDialog::TempoDialog(QWidget* parent, TickClock clock)
 
 void TempoDialog::tap() {
     const app::TempoCalculator::Tap tap = calculator_.tap(clock_(), tempoMayChange_->isChecked());
-    if (tap.entry) intervals_->insertItem(0, fromBytes(*tap.entry));
-    result_->setText(fromBytes(tap.result));
+    if (tap.entry) intervals_->insertItem(0, fromSongText(*tap.entry));
+    result_->setText(fromSongText(tap.result));
 }
 
 void TempoDialog::keyPressEvent(QKeyEvent* event) {

@@ -1,0 +1,724 @@
+#include "text/parser.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "smf/names.h"
+
+namespace textform {
+
+namespace {
+
+constexpr const char* kChannelHint =
+    "Info: set track channel using `mtrk(channel)` or set event channel using [channel]\n";
+
+void printProgramNames() {
+    std::fputs("valid program names are: \n", stderr);
+    std::fputs("A11-D88, Dr1-Dr8, 0-127\n", stderr);
+    for (int program = 0; program < 128; ++program)
+        std::fprintf(stderr, "%s%c", programName(program, 0), program % 8 == 7 ? '\n' : ' ');
+}
+
+std::vector<uint8_t> bytesOf(std::initializer_list<int> values) {
+    std::vector<uint8_t> bytes;
+    for (int v : values) bytes.push_back(uint8_t(v));
+    return bytes;
+}
+
+bool isEventStart(Token kind) {
+    switch (kind) {
+        case Token::SeqNumber: case Token::TextKind: case Token::SmpteOfs: case Token::Tact:
+        case Token::PrefixChannel: case Token::PrefixPort: case Token::Tempo: case Token::Beats:
+        case Token::Key: case Token::MetaEvent: case Token::SysEvent: case Token::Event:
+        case Token::GmReset: case Token::GsReset: case Token::GsExit: case Token::XgReset:
+        case Token::Program: case Token::Control: case Token::Hbank: case Token::Lbank:
+        case Token::BankWord: case Token::Balance: case Token::Hold:
+        case Token::NamedController: case Token::ControllerWord: case Token::PitchBendRange:
+        case Token::ModeWord: case Token::SongPosition: case Token::SongSelect:
+        case Token::RealTime: case Token::PolyAfterTouch: case Token::AfterTouch:
+        case Token::PitchBend: case Token::Plus: case Token::Minus: case Token::Note:
+        case Token::Signed: case Token::LeftBracket:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// ---- errors ------------------------------------------------------------------
+
+void ErrorReporter::report(const std::string& message) {
+    ++count_;
+    char line[1024];
+    std::snprintf(line, sizeof line, "Line %ld at '%s': %s", scanner_.currentLine(),
+                  scanner_.tokenText().c_str(), message.c_str());
+    if (firstError_.empty()) firstError_ = std::string(line).substr(0, kMaxFirstError);
+    std::fprintf(stderr, "%s\n", line);
+    if (message.starts_with("invalid program")) printProgramNames();
+    generator_.abandon();
+}
+
+Parser::Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors)
+    : scanner_(scanner), gen_(generator), errors_(errors) {}
+
+void Parser::syntaxError() { fatal("syntax error"); }
+
+void Parser::fatal(const std::string& message) {
+    error(message);
+    throw Stop{};
+}
+
+void Parser::expect(Token expected) {
+    if (kind() != expected) syntaxError();
+}
+
+uint32_t Parser::expectUnsigned() {
+    expect(Token::Unsigned);
+    return token().number;
+}
+
+std::string Parser::expectString() {
+    expect(Token::String);
+    return token().text;
+}
+
+// ---- structure ---------------------------------------------------------------
+
+// text: song | nothing
+void Parser::parseText() {
+    advance();
+    if (kind() == Token::EndOfInput) return;
+    try {
+        song();
+    } catch (const Stop&) {
+    }
+}
+
+// song: filters header filters {track}
+// (A song of no tracks is a header alone: the writer prints such files too.)
+void Parser::song() {
+    filters();
+    header();
+    filters();
+    gen_.clearTranspositions();
+    while (kind() == Token::MTrk) track();
+    expect(Token::EndOfInput);
+    gen_.finishSong();
+}
+
+// filters: { ("Mute" | "Solo") unsigned {unsigned} }
+void Parser::filters() {
+    while (kind() == Token::Mute || kind() == Token::Solo) {
+        const bool mute = kind() == Token::Mute;
+        advance();
+        expect(Token::Unsigned);
+        while (kind() == Token::Unsigned) {
+            if (mute)
+                gen_.mute(token().number);
+            else
+                gen_.solo(token().number);
+            advance();
+        }
+    }
+}
+
+// header: "MThd" ["Version" unsigned] ["Unit" unsigned] "END" "MThd"
+void Parser::header() {
+    expect(Token::MThd);
+    gen_.beginHeader();
+    advance();
+    uint32_t format = 1;
+    if (kind() == Token::Version) {
+        advance();
+        format = expectUnsigned();
+        if (format > 2) error("invalid version number: only 0,1,2 are supported");
+        gen_.version(format);
+        advance();
+    } else {
+        gen_.version(format);
+    }
+    if (kind() == Token::Unit) {
+        advance();
+        gen_.unit(expectUnsigned());
+        advance();
+    } else {
+        gen_.unit(192);
+    }
+    expect(Token::End);
+    advance();
+    expect(Token::MThd);
+    advance();
+}
+
+// track: "MTrk" ["(" unsigned ")"] items "END" "MTrk"
+void Parser::track() {
+    expect(Token::MTrk);
+    gen_.beginTrack();
+    advance();
+    if (kind() == Token::LeftParen)
+        trackChannel();
+    else
+        gen_.setTrackChannel(kNone);
+    gen_.openTrack();
+    items();
+    expect(Token::End);
+    gen_.finishTrack();
+    advance();
+    expect(Token::MTrk);
+    advance();
+}
+
+// track channel: "(" unsigned ")"
+void Parser::trackChannel() {
+    advance();
+    uint32_t number = expectUnsigned();
+    advance();
+    expect(Token::RightParen);
+    if (number < 1 || number > 16) {
+        error("channel out of range 1-16");
+        number = 1;
+    }
+    gen_.setTrackChannel(int(number) - 1);
+    advance();
+}
+
+// items: {item}
+void Parser::items() {
+    while (kind() != Token::End && kind() != Token::EndOfInput) item();
+}
+
+// item: event statement | simple statement | "Copy" "Part" string | part | loop
+void Parser::item() {
+    switch (kind()) {
+        case Token::Copy: return copyPart();
+        case Token::Part: return part();
+        case Token::Loop: return loop();
+        case Token::Velocon:
+        case Token::Velocoff: {
+            const bool on = kind() == Token::Velocon;
+            advance();
+            (on ? gen_.noteOnVelocity : gen_.noteOffVelocity) = int(expectUnsigned() & 0xFF);
+            advance();
+            return;
+        }
+        case Token::Unsigned:
+            pause();
+            endToken();
+            advance();
+            return;
+        case Token::Print:
+            advance();
+            endToken();
+            if (gen_.enabled()) {
+                const uint32_t at = gen_.position();
+                std::printf("Channel %d at %ld (%05lXh)\n", gen_.eventChannel() + 1, long(at),
+                            long(at));
+            }
+            advance();
+            return;
+        case Token::Transpose: {
+            advance();
+            if (kind() != Token::Signed) expect(Token::Unsigned);
+            const int semitones = int(token().number);
+            advance();
+            endToken();
+            gen_.setTransposition(semitones);
+            advance();
+            return;
+        }
+        case Token::Semicolon:
+        case Token::Period:
+            endToken();
+            advance();
+            return;
+        default:
+            if (!isEventStart(kind())) syntaxError();
+            eventStatement();
+    }
+}
+
+void Parser::pause() { gen_.addPause(length()); }
+
+// len: unsigned | unsigned "/" unsigned
+uint32_t Parser::length() {
+    const uint32_t a = expectUnsigned();
+    advance();
+    uint32_t ticks = a;
+    if (kind() == Token::Slash) {
+        advance();
+        const uint32_t b = expectUnsigned();
+        if (b == 0) {
+            error("division by zero");
+            ticks = 0;
+        } else {
+            ticks = a * gen_.ticksPerQuarter() * 4 / b;
+        }
+        advance();
+    }
+    return ticks;
+}
+
+// end: ";" | "."
+void Parser::endToken() {
+    if (kind() != Token::Semicolon) expect(Token::Period);
+    if (kind() == Token::Period && !gen_.atMeasureStart()) error("tact error");
+}
+
+void Parser::enterNesting() {
+    depth_ += 3;
+    if (depth_ > kMaxStackDepth) fatal("yacc stack overflow");
+}
+
+// part: "Part" string items "END" "Part" string
+void Parser::part() {
+    advance();
+    const std::string name = expectString();
+    int index = kNone;
+    if (gen_.findPart(name))
+        error("duplicate part name " + name);
+    else
+        index = gen_.beginPart(name);
+    advance();
+    enterNesting();
+    items();
+    expect(Token::End);
+    if (index != kNone) gen_.endPart(index);
+    advance();
+    expect(Token::Part);
+    advance();
+    const std::string closing = expectString();
+    if (index != kNone && MidiGenerator::partName(closing) != gen_.part(index).name)
+        fatal("end of part " + gen_.part(index).name + " not found");
+    leaveNesting();
+    advance();
+}
+
+// "Copy" "Part" string
+void Parser::copyPart() {
+    advance();
+    expect(Token::Part);
+    advance();
+    const std::string name = expectString();
+    const MidiGenerator::Body* body = gen_.findPart(name);
+    if (!body) {
+        error("part not defined " + name);
+    } else if (gen_.trackWritten()) {
+        const MidiGenerator::Body copy = *body;
+        switch (gen_.copyBody(copy, 1)) {
+            case MidiGenerator::CopyResult::ReadFailed: error("cannot read midi file"); break;
+            case MidiGenerator::CopyResult::TooLarge: fatal("midi file too large");
+            case MidiGenerator::CopyResult::Done: break;
+        }
+    }
+    advance();
+}
+
+// loop: "Loop" unsigned items "END" "Loop"
+void Parser::loop() {
+    advance();
+    const uint32_t times = expectUnsigned();
+    MidiGenerator::Body body = gen_.beginBody();
+    advance();
+    enterNesting();
+    items();
+    expect(Token::End);
+    if (gen_.enabled() && times > 1) {
+        gen_.endBody(body);
+        switch (gen_.copyBody(body, times - 1)) {
+            case MidiGenerator::CopyResult::ReadFailed: error("cannot read midi file"); break;
+            case MidiGenerator::CopyResult::TooLarge: fatal("midi file too large");
+            case MidiGenerator::CopyResult::Done: break;
+        }
+    }
+    advance();
+    expect(Token::Loop);
+    leaveNesting();
+    advance();
+}
+
+// ---- event statements --------------------------------------------------------
+
+void Parser::progressStep() {
+    const size_t size = scanner_.mainSize();
+    const int percent = size == 0 ? 100 : int(uint64_t(scanner_.mainOffset()) * 100 / size);
+    if (percent != lastPercent_) {
+        lastPercent_ = percent;
+        std::fprintf(stderr, "%d%%\r", percent);
+    }
+}
+
+// event statement: ["[" unsigned "]"] event
+void Parser::eventStatement() {
+    progressStep();
+    if (kind() == Token::LeftBracket)
+        eventChannel();
+    else
+        gen_.setEventChannel(gen_.currentChannel());
+    event();
+}
+
+void Parser::eventChannel() {
+    advance();
+    const uint32_t number = expectUnsigned();
+    advance();
+    expect(Token::RightBracket);
+    int channel = int(number) - 1;
+    if (number < 1 || number > 16) {
+        error("event channel out of range 1-16");
+        channel = 0;
+    }
+    if (gen_.trackChannel() == kNone || channel == gen_.trackChannel()) {
+        gen_.setCurrentChannel(channel);
+    } else {
+        error("multiple channels used in single channel track");
+        channel = gen_.currentChannel();
+    }
+    gen_.setEventChannel(channel);
+    advance();
+}
+
+// The channel of a channel message; channel 1 when none is set.
+int Parser::channel() {
+    if (gen_.eventChannel() == kNone) {
+        error("midi command missing channel number (1-16), using default channel 1");
+        gen_.setEventChannel(0);
+        if (!hintShown_) std::fputs(kChannelHint, stdout);
+        hintShown_ = true;
+    }
+    return gen_.eventChannel();
+}
+
+int Parser::transposed(uint32_t note) {
+    const int64_t value = int64_t(int32_t(note)) + gen_.transposition();
+    if (value < 0) fatal("invalid note");
+    return int(value);
+}
+
+int Parser::optionalVelocity(int fallback) {
+    if (kind() != Token::Unsigned) return fallback;
+    const int velocity = int(token().number);
+    advance();
+    return velocity;
+}
+
+void Parser::event() {
+    const uint32_t value = token().number;
+    switch (kind()) {
+        case Token::SeqNumber:
+            advance();
+            gen_.meta(0x00, bytesOf({int(expectUnsigned() >> 8), int(token().number)}));
+            break;
+        case Token::TextKind: return textEvent();
+        case Token::SmpteOfs: return smpteOffset();
+        case Token::Tact: return timeSignature();
+        case Token::PrefixChannel:
+            advance();
+            gen_.meta(0x20, bytesOf({int((expectUnsigned() - 1) & 0x0F)}));
+            break;
+        case Token::PrefixPort:
+            advance();
+            gen_.meta(0x21, bytesOf({int(expectUnsigned() & 0x0F)}));
+            break;
+        case Token::Tempo: {
+            advance();
+            const uint32_t micros = expectUnsigned();
+            gen_.meta(0x51, bytesOf({int(micros >> 16), int(micros >> 8), int(micros)}));
+            break;
+        }
+        case Token::Beats: return beats();
+        case Token::Key: return keySignature();
+        case Token::MetaEvent: return metaEvent();
+        case Token::SysEvent: return dataStatement(Token::SysEvent);
+        case Token::Event: return dataStatement(Token::Event);
+        case Token::GmReset: gen_.sysex(bytesOf({0x7E, 0x7F, 0x09, 0x01})); break;
+        case Token::GsReset:
+            gen_.sysex(bytesOf({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41}));
+            break;
+        case Token::GsExit:
+            gen_.sysex(bytesOf({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42}));
+            break;
+        case Token::XgReset: gen_.sysex(bytesOf({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00})); break;
+        case Token::Program: {
+            advance();
+            const uint32_t program = expectUnsigned();
+            gen_.channelMessage(0xC0 + channel(), int(program));
+            break;
+        }
+        case Token::Control: {
+            advance();
+            const uint32_t number = expectUnsigned();
+            advance();
+            const uint32_t v = expectUnsigned();
+            gen_.channelMessage(0xB0 + channel(), int(number), int(v));
+            break;
+        }
+        case Token::Hbank: return controller(0);
+        case Token::Lbank: return controller(32);
+        case Token::BankWord: {
+            const int c = channel();
+            gen_.channelMessage(0xB0 + c, 0, int(value >> 8));
+            gen_.channelMessage(0xB0 + c, 32, int(value & 0xFF));
+            break;
+        }
+        case Token::Balance:
+        case Token::Hold: {
+            const int number = kind() == Token::Balance ? 10 : 64;
+            const Token low = kind() == Token::Balance ? Token::Left : Token::Off;
+            const Token high = kind() == Token::Balance ? Token::Right : Token::On;
+            advance();
+            if (kind() != low && kind() != high) expect(Token::Unsigned);
+            gen_.channelMessage(0xB0 + channel(), number, int(token().number));
+            break;
+        }
+        case Token::NamedController:
+        case Token::ControllerWord: return controller(int(value));
+        case Token::PitchBendRange: {
+            advance();
+            const uint32_t semitones = expectUnsigned();
+            const int c = channel();
+            gen_.channelMessage(0xB0 + c, 101, 0);
+            gen_.channelMessage(0xB0 + c, 100, 0);
+            gen_.channelMessage(0xB0 + c, 6, int(semitones));
+            break;
+        }
+        case Token::ModeWord:
+            gen_.channelMessage(0xB0 + channel(), int(value & 0xFF), int(value >> 8));
+            break;
+        case Token::SongPosition: return songPosition();
+        case Token::SongSelect:
+            advance();
+            gen_.systemMessage(0xF3, bytesOf({int(expectUnsigned() & 0x7F)}));
+            break;
+        case Token::RealTime: gen_.systemMessage(int(value), {}); break;
+        case Token::PolyAfterTouch: {
+            advance();
+            if (kind() != Token::Note) expect(Token::Unsigned);
+            const uint32_t note = token().number;
+            advance();
+            const uint32_t pressure = expectUnsigned();
+            const int c = channel();
+            gen_.channelMessage(0xA0 + c, transposed(note), int(pressure & 0x7F));
+            break;
+        }
+        case Token::AfterTouch:
+            advance();
+            gen_.channelMessage(0xD0 + channel(), int(expectUnsigned() & 0x7F));
+            break;
+        case Token::PitchBend: {
+            advance();
+            const uint32_t bend = expectUnsigned();
+            gen_.channelMessage(0xE0 + channel(), int(bend & 0x7F), int((bend / 128) & 0x7F));
+            break;
+        }
+        case Token::Plus:
+        case Token::Minus: return noteStatement(kind() == Token::Plus);
+        case Token::Note: return noteWithLength();
+        case Token::Signed: return signedNote();
+        default: syntaxError();
+    }
+    advance();
+}
+
+// text kinds: ("Text" | "Copyright" | ... | "CuePoint") string
+void Parser::textEvent() {
+    const int type = int(token().number);
+    advance();
+    const std::string text = expectString();
+    gen_.meta(type, std::vector<uint8_t>(text.begin(), text.end()));
+    advance();
+}
+
+// "SMPTEOfs" r h ":" m ":" s ":" f ":" sf
+void Parser::smpteOffset() {
+    advance();
+    uint32_t values[6];
+    for (int i = 0; i < 6; ++i) {
+        if (i >= 2) {
+            expect(Token::Colon);
+            advance();
+        }
+        values[i] = expectUnsigned();
+        if (i < 5) advance();
+    }
+    gen_.meta(0x54, bytesOf({int(((values[0] * 32) & 0xFF) | (values[1] & 0x1F)), int(values[2]),
+                             int(values[3]), int(values[4]), int(values[5])}));
+    advance();
+}
+
+// "Tact" num "/" den clocks quarters
+void Parser::timeSignature() {
+    advance();
+    const uint32_t numerator = expectUnsigned();
+    advance();
+    expect(Token::Slash);
+    advance();
+    const uint32_t denominator = expectUnsigned();
+    advance();
+    const uint32_t clocks = expectUnsigned();
+    advance();
+    const uint32_t quarters = expectUnsigned();
+    int power = 0;
+    while (power < 31 && (uint64_t(2) << power) <= denominator) ++power;
+    if (gen_.enabled()) gen_.setMeasure(numerator, denominator);
+    gen_.meta(0x58, bytesOf({int(numerator), power, int(clocks), int(quarters)}));
+    advance();
+}
+
+// beats: 60000000 / beats microseconds per quarter, to the nearest microsecond
+void Parser::beats() {
+    double beats = token().beats;
+    if (beats < 1.0) {
+        error("beats value is too small (< 1.0)");
+        beats = 120;
+    }
+    const uint32_t micros = uint32_t(60000000.0 / beats + 0.5);
+    gen_.meta(0x51, bytesOf({int(micros >> 16), int(micros >> 8), int(micros)}));
+    advance();
+}
+
+// "Key" string: "C" or 1-7 and "b" or "#", then "maj" or "min"
+void Parser::keySignature() {
+    advance();
+    const std::string text = expectString();
+    int sharpsFlats = 0;
+    size_t i = 0;
+    if (text.starts_with("C")) {
+        i = 1;
+    } else if (text.size() >= 2 && text[0] >= '1' && text[0] <= '7' &&
+               (text[1] == 'b' || text[1] == '#')) {
+        sharpsFlats = (text[0] - '0') * (text[1] == 'b' ? -1 : 1);
+        i = 2;
+    } else {
+        error("invalid key signature should be: C or 1-7b 1-7#");
+        i = std::min(text.find(' '), text.size());
+    }
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::string_view mode = std::string_view(text).substr(i, 3);
+    int minor = 0;
+    if (mode == "min" || mode == "Min")
+        minor = 1;
+    else if (!mode.empty() && mode != "maj" && mode != "Maj")
+        error("illegal key signature: missing maj or min");
+    gen_.meta(0x59, bytesOf({sharpsFlats, minor}));
+    advance();
+}
+
+// data: {unsigned | string}
+void Parser::data(std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    while (kind() == Token::Unsigned || kind() == Token::String) {
+        const bool number = kind() == Token::Unsigned;
+        const size_t adding = number ? 1 : token().text.size();
+        if (bytes.size() + adding > MidiGenerator::kMaxEventBytes) {
+            error("Event too long");
+        } else if (number) {
+            bytes.push_back(uint8_t(token().number));
+        } else {
+            bytes.insert(bytes.end(), token().text.begin(), token().text.end());
+        }
+        advance();
+    }
+}
+
+// "MetaEvent" unsigned data "END" "MetaEvent"
+void Parser::metaEvent() {
+    advance();
+    const uint32_t type = expectUnsigned();
+    if (type > 127) error("invalid metaevent (should be in range 0-127)");
+    gen_.metaStart(int(type));
+    advance();
+    std::vector<uint8_t> bytes;
+    data(bytes);
+    expect(Token::End);
+    advance();
+    expect(Token::MetaEvent);
+    gen_.metaFinish(bytes);
+    advance();
+}
+
+// "SysEvent" data "END" "SysEvent" | "Event" data "END" "Event"
+void Parser::dataStatement(Token closing) {
+    advance();
+    std::vector<uint8_t> bytes;
+    data(bytes);
+    expect(Token::End);
+    advance();
+    expect(closing);
+    if (closing == Token::SysEvent)
+        gen_.sysex(bytes);
+    else
+        gen_.rawBytes(bytes);
+    advance();
+}
+
+// controller keyword and its value
+void Parser::controller(int number) {
+    advance();
+    const uint32_t v = expectUnsigned();
+    gen_.channelMessage(0xB0 + channel(), number, int(v));
+    advance();
+}
+
+// ("+" | "-") note [unsigned] end
+void Parser::noteStatement(bool on) {
+    advance();
+    if (kind() != Token::Note) expect(Token::Unsigned);
+    const uint32_t note = token().number;
+    advance();
+    const int velocity = optionalVelocity(on ? gen_.noteOnVelocity : gen_.noteOffVelocity);
+    endToken();
+    const int c = channel();
+    if (on)
+        gen_.noteOn(c, transposed(note), velocity);
+    else
+        gen_.noteOff(c, transposed(note), velocity);
+    advance();
+}
+
+// note len [unsigned] end
+void Parser::noteWithLength() {
+    const int note = int(token().number);
+    advance();
+    const uint32_t ticks = length();
+    const int velocity = optionalVelocity(gen_.noteOnVelocity);
+    endToken();
+    const int c = channel();
+    gen_.noteOn(c, note, velocity);
+    gen_.addPause(ticks);
+    gen_.noteOff(c, note, 0);
+    advance();
+}
+
+// signed [unsigned] end: "+n" a note-on, "-n" a note-off
+void Parser::signedNote() {
+    const bool off = token().negative;
+    const int note = int(off ? 0u - token().number : token().number);
+    advance();
+    const int velocity = optionalVelocity(gen_.noteOnVelocity);
+    endToken();
+    const int c = channel();
+    if (off)
+        gen_.noteOff(c, note, velocity);
+    else
+        gen_.noteOn(c, note, velocity);
+    advance();
+}
+
+// song position: a b, or one value a + 128 * b
+void Parser::songPosition() {
+    advance();
+    uint32_t low = expectUnsigned();
+    advance();
+    uint32_t high = 0;
+    if (kind() == Token::Unsigned) {
+        high = token().number;
+        gen_.systemMessage(0xF2, bytesOf({int(low & 0x7F), int(high & 0x7F)}));
+        advance();
+        return;
+    }
+    high = low >> 7;
+    gen_.systemMessage(0xF2, bytesOf({int(low & 0x7F), int(high & 0x7F)}));
+}
+
+}  // namespace textform

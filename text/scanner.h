@@ -1,0 +1,87 @@
+// The scanner of sqbuild: turns the text form into tokens. Longest match at
+// each position, the earlier rule winning ties; follows include lines and
+// counts lines of the file being read for messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text_form.h"
+
+namespace textform {
+
+struct TokenValue {
+    Token kind = Token::EndOfInput;
+    uint32_t number = 0;   // numbers, notes, keyword values
+    bool negative = false; // a signed number written with "-" (also "-0")
+    double beats = 0;      // the number after "Beats"
+    std::string text;      // the token as written; a string's value
+};
+
+class Scanner {
+public:
+    // Receives each lexical error; the reporter reads line and token text here.
+    using ErrorSink = std::function<void(const std::string& message)>;
+
+    static constexpr int kMaxIncludeDepth = 32;
+
+    explicit Scanner(ErrorSink sink);
+
+    // The main text, already read; prints "Compiling %s\n".
+    void beginInput(const std::string& name, std::string text);
+    Token nextToken();
+    const TokenValue& token() const { return token_; }
+    long currentLine() const;
+    const std::string& tokenText() const { return token_.text; }
+    // Offset reached in the main text and its size, for progress.
+    size_t mainOffset() const;
+    size_t mainSize() const;
+    bool mainTextRead() const;
+
+    // Reads a text file as the compiler sees it: a carriage return before a
+    // line feed disappears. False when it cannot be opened.
+    static bool readText(const std::string& name, std::string& text, int& errnoValue);
+
+    // One match: what a rule formed and how far the scan moves.
+    struct Match {
+        size_t length = 0;   // compared for the longest match (with a follower)
+        size_t consumed = 0; // taken from the input
+        int rule = 0;        // lower wins ties
+        Token kind = Token::EndOfInput;
+        uint32_t value = 0;
+        bool negative = false;
+    };
+
+private:
+    enum class State { Normal, Comment, ProgramValue };
+    struct Input {
+        std::string name;
+        std::string text;
+        size_t position = 0;
+        long line = 1;
+    };
+
+    bool scanNormal(Input& in, Token& result);
+    bool fastToken(Input& in, Token& result);
+    bool scanComment(Input& in);
+    bool scanProgramValue(Input& in, Token& result);
+    Match bestNormalMatch(std::string_view text) const;
+    Match bestProgramMatch(std::string_view text) const;
+    void wordMatches(std::string_view text, Match& best) const;
+    void numberMatches(std::string_view text, Match& best) const;
+    bool takeMatch(Input& in, const Match& match, Token& result);
+    void openInclude(std::string_view line);
+    void report(const std::string& message);
+    Token give(Token kind, std::string_view text, uint32_t value = 0, bool negative = false);
+
+    ErrorSink sink_;
+    std::vector<Input> inputs_;
+    State state_ = State::Normal;
+    TokenValue token_;
+    bool ended_ = false;
+};
+
+}  // namespace textform

@@ -1,0 +1,86 @@
+// sqbuild: compiles the text form into a Standard MIDI File. A text with an
+// error leaves no output file behind; the first error line is kept for the
+// caller.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "smf/plain_stream.h"
+#include "text/midi_generator.h"
+#include "text/parser.h"
+#include "text/sqbuild.h"
+#include "tools/tool_entries.h"
+#include "tools/tool_frame.h"
+
+namespace sqbuild {
+
+namespace {
+std::string lastFirstError;
+
+// True when name exists and is not a MIDI file, which must not be lost.
+bool existsAndIsNoMidiFile(const char* name) {
+    FILE* existing = std::fopen(name, "rb");
+    if (!existing) return false;
+    uint32_t format = 0, tracks = 0, division = 0;
+    const bool midi = readHeaderChunk(existing, format, tracks, division);
+    std::fclose(existing);
+    return !midi;
+}
+
+int compile(const char* textName, const char* midiName) {
+    std::string text;
+    int errnoValue = 0;
+    if (!textform::Scanner::readText(textName, text, errnoValue)) {
+        tool::printOpenError(textName, errnoValue);
+        return 1;
+    }
+    if (std::strcmp(textName, midiName) == 0) {
+        std::fputs("input and output files are identical!\n", stderr);
+        return 1;
+    }
+    if (existsAndIsNoMidiFile(midiName)) {
+        std::fprintf(stderr, "cannot overwrite existing file %s\n", midiName);
+        return 1;
+    }
+    errno = 0;
+    FILE* output = std::fopen(midiName, "w+b");
+    if (!output) {
+        tool::printOpenError(midiName, errno);
+        return 1;
+    }
+    textform::MidiGenerator generator(output, midiName);
+    // The reporter reads line and token from the scanner it serves.
+    textform::ErrorReporter* reporterRef = nullptr;
+    textform::Scanner scanner([&reporterRef](const std::string& message) {
+        if (reporterRef) reporterRef->report(message);
+    });
+    textform::ErrorReporter reporter(scanner, generator);
+    reporterRef = &reporter;
+    scanner.beginInput(textName, std::move(text));
+    textform::Parser parser(scanner, generator, reporter);
+    parser.parseText();
+    if (parser.lastPercent() < 100 && scanner.mainTextRead()) std::fprintf(stderr, "%d\r", 100);
+    generator.close();
+    lastFirstError = reporter.firstError();
+    return 0;
+}
+}  // namespace
+
+const std::string& firstError() { return lastFirstError; }
+
+int tool_main(int argc, char** argv) {
+    lastFirstError.clear();
+    tool::Spec spec{
+        "sqbuild", "1.9", false, stderr, stderr,
+        {"usage: sqbuild [-version] textfile.txt midifile.mid\n"},
+        {tool::versionOption(2)},
+        2};
+    spec.invalidOptionStream = stderr;
+    spec.skipUnknownOptions = true;
+    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    if (!args.run) return args.status;
+    return compile(args.files[0], args.files[1]);
+}
+
+}  // namespace sqbuild
