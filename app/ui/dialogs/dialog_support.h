@@ -12,6 +12,7 @@
 
 #include <QDialogButtonBox>
 class QLineEdit;
+class QListWidget;
 
 namespace ui {
 
@@ -35,6 +36,12 @@ QStringList numberEntries(int first, int last);
 // "#60 (C4) middle C": number, pitch name and octave.
 QString noteEntryName(int note);
 QStringList noteEntries();
+
+// The file types of the Open command, for a file dialog.
+QString midiOpenFilter();
+// The row of the selected entry of a single-selection list; -1 for none.
+int selectedRow(const QListWidget* list);
+void selectRow(QListWidget* list, int row);
 
 QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool editable = false);
 
@@ -75,17 +82,5 @@ auto runForValues(Dialog& dialog) -> std::optional<decltype(dialog.values)> {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.values;
 }
-
-}  // namespace ui
-
-class QListWidget;
-
-namespace ui {
-
-// The file types of the Open command, for a file dialog.
-QString midiOpenFilter();
-// The row of the selected entry of a single-selection list; -1 for none.
-int selectedRow(const QListWidget* list);
-void selectRow(QListWidget* list, int row);
 
 }  // namespace ui
