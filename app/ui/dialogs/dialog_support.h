@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include <QDialogButtonBox>
 class QLineEdit;
 class QListWidget;
 
