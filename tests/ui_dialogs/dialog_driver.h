@@ -71,6 +71,26 @@ inline QString clickForMessage(QAbstractButton* button) {
     return text;
 }
 
+// While it lives, every message box that comes up is answered with OK and
+// its text kept; for boxes that open after a nested dialog has closed.
+class MessageAnswerer {
+public:
+    MessageAnswerer() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
 inline QString clickOkForMessage(QDialog& dialog) {
     return clickForMessage(ctl<QAbstractButton>(dialog, 1));
 }

@@ -196,6 +196,32 @@ TEST_F(ThreeTrackSong, TrackTitlesLeftAsTheyWereStillCountAsEdited) {
     EXPECT_EQ(dialog.values.titles[1], "Piano");
 }
 
+TEST(TrackTitlesDialog, TitleBytesComeBackAsTheyWere) {
+    app::TrackTitleValues titles;
+    titles.titles = {"Caf\xe9 \x80\xff"};
+    ui::TrackTitlesDialog dialog(nullptr, titles);
+    EXPECT_EQ(entries(dialog, 1059)[0], QString::fromLatin1("Track 1: Caf\xe9 \x80\xff"));
+    select(dialog, 1059, 0);
+    QString shown;
+    whileModal([&] { ctl<QPushButton>(dialog, 3)->click(); },
+               [&](QWidget& modal) {
+                   shown = ctl<QLineEdit>(modal, 1058)->text();
+                   ctl<QAbstractButton>(modal, 1)->click();
+               });
+    EXPECT_EQ(shown, QString::fromLatin1("Caf\xe9 \x80\xff"));
+    EXPECT_EQ(dialog.values.titles[0], "Caf\xe9 \x80\xff");
+}
+
+TEST(MedleyDialog, PathsKeepTheirEncoding) {
+    std::vector<std::string> songs{"/m\xc3\xbasica/a.mid", "/b.mid"};
+    whileModal([&] { ui::runMedleyDialog(nullptr, songs, {}); },
+               [](QWidget& modal) {
+                   EXPECT_EQ(entries(modal, 1016)[0], QString::fromUtf8("/m\xc3\xbasica/a.mid"));
+                   ctl<QPushButton>(modal, 2)->click();
+               });
+    EXPECT_EQ(songs[0], "/m\xc3\xbasica/a.mid");
+}
+
 TEST(ChannelMapDialog, EveryChannelStartsOnItselfAndOkReadsTheTargets) {
     ui::ChannelMapDialog dialog(nullptr);
     dialog.show();
@@ -240,6 +266,20 @@ TEST(MuteDialog, SelectionsBecomeFlags) {
     EXPECT_TRUE(dialog.values.tracks[255]);
     EXPECT_TRUE(dialog.values.channels[9]);
     EXPECT_EQ(std::count(dialog.values.channels.begin(), dialog.values.channels.end(), true), 1);
+}
+
+TEST_F(ThreeTrackSong, MuteOffersTheDocumentsTracks) {
+    std::optional<app::MuteValues> result;
+    whileModal([&] { result = ui::runMuteDialog(nullptr, document_); },
+               [](QWidget& modal) {
+                   EXPECT_EQ(ctl<QListWidget>(modal, 1092)->count(), 3);
+                   ctl<QListWidget>(modal, 1092)->item(2)->setSelected(true);
+                   ctl<QAbstractButton>(modal, 1)->click();
+               });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->method, 2);
+    EXPECT_TRUE(result->tracks[3]);
+    EXPECT_EQ(std::count(result->tracks.begin(), result->tracks.end(), true), 1);
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ ChannelMapDialog::ChannelMapDialog(QWidget* parent) : ParameterDialog(parent) {
         combos_[size_t(channel)] = comboWith(1054 + channel, this, entries);
         auto* label = new QLabel(QString::asprintf("Channel %2d ->", channel + 1), this);
         const int column = channel / 8 * 2;
+        if (column > 0) label->setContentsMargins(16, 0, 0, 0);
         grid->addWidget(label, channel % 8, column);
         grid->addWidget(combos_[size_t(channel)], channel % 8, column + 1);
     }
-    grid->setColumnMinimumWidth(2, 140);
+    for (int column : {1, 3}) grid->setColumnMinimumWidth(column, 110);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(okCancelButtons(this));

@@ -39,7 +39,7 @@ QStringList controllerEntries() {
 }
 
 void setComboText(QComboBox* combo, const std::string& text) {
-    combo->setCurrentIndex(combo->findText(qt(text)));
+    combo->setCurrentIndex(combo->findText(fromSongText(text)));
 }
 
 }  // namespace
@@ -98,31 +98,31 @@ void ControllerDialog::exchange(bool toControls) {
     if (toControls) {
         controller_->setCurrentIndex(values.controller);
         setComboText(channel_, values.channel);
-        startMs_->setText(qt(values.startMs));
-        endMs_->setText(qt(values.endMs));
-        stepMs_->setText(qt(values.stepMs));
+        startMs_->setText(fromSongText(values.startMs));
+        endMs_->setText(fromSongText(values.endMs));
+        stepMs_->setText(fromSongText(values.stepMs));
         setComboText(rangeLow_, values.rangeLow);
         setComboText(rangeHigh_, values.rangeHigh);
         setComboText(initValue_, values.initValue);
-        increment_->setText(qt(values.increment));
+        increment_->setText(fromSongText(values.increment));
         random_->setChecked(values.random);
-        maxRandomStep_->setText(qt(values.maxRandomStep));
+        maxRandomStep_->setText(fromSongText(values.maxRandomStep));
         direction_->setCurrentIndex(values.direction);
         loop_->setCurrentIndex(values.loop);
         return;
     }
     // A typed text names a controller only when it is one of the entries.
     values.controller = controller_->findText(controller_->currentText());
-    values.channel = std8(channel_->currentText());
-    values.startMs = std8(startMs_->text());
-    values.endMs = std8(endMs_->text());
-    values.stepMs = std8(stepMs_->text());
-    values.rangeLow = std8(rangeLow_->currentText());
-    values.rangeHigh = std8(rangeHigh_->currentText());
-    values.initValue = std8(initValue_->currentText());
-    values.increment = std8(increment_->text());
+    values.channel = toSongText(channel_->currentText());
+    values.startMs = toSongText(startMs_->text());
+    values.endMs = toSongText(endMs_->text());
+    values.stepMs = toSongText(stepMs_->text());
+    values.rangeLow = toSongText(rangeLow_->currentText());
+    values.rangeHigh = toSongText(rangeHigh_->currentText());
+    values.initValue = toSongText(initValue_->currentText());
+    values.increment = toSongText(increment_->text());
     values.random = random_->isChecked();
-    values.maxRandomStep = std8(maxRandomStep_->text());
+    values.maxRandomStep = toSongText(maxRandomStep_->text());
     values.direction = direction_->currentIndex();
     values.loop = loop_->currentIndex();
 }

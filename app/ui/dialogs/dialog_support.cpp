@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -75,11 +76,6 @@ void ParameterDialog::accept() {
     refusal.field->selectAll();
 }
 
-}  // namespace ui
-
-#include <QListWidget>
-
-namespace ui {
 
 QString midiOpenFilter() {
     return QObject::tr("Midi Files (*.mid);;Karaoke Midi Files (*.kar);;"

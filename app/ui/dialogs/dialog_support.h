@@ -9,9 +9,10 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include <QDialogButtonBox>
 class QLineEdit;
+class QListWidget;
 
 namespace ui {
 
@@ -36,10 +37,21 @@ QStringList numberEntries(int first, int last);
 QString noteEntryName(int note);
 QStringList noteEntries();
 
+// The file types of the Open command, for a file dialog.
+QString midiOpenFilter();
+// The row of the selected entry of a single-selection list; -1 for none.
+int selectedRow(const QListWidget* list);
+void selectRow(QListWidget* list, int row);
+
 QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool editable = false);
 
-inline QString qt(const std::string& text) { return QString::fromStdString(text); }
-inline std::string std8(const QString& text) { return text.toStdString(); }
+// Texts of songs and of the program are bytes: shown as Latin-1, no byte
+// is lost on the way to the control and back.
+inline QString fromSongText(const std::string& text) { return QString::fromLatin1(text); }
+inline std::string toSongText(const QString& text) { return text.toLatin1().toStdString(); }
+// File names are in the file system's encoding.
+inline QString fromPath(const std::string& path) { return QString::fromLocal8Bit(path); }
+inline std::string toPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 // A modal message box over the dialog, with an OK button.
 void showMessage(QWidget* parent, const QString& text);
@@ -70,17 +82,5 @@ auto runForValues(Dialog& dialog) -> std::optional<decltype(dialog.values)> {
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.values;
 }
-
-}  // namespace ui
-
-class QListWidget;
-
-namespace ui {
-
-// The file types of the Open command, for a file dialog.
-QString midiOpenFilter();
-// The row of the selected entry of a single-selection list; -1 for none.
-int selectedRow(const QListWidget* list);
-void selectRow(QListWidget* list, int row);
 
 }  // namespace ui

@@ -77,10 +77,10 @@ FadeDialog::FadeDialog(QWidget* parent, SongLength song, app::FadeValues start)
 void FadeDialog::exchange(bool toControls) {
     if (toControls) {
         exchanging_ = true;
-        start_.edit->setText(qt(values.start));
+        start_.edit->setText(fromSongText(values.start));
         start_.type->setCurrentIndex(int(values.startType));
         start_.velocity->setCurrentIndex(values.startPercent);
-        end_.edit->setText(qt(values.end));
+        end_.edit->setText(fromSongText(values.end));
         end_.type->setCurrentIndex(int(values.endType));
         end_.velocity->setCurrentIndex(values.endPercent);
         channels_->setCurrentIndex(values.channel);
@@ -89,10 +89,10 @@ void FadeDialog::exchange(bool toControls) {
         exchanging_ = false;
         return;
     }
-    values.start = std8(start_.edit->text());
+    values.start = toSongText(start_.edit->text());
     values.startType = typeOf(start_.type);
     values.startPercent = start_.velocity->currentIndex();
-    values.end = std8(end_.edit->text());
+    values.end = toSongText(end_.edit->text());
     values.endType = typeOf(end_.type);
     values.endPercent = end_.velocity->currentIndex();
     values.channel = channels_->currentIndex();
@@ -110,8 +110,8 @@ void FadeDialog::fadeIn() {
 
 void FadeDialog::fadeOut() {
     exchange(false);
-    values.start = std8(timeText(std::max(0L, song_.milliseconds - 10000)));
-    values.end = std8(timeText(song_.milliseconds));
+    values.start = toSongText(timeText(std::max(0L, song_.milliseconds - 10000)));
+    values.end = toSongText(timeText(song_.milliseconds));
     values.startType = values.endType = app::PositionType::Time;
     values.startPercent = 100;
     values.endPercent = 0;

@@ -15,8 +15,8 @@ struct FormatRadio {
 };
 
 constexpr std::array<FormatRadio, 4> kFormats{{
-    {1030, "Cakewalk (4.0 or higher)", "cakewalk"},
-    {1032, "Cakewalk (3.x or older)", "cakewalk3"},
+    {1030, QT_TRANSLATE_NOOP("ui::KaraokeDialog", "Cakewalk (4.0 or higher)"), "cakewalk"},
+    {1032, QT_TRANSLATE_NOOP("ui::KaraokeDialog", "Cakewalk (3.x or older)"), "cakewalk3"},
     {1033, "Tune1000", "tune1000"},
     {1031, "Farfisa F5", "farfisa"},
 }};

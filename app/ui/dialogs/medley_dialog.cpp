@@ -50,12 +50,12 @@ MedleyDialog::MedleyDialog(QWidget* parent, std::vector<std::string> start, Song
 void MedleyDialog::exchange(bool toControls) {
     if (toControls) {
         list_->clear();
-        for (const std::string& song : songs) list_->addItem(qt(song));
+        for (const std::string& song : songs) list_->addItem(fromPath(song));
         updateButtons();
         return;
     }
     songs.clear();
-    for (int row = 0; row < list_->count(); ++row) songs.push_back(std8(list_->item(row)->text()));
+    for (int row = 0; row < list_->count(); ++row) songs.push_back(toPath(list_->item(row)->text()));
 }
 
 void MedleyDialog::reject() {

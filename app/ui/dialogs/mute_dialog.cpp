@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/document.h"
+
 namespace ui {
 namespace {
 
@@ -80,6 +82,10 @@ void MuteDialog::exchange(bool toControls) {
 std::optional<app::MuteValues> runMuteDialog(QWidget* parent, int trackCount) {
     MuteDialog dialog(parent, trackCount);
     return runForValues(dialog);
+}
+
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document) {
+    return runMuteDialog(parent, document.facts().tracks);
 }
 
 }  // namespace ui

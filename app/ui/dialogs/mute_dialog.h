@@ -9,6 +9,10 @@
 class QButtonGroup;
 class QListWidget;
 
+namespace app {
+class Document;
+}
+
 namespace ui {
 
 class MuteDialog : public ParameterDialog {
@@ -25,6 +29,8 @@ private:
     QButtonGroup* method_;
 };
 
+// Offers tracks 1..trackCount, at most 255.
 std::optional<app::MuteValues> runMuteDialog(QWidget* parent, int trackCount);
+std::optional<app::MuteValues> runMuteDialog(QWidget* parent, const app::Document& document);
 
 }  // namespace ui

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 
 #include "app/core/paths.h"
+#include "app/core/profile.h"
 #include "app/ui/dialogs/replace_note_dialog.h"
 
 namespace ui {
@@ -23,14 +23,14 @@ QString chooseRuleFile(QWidget* parent, bool save, const QString& startPath) {
 }
 
 QString lastRuleFilePath() {
-    QSettings profile(qt(app::profilePath()), QSettings::IniFormat);
-    const QString fallback = qt(app::stateDir()) + QStringLiteral("/*.rpl");
-    return profile.value(QStringLiteral("Settings/RplDir"), fallback).toString();
+    const std::string fallback = app::stateDir() + "/*.rpl";
+    return fromPath(app::userProfile().getString("Settings", "RplDir", fallback));
 }
 
 void rememberRuleFilePath(const QString& path) {
-    QSettings profile(qt(app::profilePath()), QSettings::IniFormat);
-    profile.setValue(QStringLiteral("Settings/RplDir"), path);
+    app::Profile profile = app::userProfile();
+    profile.setString("Settings", "RplDir", toPath(path));
+    profile.save();
 }
 
 ReplaceNotesDialog::ReplaceNotesDialog(QWidget* parent, ReplaceRuleList start,
@@ -153,7 +153,7 @@ bool runReplaceNotesDialog(QWidget* parent, const std::string& rulesPath,
     ReplaceNotesDialog dialog(parent, std::move(rules), std::move(chooser));
     if (dialog.exec() != QDialog::Accepted) return false;
     if (dialog.rules.save(rulesPath.c_str())) return true;
-    showMessage(parent, QObject::tr("Cannot write %1").arg(qt(rulesPath)));
+    showMessage(parent, QObject::tr("Cannot write %1").arg(fromPath(rulesPath)));
     return false;
 }
 

@@ -29,11 +29,11 @@ ResolutionDialog::ResolutionDialog(QWidget* parent, int oldResolution) : Paramet
 
 void ResolutionDialog::exchange(bool toControls) {
     if (toControls) {
-        newResolution_->setCurrentIndex(newResolution_->findText(qt(newResolution)));
-        newResolution_->setEditText(qt(newResolution));
+        newResolution_->setCurrentIndex(newResolution_->findText(fromSongText(newResolution)));
+        newResolution_->setEditText(fromSongText(newResolution));
         return;
     }
-    newResolution = std8(newResolution_->currentText());
+    newResolution = toSongText(newResolution_->currentText());
 }
 
 std::optional<std::string> runResolutionDialog(QWidget* parent, int oldResolution) {

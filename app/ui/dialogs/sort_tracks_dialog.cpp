@@ -21,7 +21,7 @@ QString channelPart(int channel) {
 }
 
 QString titlePart(int track, const TrackRecord& record) {
-    if (record.hasName()) return QStringLiteral(" Title \"%1\" ").arg(QString::fromUtf8(record.name()));
+    if (record.hasName()) return QStringLiteral(" Title \"%1\" ").arg(QString::fromLatin1(record.name()));
     return track == 1 ? QStringLiteral(" Tempotrack") : QString();
 }
 

@@ -73,13 +73,13 @@ void StretchDialog::exchange(bool toControls) {
         (values.percentage ? percentage_ : increment_)->setChecked(true);
         showValue();
         channel_->setCurrentIndex(values.channel);
-        minUnit_->setText(qt(values.minUnit));
-        maxUnit_->setText(qt(values.maxUnit));
+        minUnit_->setText(fromSongText(values.minUnit));
+        maxUnit_->setText(fromSongText(values.maxUnit));
         return;
     }
     values.channel = channel_->currentIndex();
-    values.minUnit = std8(minUnit_->text());
-    values.maxUnit = std8(maxUnit_->text());
+    values.minUnit = toSongText(minUnit_->text());
+    values.maxUnit = toSongText(maxUnit_->text());
 }
 
 void StretchDialog::showValue() {

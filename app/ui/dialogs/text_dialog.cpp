@@ -10,8 +10,8 @@ TextDialog::TextDialog(QWidget* parent, const std::string& caption, const std::s
                        std::string start)
     : ParameterDialog(parent), text(std::move(start)) {
     setWindowTitle(QStringLiteral("velutto"));
-    if (!caption.empty()) setWindowTitle(qt(caption));
-    auto* label = control<QLabel>(1057, this, qt(prompt));
+    if (!caption.empty()) setWindowTitle(fromSongText(caption));
+    auto* label = control<QLabel>(1057, this, fromSongText(prompt));
     edit_ = control<QLineEdit>(1058, this);
     edit_->setMinimumWidth(320);
     label->setBuddy(edit_);
@@ -24,10 +24,12 @@ TextDialog::TextDialog(QWidget* parent, const std::string& caption, const std::s
 
 void TextDialog::exchange(bool toControls) {
     if (toControls)
-        edit_->setText(qt(text));
+        edit_->setText(fromSongText(text));
     else
-        text = std8(edit_->text());
+        text = toSongText(edit_->text());
 }
+
+QString TextDialog::typedText() const { return edit_->text(); }
 
 std::optional<std::string> runTextDialog(QWidget* parent, const std::string& caption,
                                          const std::string& prompt, const std::string& text) {

@@ -16,6 +16,8 @@ public:
     TextDialog(QWidget* parent, const std::string& caption, const std::string& prompt,
                std::string text);
     void exchange(bool toControls) override;
+    // The edit's text as typed, for names that are no song text.
+    QString typedText() const;
 
     std::string text;
 

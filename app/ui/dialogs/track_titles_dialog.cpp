@@ -40,7 +40,7 @@ void TrackTitlesDialog::exchange(bool toControls) {
         const std::string& title = values.titles[index];
         list_->addItem(QStringLiteral("Track %1: %2")
                            .arg(index + 1)
-                           .arg(title.empty() ? tr("<no title>") : qt(title)));
+                           .arg(title.empty() ? tr("<no title>") : fromSongText(title)));
     }
     selectRow(list_, row);
 }
@@ -50,7 +50,7 @@ void TrackTitlesDialog::editTitle() {
     const int row = selectedRow(list_);
     if (row < 0) return;
     std::string& title = values.titles[size_t(row)];
-    TextDialog dialog(this, "", std8(tr("Enter a new track title:")), title);
+    TextDialog dialog(this, "", toSongText(tr("Enter a new track title:")), title);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.exchange(false);
     if (!accepted && dialog.text != title) return;

@@ -47,11 +47,11 @@ TransposeDialog::TransposeDialog(QWidget* parent, app::TransposeValues start)
 void TransposeDialog::exchange(bool toControls) {
     if (toControls) {
         increment_->setCurrentIndex(-1);
-        increment_->setEditText(qt(values.increment));
+        increment_->setEditText(fromSongText(values.increment));
         channels_->setCurrentIndex(values.channels);
         return;
     }
-    values.increment = std8(increment_->currentText());
+    values.increment = toSongText(increment_->currentText());
     values.channels = channels_->currentIndex();
 }
 

@@ -31,13 +31,13 @@ VolumeDialog::VolumeDialog(QWidget* parent, app::VolumeValues start)
 void VolumeDialog::exchange(bool toControls) {
     if (toControls) {
         (values.velocity ? velocity_ : volume_)->setChecked(true);
-        percentage_->setCurrentIndex(percentage_->findText(qt(values.percentage)));
-        percentage_->setEditText(qt(values.percentage));
+        percentage_->setCurrentIndex(percentage_->findText(fromSongText(values.percentage)));
+        percentage_->setEditText(fromSongText(values.percentage));
         channels_->setCurrentIndex(values.channel);
         return;
     }
     values.velocity = velocity_->isChecked();
-    values.percentage = std8(percentage_->currentText());
+    values.percentage = toSongText(percentage_->currentText());
     values.channel = channels_->currentIndex();
 }
 
