@@ -3,7 +3,10 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "app/ui/dialogs/batch_progress_window.h"
 #include "app/ui/dialogs/channel_map_dialog.h"
+#include "app/ui/dialogs/directory_chooser.h"
+#include "app/ui/dialogs/output_device_dialog.h"
 #include "app/ui/dialogs/chord_dialog.h"
 #include "app/ui/dialogs/controller_dialog.h"
 #include "app/ui/dialogs/cut_dialog.h"
@@ -29,6 +32,9 @@ namespace ui {
 QString fromBytes(const std::string& text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
+
+QtCommandHost::QtCommandHost(CMainFrame& frame) : frame_(frame) {}
+QtCommandHost::~QtCommandHost() = default;
 
 void QtCommandHost::message(const std::string& text) {
     QMessageBox box(QMessageBox::Information, "velutto", localized(text), QMessageBox::Ok, &frame_);
@@ -118,6 +124,20 @@ bool QtCommandHost::replaceNotesDialog(const std::string& rulesPath) {
 }
 bool QtCommandHost::medleyDialog(std::vector<std::string>& songs) {
     return runMedleyDialog(&frame_, songs);
+}
+app::DirectoryChoice QtCommandHost::chooseDirectory(const std::string& caption,
+                                                    const std::string& initial) {
+    return runDirectoryChooser(&frame_, caption, initial);
+}
+app::BatchProgress* QtCommandHost::batchProgress() {
+    // A new window for every run; the last one closes with the next or with the host.
+    progress_ = std::make_unique<BatchProgressWindow>(&frame_);
+    progress_->show();
+    return progress_.get();
+}
+std::optional<int> QtCommandHost::outputDeviceDialog(const std::vector<std::string>& names,
+                                                     int selected) {
+    return runOutputDeviceDialog(&frame_, names, selected);
 }
 
 }  // namespace ui

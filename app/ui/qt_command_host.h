@@ -3,16 +3,19 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "app/core/command_host.h"
 
 namespace ui {
 
+class BatchProgressWindow;
 class CMainFrame;
 
 class QtCommandHost : public app::CommandHost {
 public:
-    explicit QtCommandHost(CMainFrame& frame) : frame_(frame) {}
+    explicit QtCommandHost(CMainFrame& frame);
+    ~QtCommandHost() override;
 
     void message(const std::string& text) override;
     void status(const std::string& text) override;
@@ -42,9 +45,15 @@ public:
     std::optional<app::MuteValues> muteDialog(const app::Document&) override;
     bool replaceNotesDialog(const std::string& rulesPath) override;
     bool medleyDialog(std::vector<std::string>& songs) override;
+    app::DirectoryChoice chooseDirectory(const std::string& caption,
+                                         const std::string& initial) override;
+    app::BatchProgress* batchProgress() override;
+    std::optional<int> outputDeviceDialog(const std::vector<std::string>& names,
+                                          int selected) override;
 
 private:
     CMainFrame& frame_;
+    std::unique_ptr<BatchProgressWindow> progress_;  // of the batch conversion that runs
 };
 
 // Texts of the program are bytes; they are shown as Latin-1 so that no byte is lost.

@@ -7,7 +7,13 @@
 #include "analysis/track_info.h"
 #include "app/core/command_log.h"
 #include "app/core/paths.h"
+#include "app/core/batch_command.h"
+#include "app/core/commands.h"
+#include "app/playback/devices.h"
+#include "app/ui/dialogs/about_dialog.h"
+#include "app/ui/dialogs/tempo_dialog.h"
 #include "app/ui/localized.h"
+#include "text/sqbuild.h"
 #include "app/ui/menu_layout.h"
 
 namespace ui {
@@ -58,8 +64,17 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer)
                                                 openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
     workspace_->trackListing = listTracks;
-    frame_->setCommandHandler(kAbout, [this] {
-        QMessageBox::about(frame_.get(), localized("About velutto"), "velutto\nVersion 2.13");
+    workspace_->textCompilerError = [] { return sqbuild::firstError(); };
+    frame_->setCommandHandler(kAbout, [this] { runAboutDialog(frame_.get()); });
+    frame_->setCommandHandler(kTempoCalculator, [this] { runTempoDialog(frame_.get()); });
+    // Format 0 without a document converts a whole folder, as the batch command does.
+    for (int id : {int(kBatch), 32773})
+        frame_->setCommandHandler(id, [this] { app::runBatchCommand(*workspace_); });
+    frame_->setCommandHandler(kMidiOutput, [this] {
+        std::vector<std::string> names;
+        for (const playback::MidiDevice& device : playback::listDevices().devices)
+            names.push_back(device.name);
+        app::selectOutputDevice(*workspace_, names);
     });
     frame_->setWorkspace(workspace_.get());
 }

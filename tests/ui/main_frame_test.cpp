@@ -17,6 +17,7 @@
 #include <QTranslator>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/ui/main_frame.h"
 #include "app/core/profile.h"
@@ -217,6 +218,52 @@ TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
     EXPECT_TRUE(sent(0xB0, 123));      // all notes off on the channels the song used
     EXPECT_TRUE(sent(0xB9, 123));
     EXPECT_FALSE(sent(0xB5, 123));
+}
+
+// Answers every modal window that appears while `action` runs: message boxes
+// are remembered and closed, a dialog is handed to `drive`.
+QStringList whileModal(const std::function<void()>& action,
+                       const std::function<void(QDialog&)>& drive) {
+    QStringList boxes;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            drive(*dialog);
+        }
+    });
+    watcher.start(20);
+    action();
+    watcher.stop();
+    return boxes;
+}
+
+TEST_F(WindowProgram, ShowsTheAboutBoxAndTheTempoCalculator) {
+    ASSERT_TRUE(velutto->start(QString()));
+    QStringList captions;
+    auto close = [&](QDialog& dialog) {
+        captions << dialog.windowTitle();
+        saveScreenshot(dialog, "application-dialog-" + QString::number(captions.size()));
+        dialog.reject();
+    };
+    whileModal([&] { frame().runCommand(ui::kAbout); }, close);
+    whileModal([&] { frame().runCommand(ui::kTempoCalculator); }, close);
+    EXPECT_EQ(captions, (QStringList{"About velutto", "Tempo calculator (BPM)"}));
+}
+
+TEST_F(WindowProgram, ReportsAFailedTextCompilationWithItsFirstError) {
+    const std::string text = dir.file("broken.txt");
+    writeFile(text, Bytes{'M', 'T', 'h', 'd', '\n', 'b', 'o', 'g', 'u', 's', '\n'});
+    ASSERT_TRUE(velutto->start(QString::fromStdString(text)));
+    const QStringList boxes = whileModal([&] { frame().runCommand(32833); }, [](QDialog& d) {
+        d.reject();
+    });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Line ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith("Conversion failed.")) << boxes[0].toStdString();
 }
 
 TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
