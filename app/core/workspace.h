@@ -11,6 +11,7 @@
 #include "app/core/document.h"
 #include "app/core/info_text.h"
 #include "app/core/playback.h"
+#include "text/sqbuild.h"
 #include "transforms/sqsilence.h"
 
 namespace app {
@@ -55,8 +56,8 @@ class Workspace {
     Settings settings;
     MuteEntry mute = sqsilence::sqsilence;
     // The text compiler's first error line of its last run, for the message
-    // of a failed "back to MIDI"; may be unset.
-    std::function<std::string()> textCompilerError;
+    // of a failed "back to MIDI".
+    std::function<std::string()> textCompilerError = [] { return sqbuild::firstError(); };
     // Writes the track information listing for the information text.
     TrackListing trackListing = writeTrackListing;
 

@@ -229,13 +229,33 @@ TEST_F(Commands, TextFormAndKaraokeCommandsBuildTheirVectors) {
 }
 
 TEST_F(Commands, AFailedTextCompilationShowsTheCompilersFirstError) {
-    Document& text = openDocument(song("bad.txt", {'x'}));
+    Document& text = openDocument(song("bad.txt", {'x', '\n'}));
     app::runDocumentCommand(workspace, text, 32833);
-    EXPECT_EQ(host.messages, Args{"Conversion failed."});
-    workspace.textCompilerError = [] { return std::string("Line 1 at 'x': syntax error"); };
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string& shown = host.messages[0];
+    EXPECT_EQ(shown.rfind("Line 1 at '", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" Conversion failed.", shown.size() - 19), std::string::npos) << shown;
+    EXPECT_EQ(workspace.documents().size(), 1u);
+
+    workspace.textCompilerError = [] { return std::string(); };
     host.messages.clear();
     app::runDocumentCommand(workspace, text, 32833);
-    EXPECT_EQ(host.messages, Args{"Line 1 at 'x': syntax error Conversion failed."});
+    EXPECT_EQ(host.messages, Args{"Conversion failed."});
+}
+
+TEST_F(Commands, TextFormGoesThereAndBack) {
+    Document& midi = openDocument(threeTracks());
+    app::runDocumentCommand(workspace, midi, 32831);
+    ASSERT_EQ(workspace.documents().size(), 2u);
+    Document& text = *workspace.documents().back();
+    EXPECT_TRUE(text.isText());
+    EXPECT_EQ(text.path().substr(text.path().size() - 4), ".txt");
+    app::runDocumentCommand(workspace, text, 32835);
+    ASSERT_EQ(workspace.documents().size(), 3u) << (host.messages.empty() ? "" : host.messages[0]);
+    const Document& back = *workspace.documents().back();
+    EXPECT_TRUE(back.valid());
+    EXPECT_EQ(back.facts().tracks, 3);
+    EXPECT_EQ(back.trackTitle(2), "Piano");
 }
 
 TEST_F(Commands, ACancelledDialogRunsNothing) {
