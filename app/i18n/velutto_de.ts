@@ -838,4 +838,710 @@ Diese Datei kann nicht geöffnet werden.</translation>
         <translation>Umwandeln in dasselbe Verzeichnis ist nicht erlaubt.</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>all channels</source>
+        <translation>alle Kanäle</translation>
+    </message>
+    <message>
+        <source> middle C</source>
+        <translation> mittleres C</translation>
+    </message>
+    <message>
+        <source>Midi Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)</source>
+        <translation>Midi-Dateien (*.mid);;Karaoke-Midi-Dateien (*.kar);;RIFF-Midi-Dateien (*.rmi);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>10 (GM Drums)</source>
+        <translation>10 (GM-Schlagzeug)</translation>
+    </message>
+    <message>
+        <source>Note replacement definitions (*.rpl);;All Files (*)</source>
+        <translation>Notenersetzungen (*.rpl);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>-12 (octave lower)</source>
+        <translation>-12 (Oktave tiefer)</translation>
+    </message>
+    <message>
+        <source>-2 (note down)</source>
+        <translation>-2 (Ganzton tiefer)</translation>
+    </message>
+    <message>
+        <source>-1 (halfnote down)</source>
+        <translation>-1 (Halbton tiefer)</translation>
+    </message>
+    <message>
+        <source>+1 (halfnote up)</source>
+        <translation>+1 (Halbton höher)</translation>
+    </message>
+    <message>
+        <source>+2 (note up)</source>
+        <translation>+2 (Ganzton höher)</translation>
+    </message>
+    <message>
+        <source>+12 (octave up)</source>
+        <translation>+12 (Oktave höher)</translation>
+    </message>
+</context>
+<context>
+    <name>ui::AboutDialog</name>
+    <message>
+        <source>About velutto</source>
+        <translation>Info über velutto</translation>
+    </message>
+    <message>
+        <source>velutto Version</source>
+        <translation>velutto Version</translation>
+    </message>
+</context>
+<context>
+    <name>ui::BatchProgressWindow</name>
+    <message>
+        <source>Abort</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ChannelMapDialog</name>
+    <message>
+        <source>Map channels</source>
+        <translation>Kanäle zuordnen</translation>
+    </message>
+    <message>
+        <source>10 (drums)</source>
+        <translation>10 (Schlagzeug)</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ChordDialog</name>
+    <message>
+        <source>Guess chords</source>
+        <translation>Akkorde erraten</translation>
+    </message>
+    <message>
+        <source>Marker</source>
+        <translation>Marker</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>Liedtext</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Each bar (measure)</source>
+        <translation>Jeder Takt</translation>
+    </message>
+    <message>
+        <source>twice each bar (half measure)</source>
+        <translation>zweimal je Takt (halber Takt)</translation>
+    </message>
+    <message>
+        <source>Chord &amp;text format:</source>
+        <translation>Akkord-&amp;Textformat:</translation>
+    </message>
+    <message>
+        <source>&amp;Frequency:</source>
+        <translation>&amp;Häufigkeit:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ControllerDialog</name>
+    <message>
+        <source>Generate controls</source>
+        <translation>Controller erzeugen</translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation>beliebig</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Zufällig</translation>
+    </message>
+    <message>
+        <source>increasing</source>
+        <translation>steigend</translation>
+    </message>
+    <message>
+        <source>decreasing</source>
+        <translation>fallend</translation>
+    </message>
+    <message>
+        <source>random</source>
+        <translation>zufällig</translation>
+    </message>
+    <message>
+        <source>no loop</source>
+        <translation>keine Wiederholung</translation>
+    </message>
+    <message>
+        <source>loop cycle</source>
+        <translation>zyklisch wiederholen</translation>
+    </message>
+    <message>
+        <source>loop up and down</source>
+        <translation>auf und ab wiederholen</translation>
+    </message>
+    <message>
+        <source>Controller:</source>
+        <translation>Controller:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanal:</translation>
+    </message>
+    <message>
+        <source>Track:</source>
+        <translation>Spur:</translation>
+    </message>
+    <message>
+        <source>Time (ms):</source>
+        <translation>Zeit (ms):</translation>
+    </message>
+    <message>
+        <source>Step time (ms):</source>
+        <translation>Schrittzeit (ms):</translation>
+    </message>
+    <message>
+        <source>Value range:</source>
+        <translation>Wertebereich:</translation>
+    </message>
+    <message>
+        <source>Init value:</source>
+        <translation>Startwert:</translation>
+    </message>
+    <message>
+        <source>Increment:</source>
+        <translation>Schrittweite:</translation>
+    </message>
+    <message>
+        <source>Max:</source>
+        <translation>Max.:</translation>
+    </message>
+    <message>
+        <source>Direction:</source>
+        <translation>Richtung:</translation>
+    </message>
+    <message>
+        <source>Loop:</source>
+        <translation>Wiederholung:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::CutDialog</name>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Starttime:</source>
+        <translation>&amp;Startzeit:</translation>
+    </message>
+    <message>
+        <source>&amp;Endtime:</source>
+        <translation>&amp;Endzeit:</translation>
+    </message>
+    <message>
+        <source>Invalid time specified. Time must be seconds or minutes:seconds</source>
+        <translation>Ungültige Zeit angegeben. Die Zeit muss in Sekunden oder Minuten:Sekunden angegeben werden</translation>
+    </message>
+</context>
+<context>
+    <name>ui::DirectoryChooser</name>
+    <message>
+        <source>Directory chooser</source>
+        <translation>Verzeichnisauswahl</translation>
+    </message>
+    <message>
+        <source>&amp;New directory</source>
+        <translation>&amp;Neues Verzeichnis</translation>
+    </message>
+    <message>
+        <source>&amp;Directory:</source>
+        <translation>&amp;Verzeichnis:</translation>
+    </message>
+    <message>
+        <source>D&amp;rive:</source>
+        <translation>&amp;Laufwerk:</translation>
+    </message>
+    <message>
+        <source>Create a new directory</source>
+        <translation>Ein neues Verzeichnis anlegen</translation>
+    </message>
+    <message>
+        <source>Enter name of new directory</source>
+        <translation>Namen des neuen Verzeichnisses eingeben</translation>
+    </message>
+    <message>
+        <source>Name contains illegal characters</source>
+        <translation>Der Name enthält unzulässige Zeichen</translation>
+    </message>
+</context>
+<context>
+    <name>ui::FadeDialog</name>
+    <message>
+        <source>Fade Velocity</source>
+        <translation>Anschlagstärke überblenden</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Einheiten</translation>
+    </message>
+    <message>
+        <source>Beats</source>
+        <translation>Schläge</translation>
+    </message>
+    <message>
+        <source>Fade in</source>
+        <translation>Einblenden</translation>
+    </message>
+    <message>
+        <source>Fade out</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Anschlag</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Start:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Ende:</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Field must contain a valid position</source>
+        <translation>Das Feld muss eine gültige Position enthalten</translation>
+    </message>
+    <message>
+        <source>Illegal character in %1 found</source>
+        <translation>Unzulässiges Zeichen in %1 gefunden</translation>
+    </message>
+    <message>
+        <source>Invalid syntax used for time %1
+usage: min:seconds[.microseconds]</source>
+        <translation>Ungültige Schreibweise der Zeit %1
+Schreibweise: min:sekunden[.mikrosekunden]</translation>
+    </message>
+</context>
+<context>
+    <name>ui::HumanizeDialog</name>
+    <message>
+        <source>Humanize MIDI</source>
+        <translation>MIDI humanisieren</translation>
+    </message>
+    <message>
+        <source>humanize &amp;timing</source>
+        <translation>&amp;Zeitablauf humanisieren</translation>
+    </message>
+    <message>
+        <source>humanize note &amp;velocities</source>
+        <translation>&amp;Anschlagstärken humanisieren</translation>
+    </message>
+    <message>
+        <source>1 - minimum</source>
+        <translation>1 - minimal</translation>
+    </message>
+    <message>
+        <source>3 - soft</source>
+        <translation>3 - leicht</translation>
+    </message>
+    <message>
+        <source>5 - medium</source>
+        <translation>5 - mittel</translation>
+    </message>
+    <message>
+        <source>10 - heavy</source>
+        <translation>10 - stark</translation>
+    </message>
+    <message>
+        <source>&amp;Level:</source>
+        <translation>&amp;Stufe:</translation>
+    </message>
+    <message>
+        <source>Time or Velocities or both must be checked</source>
+        <translation>Zeit oder Anschlagstärken oder beides muss gewählt sein</translation>
+    </message>
+</context>
+<context>
+    <name>ui::KaraokeDialog</name>
+    <message>
+        <source>Karaoke to midi with lyrics</source>
+        <translation>Karaoke in Midi mit Liedtext</translation>
+    </message>
+    <message>
+        <source>Cakewalk (4.0 or higher)</source>
+        <translation>Cakewalk (4.0 oder neuer)</translation>
+    </message>
+    <message>
+        <source>Cakewalk (3.x or older)</source>
+        <translation>Cakewalk (3.x oder älter)</translation>
+    </message>
+</context>
+<context>
+    <name>ui::MedleyDialog</name>
+    <message>
+        <source>Medley</source>
+        <translation>Medley</translation>
+    </message>
+    <message>
+        <source>Song &amp;List:</source>
+        <translation>&amp;Liederliste:</translation>
+    </message>
+    <message>
+        <source>Make Medley</source>
+        <translation>Medley erzeugen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Insert Midi</source>
+        <translation>Midi &amp;einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove Midi</source>
+        <translation>Midi ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+</context>
+<context>
+    <name>ui::MuteDialog</name>
+    <message>
+        <source>Mute</source>
+        <translation>Stummschalten</translation>
+    </message>
+    <message>
+        <source>M&amp;ethod:</source>
+        <translation>&amp;Verfahren:</translation>
+    </message>
+    <message>
+        <source>&amp;Delete all events</source>
+        <translation>Alle Ereignisse &amp;löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Silent (volume 0)</source>
+        <translation>&amp;Stumm (Lautstärke 0)</translation>
+    </message>
+    <message>
+        <source>Delete  &amp;notes</source>
+        <translation>&amp;Noten löschen</translation>
+    </message>
+    <message>
+        <source>Si&amp;lent notes (low velocity)</source>
+        <translation>&amp;Leise Noten (geringe Anschlagstärke)</translation>
+    </message>
+    <message>
+        <source>&amp;Tracks:</source>
+        <translation>&amp;Spuren:</translation>
+    </message>
+    <message>
+        <source>&amp;Channels:</source>
+        <translation>&amp;Kanäle:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::OutputDeviceDialog</name>
+    <message>
+        <source>MIDI Output Device Selection</source>
+        <translation>Auswahl des MIDI-Ausgabegeräts</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ReplaceNoteDialog</name>
+    <message>
+        <source>Replace a note</source>
+        <translation>Eine Note ersetzen</translation>
+    </message>
+    <message>
+        <source>old channel</source>
+        <translation>alter Kanal</translation>
+    </message>
+    <message>
+        <source>old note</source>
+        <translation>alte Note</translation>
+    </message>
+    <message>
+        <source>new channel</source>
+        <translation>neuer Kanal</translation>
+    </message>
+    <message>
+        <source>new note</source>
+        <translation>neue Note</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ReplaceNotesDialog</name>
+    <message>
+        <source>Replace notes</source>
+        <translation>Noten ersetzen</translation>
+    </message>
+    <message>
+        <source>Insert one or more note replacements into the list, they will be applied on current midi file </source>
+        <translation>Fügen Sie eine oder mehrere Notenersetzungen in die Liste ein; sie werden auf die aktuelle Midi-Datei angewendet </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Append</source>
+        <translation>&amp;Anhängen</translation>
+    </message>
+    <message>
+        <source>&amp;Insert</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Load</source>
+        <translation>&amp;Laden</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Cannot write %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>ui::ResolutionDialog</name>
+    <message>
+        <source>Change Resolution</source>
+        <translation>Auflösung ändern</translation>
+    </message>
+    <message>
+        <source>Resolution defines smallest usable note and pause length, it is given in  units per quarternote</source>
+        <translation>Die Auflösung bestimmt die kleinste verwendbare Noten- und Pausenlänge; sie wird in Einheiten pro Viertelnote angegeben</translation>
+    </message>
+    <message>
+        <source>Old resolution:</source>
+        <translation>Alte Auflösung:</translation>
+    </message>
+    <message>
+        <source>New resolution:</source>
+        <translation>Neue Auflösung:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::SetupDialog</name>
+    <message>
+        <source>Generate Setup Measure</source>
+        <translation>Setup-Takt erzeugen</translation>
+    </message>
+    <message>
+        <source>&amp;GM Reset</source>
+        <translation>&amp;GM-Reset</translation>
+    </message>
+    <message>
+        <source>&amp;XG Reset</source>
+        <translation>&amp;XG-Reset</translation>
+    </message>
+    <message>
+        <source>G&amp;S Reset</source>
+        <translation>G&amp;S-Reset</translation>
+    </message>
+</context>
+<context>
+    <name>ui::SortTracksDialog</name>
+    <message>
+        <source>Sort Tracks</source>
+        <translation>Spuren sortieren</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>ui::StretchDialog</name>
+    <message>
+        <source>Stretch note durations</source>
+        <translation>Notendauern strecken</translation>
+    </message>
+    <message>
+        <source>stretch note length by percentage (%)</source>
+        <translation>Notenlänge prozentual strecken (%)</translation>
+    </message>
+    <message>
+        <source>stretch note length by incrementation (+)</source>
+        <translation>Notenlänge schrittweise strecken (+)</translation>
+    </message>
+    <message>
+        <source>min. unit:</source>
+        <translation>min. Einheit:</translation>
+    </message>
+    <message>
+        <source>max. unit:</source>
+        <translation>max. Einheit:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanal:</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Bereich:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TempoDialog</name>
+    <message>
+        <source>Tempo calculator (BPM)</source>
+        <translation>Temporechner (BPM)</translation>
+    </message>
+    <message>
+        <source>Click with rhythm or press space at every beat</source>
+        <translation>Im Rhythmus klicken oder bei jedem Schlag die Leertaste drücken</translation>
+    </message>
+    <message>
+        <source>Click at every beat</source>
+        <translation>Bei jedem Schlag klicken</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Tempo can changes</source>
+        <translation>Tempo kann sich ändern</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TrackTitlesDialog</name>
+    <message>
+        <source>Edit Track Titles</source>
+        <translation>Spurtitel bearbeiten</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit Title</source>
+        <translation>Titel &amp;bearbeiten</translation>
+    </message>
+    <message>
+        <source>&lt;no title&gt;</source>
+        <translation>&lt;kein Titel&gt;</translation>
+    </message>
+    <message>
+        <source>Enter a new track title:</source>
+        <translation>Neuen Spurtitel eingeben:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TransposeDialog</name>
+    <message>
+        <source>Note shift (transpose)</source>
+        <translation>Noten verschieben (transponieren)</translation>
+    </message>
+    <message>
+        <source>all channels (1-16)</source>
+        <translation>alle Kanäle (1-16)</translation>
+    </message>
+    <message>
+        <source>all channels except drums  (1-9, 11-16)</source>
+        <translation>alle Kanäle außer Schlagzeug  (1-9, 11-16)</translation>
+    </message>
+    <message>
+        <source>Increment:</source>
+        <translation>Schrittweite:</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>Kanäle:</translation>
+    </message>
+</context>
+<context>
+    <name>ui::VolumeDialog</name>
+    <message>
+        <source>Change Volume or Note Velocities</source>
+        <translation>Lautstärke oder Anschlagstärken ändern</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>Note Velocity</source>
+        <translation>Anschlagstärke</translation>
+    </message>
+    <message>
+        <source>Percentage:</source>
+        <translation>Prozentsatz:</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>Kanäle:</translation>
+    </message>
+</context>
 </TS>

@@ -364,6 +364,13 @@ TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
     EXPECT_EQ(frame().action(32773)->toolTip(), "Format 1 -> 0");
     EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
     saveScreenshot(frame(), "main-frame-german");
+    QString caption;
+    whileModal([&] { frame().action(32783)->trigger(); }, [&caption](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        saveScreenshot(dialog, "fade-dialog-german");
+        dialog.reject();
+    });
+    EXPECT_EQ(caption, "Anschlagstärke überblenden");
     for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
     qDeleteAll(german);
 }
