@@ -241,15 +241,8 @@ bool copySong(const char* name, Run& run, uint32_t endTime) {
 
 int writeMedley(const std::vector<const char*>& inputs, const std::vector<uint32_t>& endTimes,
                 const char* output, Run& run) {
-    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(output));
-    if (!writer) {
-        std::fputs("out of memory\n", stderr);
-        return 1;
-    }
-    if (!writer->isOpen()) {
-        tool::printOpenError(output, writer->openErrno());
-        return 1;
-    }
+    std::unique_ptr<MidiWriter> writer = tool::createWriter(output);
+    if (!writer) return 1;
     run.writer = writer.get();
     writer->header(0, 1, run.common);
     writer->startTrack();

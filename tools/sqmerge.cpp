@@ -305,15 +305,9 @@ int tool_main(int argc, char** argv) {
         std::fputs("out of memory\n", stderr);
         return 1;
     }
-    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(destination));
-    if (!writer) {
-        std::fputs("out of memory\n", stderr);
-        return 1;
-    }
-    if (!writer->isOpen()) {
-        std::fprintf(stderr, "cannot create %s\n", destination);
-        return 1;
-    }
+    std::unique_ptr<MidiWriter> writer =
+        tool::createWriter(destination, stderr, "cannot create %s\n");
+    if (!writer) return 1;
     run.writer = writer.get();
     writer->header(0, 1, run.division);
     writer->startTrack();

@@ -84,15 +84,8 @@ int writeInOrder(const char* source, const char* destination, const TrackInfo& i
         tool::printOpenError(source, copy.openErrno());
         return 1;
     }
-    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(destination));
-    if (!writer) {
-        std::fputs("out of memory\n", stderr);
-        return 1;
-    }
-    if (!writer->isOpen()) {
-        tool::printOpenError(destination, writer->openErrno());
-        return 1;
-    }
+    std::unique_ptr<MidiWriter> writer = tool::createWriter(destination);
+    if (!writer) return 1;
     copy.setWriter(writer.get());
     // The header goes through the filter: format, division and any extra bytes.
     if (copy.readHeader()) {

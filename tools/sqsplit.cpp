@@ -182,15 +182,8 @@ int tool_main(int argc, char** argv) {
     if (tool::sameFile(source, destination)) return 1;
     if (!checkSource(source)) return 1;
 
-    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(destination));
-    if (!writer) {
-        std::fputs("out of memory\n", stderr);
-        return 1;
-    }
-    if (!writer->isOpen()) {
-        tool::printOpenError(destination, writer->openErrno());
-        return 1;
-    }
+    std::unique_ptr<MidiWriter> writer = tool::createWriter(destination);
+    if (!writer) return 1;
     run.writer = writer.get();
     const bool ok = split(source, run);
     writer.reset();

@@ -140,6 +140,21 @@ void printReadError(FILE* messages, const char* name, long offset) {
 
 void printProgress(FILE* messages, int percent) { std::fprintf(messages, "%-3d%%\r", percent); }
 
+std::unique_ptr<MidiWriter> createWriter(const char* output, FILE* messages,
+                                         const char* cannotCreate) {
+    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(output));
+    if (!writer) {
+        std::fputs("out of memory\n", messages);
+        return nullptr;
+    }
+    if (writer->isOpen()) return writer;
+    if (cannotCreate)
+        std::fprintf(messages, cannotCreate, output);
+    else
+        printOpenError(output, writer->openErrno());
+    return nullptr;
+}
+
 bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output) {
     const bool empty = writer->fileSize() == 0;
     writer.reset();
@@ -153,15 +168,8 @@ int convert(MidiFilter& filter, const char* input, const char* output, FILE* mes
         printOpenError(input, filter.openErrno());
         return 1;
     }
-    std::unique_ptr<MidiWriter> writer(new (std::nothrow) MidiWriter(output));
-    if (!writer) {
-        std::fputs("out of memory\n", messages);
-        return 1;
-    }
-    if (!writer->isOpen()) {
-        printOpenError(output, writer->openErrno());
-        return 1;
-    }
+    std::unique_ptr<MidiWriter> writer = createWriter(output, messages);
+    if (!writer) return 1;
     filter.setWriter(writer.get());
     const bool complete = filter.readFile();
     if (!complete) printReadError(messages, input, long(filter.eventStart()));

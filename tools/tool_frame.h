@@ -95,6 +95,12 @@ void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
 void printProgress(FILE* messages, int percent);
 
+// Creates the writer of an output file, or says why not ("out of memory", or
+// the C library's text for the name, or cannotCreate filled with the name)
+// and gives null.
+std::unique_ptr<MidiWriter> createWriter(const char* output, FILE* messages = stderr,
+                                         const char* cannotCreate = nullptr);
+
 // Completes the output file by destroying its writer. When nothing was
 // written (not even a header could be read) the empty file is removed: it
 // would be no song. True when an output remains.

@@ -252,14 +252,11 @@ int run(Job& job) {
     std::unique_ptr<MidiWriter> writer;
     std::unique_ptr<PartsFilter> filter;
     if (job.destination) {
-        writer.reset(new (std::nothrow) MidiWriter(job.destination));
+        writer = tool::createWriter(job.destination);
+        if (!writer) return 1;
         filter.reset(new (std::nothrow) PartsFilter(job.source, job.options, job.source));
-        if (!writer || !filter) {
+        if (!filter) {
             std::fputs("out of memory\n", stderr);
-            return 1;
-        }
-        if (!writer->isOpen()) {
-            tool::printOpenError(job.destination, writer->openErrno());
             return 1;
         }
         writer->header(1, 0, scanner.division());
