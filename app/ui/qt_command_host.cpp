@@ -130,10 +130,11 @@ app::DirectoryChoice QtCommandHost::chooseDirectory(const std::string& caption,
     return runDirectoryChooser(&frame_, caption, initial);
 }
 app::BatchProgress* QtCommandHost::batchProgress() {
-    // A new window for every run; the last one closes with the next or with the host.
-    progress_ = std::make_unique<BatchProgressWindow>(&frame_);
+    // A new window for every run; the last one goes with the next or with the frame.
+    delete progress_;
+    progress_ = new BatchProgressWindow(&frame_);
     progress_->show();
-    return progress_.get();
+    return progress_;
 }
 std::optional<int> QtCommandHost::outputDeviceDialog(const std::vector<std::string>& names,
                                                      int selected) {

@@ -2,8 +2,8 @@
 // status bar, document windows, the lyric highlight and the dialogs.
 #pragma once
 
+#include <QPointer>
 #include <QString>
-#include <memory>
 
 #include "app/core/command_host.h"
 
@@ -53,7 +53,8 @@ public:
 
 private:
     CMainFrame& frame_;
-    std::unique_ptr<BatchProgressWindow> progress_;  // of the batch conversion that runs
+    // The window of the last batch conversion; the main frame owns it.
+    QPointer<BatchProgressWindow> progress_;
 };
 
 // Texts of the program are bytes; they are shown as Latin-1 so that no byte is lost.

@@ -56,12 +56,12 @@ void listTracks(const std::string& songPath, FILE* out, bool verbose) {
 
 }  // namespace
 
-CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer)
+CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOpen shellOpen)
     : sequencer_(sequencer ? std::move(sequencer) : std::make_unique<UnavailableSequencer>()) {
     frame_ = std::make_unique<CMainFrame>();
     host_ = std::make_unique<QtCommandHost>(*frame_);
     playback_ = std::make_unique<app::Playback>(*sequencer_, *host_, steadyMilliseconds,
-                                                openWithDesktop);
+                                                shellOpen ? shellOpen : openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
     workspace_->trackListing = listTracks;
     workspace_->textCompilerError = [] { return sqbuild::firstError(); };

@@ -16,7 +16,9 @@ namespace ui {
 class CVeluttoApp {
 public:
     // sequencer: the playback device; null gives one that reports none is there.
-    explicit CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer = nullptr);
+    // shellOpen: the desktop's opener of a file; none gives xdg-open.
+    explicit CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer = nullptr,
+                         app::ShellOpen shellOpen = {});
     ~CVeluttoApp();
 
     // Start-up with the command line's file (may be empty); false when that

@@ -230,7 +230,9 @@ QStringList whileModal(const std::function<void()>& action,
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes << box->text();
-            box->accept();
+            // A question is answered Yes, a message confirmed.
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+            else box->accept();
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             drive(*dialog);
         }
@@ -239,6 +241,62 @@ QStringList whileModal(const std::function<void()>& action,
     action();
     watcher.stop();
     return boxes;
+}
+
+TEST_F(WindowProgram, MakesAMedleyOfTheSongsInItsDialog) {
+    const std::string first = SmfBuilder(0, 96).noteOn(0, 60, 1).delta(96).noteOff(0, 60)
+                                  .writeTo(dir.file("first.mid"));
+    const std::string second = SmfBuilder(0, 120).noteOn(1, 62, 1).delta(120).noteOff(1, 62)
+                                   .writeTo(dir.file("second.mid"));
+    ASSERT_TRUE(velutto->start(QString()));
+    velutto->workspace().settings.medleySongs = {first, second};
+    QString caption;
+    const QStringList boxes = whileModal([&] { frame().runCommand(ui::kMedley); },
+                                         [&caption](QDialog& dialog) {
+                                             caption = dialog.windowTitle();
+                                             saveScreenshot(dialog, "medley-dialog-from-menu");
+                                             dialog.accept();
+                                         });
+    EXPECT_EQ(caption, "Medley");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+    ASSERT_EQ(velutto->workspace().documents().size(), 1u);
+    const app::Document& medley = *velutto->workspace().documents().front();
+    EXPECT_TRUE(medley.modified());
+    EXPECT_EQ(medley.facts().format, 0);
+}
+
+TEST_F(WindowProgram, ConvertsAFolderTreeAndOpensTheReport) {
+    std::filesystem::create_directories(dir.file("songs/more"));
+    SmfBuilder(1, 96).noteOn(0, 60, 1).track().noteOn(1, 61, 1).writeTo(dir.file("songs/a.mid"));
+    SmfBuilder(1, 96).noteOn(0, 60, 1).track().writeTo(dir.file("songs/more/b.kar"));
+    writeFile(dir.file("songs/readme.mid"), Bytes{'h', 'i'});
+    {
+        app::Profile profile = app::userProfile();
+        profile.setString("Settings", "SourceDir", dir.file("songs"));
+        profile.setString("Settings", "DestDir", dir.file("format0"));
+        ASSERT_TRUE(profile.save());
+    }
+    std::filesystem::create_directories(dir.file("format0"));
+    std::string report;
+    velutto = std::make_unique<ui::CVeluttoApp>(nullptr, [&report](const std::string& path) {
+        report = path;
+        return 33;
+    });
+    ASSERT_TRUE(velutto->start(QString()));
+    QStringList captions;
+    const QStringList boxes =
+        whileModal([&] { frame().runCommand(ui::kBatch); }, [&captions](QDialog& dialog) {
+            captions << dialog.windowTitle();
+            if (captions.size() <= 2) saveScreenshot(dialog, "batch-folder-chooser");
+            dialog.accept();  // the folder the profile remembered
+        });
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("Convert ")) << boxes[0].toStdString();
+    EXPECT_TRUE(fileExists(dir.file("format0/a.mid")));
+    EXPECT_TRUE(fileExists(dir.file("format0/more/b.kar")));
+    ASSERT_FALSE(report.empty());
+    const Bytes text = readFileBytes(report);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("readme.mid"), std::string::npos);
 }
 
 TEST_F(WindowProgram, ShowsTheAboutBoxAndTheTempoCalculator) {
@@ -264,6 +322,28 @@ TEST_F(WindowProgram, ReportsAFailedTextCompilationWithItsFirstError) {
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Line ")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].endsWith("Conversion failed.")) << boxes[0].toStdString();
+}
+
+TEST_F(WindowProgram, HighlightsTheSyllablesAsTheSongPlays) {
+    playback::VirtualPlayClock clock;
+    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
+        return std::make_unique<playback::RecordingMidiOut>(clock);
+    };
+    velutto = std::make_unique<ui::CVeluttoApp>(
+        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    ui::CVeluttoView* view = frame().views().at(0);
+    frame().action(32776)->trigger();  // Play: "Hel" is sung at once, "lo" after a quarter (500 ms)
+    clock.runFree();
+    QTest::qWait(250);
+    EXPECT_EQ(view->highlight().first(), 0);
+    EXPECT_EQ(view->highlight().last(), 0);
+    saveScreenshot(frame(), "main-frame-highlight");
+    QTest::qWait(500);
+    EXPECT_EQ(view->highlight().first(), 1);
+    EXPECT_EQ(view->highlight().last(), 1);
+    frame().action(32779)->trigger();  // Stop clears the highlight
+    EXPECT_TRUE(view->highlight().empty());
 }
 
 TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
