@@ -148,6 +148,8 @@ TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
     EXPECT_EQ(frame().recentFiles().size(), 1);
     frame().updateCommands();
     EXPECT_TRUE(frame().mdiArea()->activeSubWindow()->windowTitle().endsWith(" *"));
+    frame().runCommand(ui::kTile);
+    saveScreenshot(frame(), "main-frame-two-documents");
     const std::string outputPath = output.path();
     // Closing it unsaved, answering No, deletes the file.
     answerNextBox(QMessageBox::No);
