@@ -6,10 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace {
+
+void removeFuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzzFolder(), ignored);
+}
+
+}  // namespace
+
 const std::string& fuzzFolder() {
     static const std::string folder = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velutto-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit(removeFuzzFolder);  // thousands of runs must not leave thousands of folders
         return pattern;
     }();
     return folder;

@@ -38,6 +38,8 @@ struct Options {
 
 enum class Result { Unchanged, Changed, Failed };
 
+bool isHeaderId(const std::string& id) { return id == kHeaderId || id == kOldHeaderId; }
+
 const char* plural(long n) { return n == 1 ? "" : "s"; }
 
 class Mender {
@@ -110,7 +112,7 @@ bool Mender::findFirstHeader() {
     in_.seek(at);
     if (!in_.read(header, sizeof header)) return false;
     const std::string id(reinterpret_cast<const char*>(header), 4);
-    if (id != kHeaderId && id != kOldHeaderId) {
+    if (!isHeaderId(id)) {
         report_.note("not a midifile (missing %s)\n", kHeaderId.c_str());
         return false;
     }
@@ -130,7 +132,7 @@ bool Mender::lengthHolds(long dataStart, uint32_t length) {
         if (in_.byteAt(end - long(kEndOfTrack.size() - i)) != uint8_t(kEndOfTrack[i])) return false;
     if (end == in_.size()) return true;
     const std::string next = idAt(end);
-    return next == kTrackId || next == kHeaderId || next == kOldHeaderId;
+    return next == kTrackId || isHeaderId(next);
 }
 
 std::string Mender::idAt(long offset) {
@@ -148,7 +150,7 @@ Mender::Piece Mender::findPieceEnd(bool header, bool chunk, uint32_t length) {
     if (chunk && !header && lengthHolds(here, length)) {
         const long end = here + long(length);
         const std::string next = idAt(end);
-        return {end, next == kHeaderId || next == kOldHeaderId, next == kTrackId};
+        return {end, isHeaderId(next), next == kTrackId};
     }
     // The header holds at least its six bytes, whatever follows.
     if (header) in_.seek(chunkStart_ + kHeaderSize);
@@ -178,7 +180,14 @@ void Mender::copyChunks() {
     if (!in_.read(bytes, 4)) return;
     std::string id(reinterpret_cast<const char*>(bytes), 4);
     while (true) {
-        const bool header = id == kHeaderId || id == kOldHeaderId;
+        const bool header = isHeaderId(id);
+        // A header where a track should be begins another file (an "SNio"
+        // before a later "MThd" is not found as the next header): it is split
+        // off behind this file, never copied in as a chunk.
+        if (header && chunks_ >= 0) {
+            in_.seek(chunkStart_);
+            break;
+        }
         const bool chunk = header || id == kTrackId;
         uint32_t length = 0;
         if (chunk) {
@@ -294,7 +303,7 @@ void Mender::fixHeader() {
 
 bool Mender::splitOffTrailingData() {
     while (in_.position() < in_.size()) {
-        const long header = nextHeader();
+        const long header = isHeaderId(idAt(in_.position())) ? in_.position() : nextHeader();
         const long garbage = (header < 0 ? in_.size() : header) - in_.position();
         if (garbage > 0)
             report_.repair("remove garbage at end of midi (%ld byte%s)\n", garbage,
