@@ -21,7 +21,8 @@ uint64_t writeTrack(MidiWriter& writer, int channel, uint64_t trackBytes, Lcg& r
     writer.meta(3, sizeof name - 1, reinterpret_cast<const uint8_t*>(name));
     writer.program(channel, int(random.next() % 128));
     const int32_t start = writer.position();
-    int sysexLeft = trackBytes > 1'000'000 ? 2 : 0;  // long bodies only in large songs
+    // A few long bodies: one halfway through every fourth track of a large song.
+    bool sysexLeft = trackBytes >= 250'000 && channel % 4 == 0;
     while (uint64_t(writer.position() - start) < trackBytes) {
         const int note = 36 + int(random.next() % 60);
         writer.noteOn(channel, note, 1 + int(random.next() % 127));
@@ -31,11 +32,11 @@ uint64_t writeTrack(MidiWriter& writer, int channel, uint64_t trackBytes, Lcg& r
         writer.addDelta(random.next() % 60);
         writer.noteOff(channel, note, 0);
         events += 4;
-        if (sysexLeft > 0 && uint64_t(writer.position() - start) > trackBytes / 3 * sysexLeft) {
+        if (sysexLeft && uint64_t(writer.position() - start) > trackBytes / 2) {
             std::vector<uint8_t> body(120000, 0x11);
             body.back() = 0xF7;
             writer.sysex(uint32_t(body.size()), body.data());
-            --sysexLeft;
+            sysexLeft = false;
             ++events;
         }
     }

@@ -200,7 +200,7 @@ bool MidiReader::readTrack(int32_t track) {
             deltaTime(delta);
             if (abort_) return false;
             trackTime_ += delta;
-            advanceClock(delta, trackTimeMs_, msRemainder_);
+            advanceTrackClock(delta);
             if (readEvent(end) <= 0) {
                 stopTrack_ = false;
                 return false;
@@ -246,7 +246,7 @@ int32_t MidiReader::readEvent(int32_t trackEnd) {
     return position_ - eventStart_;
 }
 
-int32_t MidiReader::readChannelMessageInWindow() {
+__attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageInWindow() {
     // Most events are channel messages lying wholly in the window: they are
     // parsed here with one bounds check. Anything else takes the general path.
     const uint32_t relative = uint32_t(position_) - windowOffset_;
@@ -273,7 +273,8 @@ bool MidiReader::readChannelMessage(int status) {
     return true;
 }
 
-void MidiReader::dispatchChannelMessage(int status, const uint8_t* data) {
+__attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(int status,
+                                                                        const uint8_t* data) {
     const int channel = status & 0x0F;
     switch (status & 0xF0) {
         case 0x80:
@@ -728,6 +729,27 @@ int32_t MidiReader::seekTrack(int32_t n) {
 }
 
 // ---- time conversions ------------------------------------------------------
+
+// The clock of the track being read, as advanceClock moves it; inline for the
+// common case of a known tempo and a short delta.
+__attribute__((always_inline)) inline void MidiReader::advanceTrackClock(uint32_t delta) {
+    if (delta == 0) return;
+    if (tempo_ != clockTempo_ || uint32_t(division1000_) != clockUnit_ || division_ == 0 ||
+        delta >= clockHourTicks_)
+        return advanceClock(delta, trackTimeMs_, msRemainder_);
+    trackTimeMs_ += delta * clockWhole_;
+    if (clockFraction_ == 0) return;
+    uint64_t fraction = msRemainder_ + uint64_t(clockFraction_) * delta;
+    if (fraction >= 4 * uint64_t(clockUnit_)) {
+        trackTimeMs_ += uint32_t(fraction / clockUnit_);
+        fraction %= clockUnit_;
+    }
+    while (fraction >= clockUnit_) {
+        fraction -= clockUnit_;
+        ++trackTimeMs_;
+    }
+    msRemainder_ = uint32_t(fraction);
+}
 
 void MidiReader::advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
     if (delta == 0 || division_ == 0) return;

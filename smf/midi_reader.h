@@ -216,6 +216,7 @@ private:
     bool readMeta(int32_t trackEnd);
     void dispatchMeta(int type, uint32_t length, const uint8_t* data, int32_t trackEnd);
     uint32_t scanForSysexEnd(uint32_t limit);
+    void advanceTrackClock(uint32_t delta);
 };
 
 // Reads a variable-length quantity of at most 4 bytes from memory; the
