@@ -2,9 +2,13 @@
 // must say, whether the read succeeds, and what a copy through sqmerge keeps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "tests/file_tools/working_dir.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+#include "tools/tool_table.h"
 
 namespace {
 
@@ -175,6 +179,24 @@ TEST_P(HostileFile, LeavesNoDamagedOutputBehindATool) {
     bool ok = false;
     recordEvents(dir.file("out.mid"), 0, &ok);
     EXPECT_TRUE(ok);
+}
+
+// Every tool of the table, in a folder of its own (some write beside their
+// output): whatever output it leaves is a file the reader takes whole.
+TEST_P(HostileFile, LeavesNoDamagedOutputBehindAnyTool) {
+    TempDir dir;
+    WorkingDir cwd(dir.path());
+    writeFile("in.mid", GetParam().bytes());
+    for (const tool::ToolInfo& info : tool::toolTable()) {
+        SCOPED_TRACE(info.name);
+        const ToolResult r = runTool({info.name, "in.mid", "out.mid"});
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        if (!fileExists("out.mid")) continue;
+        bool ok = false;
+        recordEvents("out.mid", 0, &ok);
+        EXPECT_TRUE(ok);
+        std::remove("out.mid");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FromTheInternet, HostileFile, testing::ValuesIn(kCases),
