@@ -12,6 +12,7 @@
 #include "tests/support/random_song.h"
 #include "tests/support/tool_run.h"
 #include "tools/tool_frame.h"
+#include "tools/tool_table.h"
 
 namespace {
 
@@ -150,6 +151,17 @@ TEST_F(SongProperty, ACloneAtAHigherResolutionAndBackKeepsEveryTick) {
                       0);
             EXPECT_EQ(everyEvent(file("back.mid")), everyEvent(in()));
         }
+    });
+}
+
+TEST_F(SongProperty, DumpThenBuildKeepsEveryEvent) {
+    if (!tool::findTool("sqdump") || !tool::findTool("sqbuild"))
+        GTEST_SKIP() << "no text form in this build";
+    forEverySong([&] {
+        ASSERT_EQ(runTool({"sqdump", in(), file("song.txt")}).status, 0);
+        const ToolResult built = runTool({"sqbuild", file("song.txt"), file("built.mid")});
+        ASSERT_EQ(built.status, 0) << built.out << built.err;
+        EXPECT_EQ(everyEvent(file("built.mid")), everyEvent(in()));
     });
 }
 
