@@ -16,13 +16,14 @@ void removeFuzzFolder() {
 }  // namespace
 
 const std::string& fuzzFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes the folder still needs it.
+    static const std::string* const folder = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velutto-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         std::atexit(removeFuzzFolder);  // thousands of runs must not leave thousands of folders
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 std::string writeFuzzInput(const uint8_t* data, size_t size) {

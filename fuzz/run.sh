@@ -27,14 +27,21 @@ rm -rf "$seeds" && mkdir -p "$seeds"
 
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=($(cd "$dir/fuzz" && ls -- *_fuzz))
+failed=()
 for name in "${targets[@]}"; do
   target=$dir/fuzz/$name
   corpus=$dir/corpus/$name
+  log=$dir/$name.log
   mkdir -p "$corpus"
   echo "== $name"
-  # -timeout: one input that takes over a second is a hang.
-  "$target" "${limit[@]}" -timeout=1 -dict="$PWD/fuzz/midi.dict" -close_fd_mask=3 -print_final_stats=1 \
-    -artifact_prefix="$dir/$name-" "$corpus" "$seeds" 2>&1 \
-    | grep -E '^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|Done|stat::)' || true
-  "$target" -runs=0 -close_fd_mask=3 "$corpus" "$seeds" >/dev/null 2>&1 || { echo "$name failed on its corpus"; exit 1; }
+  # -timeout: one input that takes over a second is a hang; -malloc_limit_mb:
+  # inputs are a few kilobytes, so no allocation of 64 MB is ever due.
+  status=0
+  "$target" "${limit[@]}" -timeout=1 -malloc_limit_mb=64 -dict="$PWD/fuzz/midi.dict" \
+    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/$name-" "$corpus" "$seeds" \
+    >"$log" 2>&1 || status=$?
+  grep -E '^(#[0-9]+ +DONE|==[0-9]+== ?ERROR|SUMMARY|Done|stat::)' "$log" || true
+  # A crash, hang or leak ends the fuzzer with a status: the input is in the artifact.
+  [ $status -eq 0 ] || failed+=("$name")
 done
+[ ${#failed[@]} -eq 0 ] || { echo "failed: ${failed[*]} (see $dir/NAME.log)"; exit 1; }
