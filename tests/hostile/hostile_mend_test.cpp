@@ -49,6 +49,24 @@ Bytes oldHeaderWhereATrackShouldBe() {
     return concatenated({first, old, SmfBuilder(0, 96).noteOn(2, 62, 1).bytes()});
 }
 
+Bytes hugeTrackLength() {
+    return SmfBuilder(1, 96).noteOn(0, 60, 1).delta(5).noteOff(0, 60).trackLength(300000000)
+        .bytes();
+}
+
+Bytes runningStatusAfterMeta() {
+    return SmfBuilder(0, 96).noteOn(3, 60, 1).text(6, "verse").raw({0x00, 62, 1}).bytes();
+}
+
+Bytes riffWithOddChunks() {
+    const Bytes smf = SmfBuilder(0, 96).noteOn(0, 60, 1).delta(1).noteOff(0, 60).bytes();
+    const std::string riff("RIFF\0\0\0\0RMIDLIST\3\0\0\0abc\0data", 28);
+    Bytes b(riff.begin(), riff.end());
+    for (uint8_t size : {uint8_t(smf.size()), uint8_t(0), uint8_t(0), uint8_t(0)}) b.push_back(size);
+    b.insert(b.end(), smf.begin(), smf.end());
+    return b;
+}
+
 struct MendCase {
     const char* name;
     Bytes (*input)();
@@ -89,6 +107,15 @@ const MendCase kMendCases[] = {
      "in.mid: Extra midi file found. Written to extra2.mid\n"
      "in.mid contains errors. Fixed output written to out.mid\n",
      {"1 5 noteOff 0 60 0"}, {"extra1.mid", "extra2.mid"}, {"extra2.mid"}, 1},
+    {"300 MB track length", hugeTrackLength, 0,
+     "in.mid: length of track 1 updated\n"
+     "in.mid contains errors. Fixed output written to out.mid\n",
+     {"1 0 noteOn 0 60 1", "1 5 noteOff 0 60 0"}, {}, {}, 1},
+    {"running status after a meta event", runningStatusAfterMeta, 0, "in.mid is ok.\n", {}, {},
+     {}},
+    {"riff wrapper with odd chunks", riffWithOddChunks, 0,
+     "in.mid contains errors. Fixed output written to out.mid\n",
+     {"1 0 noteOn 0 60 1", "1 1 noteOff 0 60 0"}, {}, {}, 1},
 };
 
 class HostileMend : public testing::TestWithParam<MendCase> {
@@ -103,7 +130,7 @@ TEST_P(HostileMend, SaysWhatItDidAndKeepsWhatItCould) {
     const ToolResult r = runTool({"sqmend", "in.mid", "out.mid"});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(fileExists("out.mid"), c.status == 0);
+    EXPECT_EQ(fileExists("out.mid"), c.out.find("Fixed output") != std::string::npos);
     if (!fileExists("out.mid")) return;
     EventRecorder recorder("out.mid");
     EXPECT_TRUE(recorder.readFile());
