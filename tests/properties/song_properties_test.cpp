@@ -51,17 +51,16 @@ bool isChannelEvent(const std::string& line) {
     return false;
 }
 
-// The channel events of a file as "tick what", in a fixed order: tracks
-// merged or split compare equal when every event kept its tick.
+// The channel events of a file as "tick what", sorted: tracks merged or
+// split, and events of one tick interleaved anew, compare equal when every
+// event kept its tick.
 std::vector<std::string> channelEventsByTick(const std::string& path) {
     bool ok = false;
     std::vector<std::string> events;
     for (const std::string& line : recordEvents(path, OPT_GENERIC_CONTROLS, &ok, false))
         if (isChannelEvent(line)) events.push_back(line);
     EXPECT_TRUE(ok) << path;
-    std::stable_sort(events.begin(), events.end(), [](const std::string& a, const std::string& b) {
-        return std::stol(a) < std::stol(b);
-    });
+    std::sort(events.begin(), events.end());
     return events;
 }
 
@@ -70,12 +69,6 @@ std::vector<std::string> everyEvent(const std::string& path) {
     std::vector<std::string> lines = withoutChunkLengths(recordEvents(path, 0, &ok));
     EXPECT_TRUE(ok) << path;
     return lines;
-}
-
-// Orders the events of one tick, which a merge may interleave differently.
-std::vector<std::string> sortedWithinTicks(std::vector<std::string> events) {
-    std::stable_sort(events.begin(), events.end());
-    return events;
 }
 
 struct Header {
@@ -132,8 +125,7 @@ TEST_F(SongProperty, MergeThenSplitKeepsEveryChannelEventAtItsTick) {
             ASSERT_EQ(runTool({"sqmerge", "-q", in(), merged}).status, 0);
         }
         ASSERT_EQ(runTool({"sqsplit", merged, file("split.mid")}).status, 0);
-        EXPECT_EQ(sortedWithinTicks(channelEventsByTick(file("split.mid"))),
-                  sortedWithinTicks(channelEventsByTick(in())));
+        EXPECT_EQ(channelEventsByTick(file("split.mid")), channelEventsByTick(in()));
     });
 }
 
