@@ -50,6 +50,10 @@ void damagedSeeds(const std::string& dir, const Bytes& full) {
                                        .raw({0x10, 0xF7, 0x02, 0x01, 0xF7}).noteOn(0, 60, 1).bytes());
     seed(dir, "smpte.mid", SmfBuilder(1, 0xE728).meta(0x54, {0x60, 1, 2, 3, 4}).noteOn(0, 60, 1)
                                .delta(40).noteOff(0, 60).bytes());
+    const std::string riff("RIFF\0\0\0\0RMIDLIST\3\0\0\0abc\0data\0\0\0\0", 32);
+    Bytes wrapped(riff.begin(), riff.end());
+    wrapped.insert(wrapped.end(), full.begin(), full.end());
+    seed(dir, "riff-odd-chunks.mid", wrapped);
     seed(dir, "format2.mid", SmfBuilder(2, 96).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
     seed(dir, "realtime.mid", SmfBuilder(0, 96).raw({0x00, 0xF8, 0x00, 0xFA, 0x00, 0xF2, 0x10, 0x00,
                                                       0x00, 0xF3, 0x01, 0x00, 0xF6, 0x00, 0xFC})
