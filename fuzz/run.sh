@@ -34,10 +34,15 @@ for name in "${targets[@]}"; do
   log=$dir/$name.log
   mkdir -p "$corpus"
   echo "== $name"
-  # -timeout: one input that takes over a second is a hang; -malloc_limit_mb:
-  # inputs are a few kilobytes, so no allocation of 64 MB is ever due.
+  # -timeout: one input that takes over a second is a hang. The tools get
+  # three: the chord guesser writes up to its bound of 100000 chords for a
+  # damaged meter, which takes over a second under the sanitizers.
+  # -malloc_limit_mb: inputs are a few kilobytes, so no allocation of 64 MB is
+  # ever due.
+  timeout=1
+  [ "$name" = tools_fuzz ] && timeout=3
   status=0
-  "$target" "${limit[@]}" -timeout=1 -malloc_limit_mb=64 -dict="$PWD/fuzz/midi.dict" \
+  "$target" "${limit[@]}" -timeout=$timeout -malloc_limit_mb=64 -dict="$PWD/fuzz/midi.dict" \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/$name-" "$corpus" "$seeds" \
     >"$log" 2>&1 || status=$?
   grep -E '^(#[0-9]+ +DONE|==[0-9]+== ?ERROR|SUMMARY|Done|stat::)' "$log" || true
