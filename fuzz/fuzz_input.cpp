@@ -6,13 +6,24 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace {
+
+void removeFuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzzFolder(), ignored);
+}
+
+}  // namespace
+
 const std::string& fuzzFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes the folder still needs it.
+    static const std::string* const folder = [] {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/velutto-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
+        std::atexit(removeFuzzFolder);  // thousands of runs must not leave thousands of folders
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 std::string writeFuzzInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,9 @@
 // velutto-fuzz-seeds DIR: writes the seed corpus, small songs and damaged files.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "tests/support/random_song.h"
 #include "tests/support/smf_builder.h"
 
 namespace {
@@ -19,6 +21,49 @@ SmfBuilder song() {
     s.track().sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7}).noteOn(9, 36, 127).delta(10).noteOff(9, 36)
         .text(1, "@KMIDI KARAOKE FILE").text(1, "/Hel").text(1, "lo");
     return s;
+}
+
+// What the repair tool meets: old headers, files run together, lost ends,
+// bytes a text transfer changed.
+void damagedSeeds(const std::string& dir, const Bytes& full) {
+    Bytes old = full;
+    std::copy_n("SNio", 4, old.begin());
+    seed(dir, "old-header.mid", old);
+    Bytes twice = full;
+    twice.insert(twice.end(), full.begin(), full.end());
+    seed(dir, "two-files.mid", twice);
+    seed(dir, "no-end-of-track.mid", SmfBuilder(1, 96).noteOn(0, 60, 1).noEndOfTrack().track()
+                                         .noteOn(1, 60, 1).bytes());
+    Bytes crlf;
+    for (uint8_t byte : full) {
+        if (byte == '\n') crlf.push_back('\r');
+        crlf.push_back(byte);
+    }
+    seed(dir, "crlf.mid", crlf);
+    Bytes garbage = full;
+    garbage.insert(garbage.begin() + 30, {0xDE, 0xAD, 0xBE, 0xEF});
+    seed(dir, "garbage-in-track.mid", garbage);
+    seed(dir, "bad-commands.mid", SmfBuilder(0, 96).raw({0x00, 0x90, 0x80, 0x80, 0x00, 0xC0, 0x90,
+                                                           0x00, 0xF4, 0x00, 0xB0, 0x07, 0xFF})
+                                      .bytes());
+    seed(dir, "sysex-packets.mid", SmfBuilder(0, 96).raw({0x00, 0xF0, 0x03, 0x43, 0x12, 0x00})
+                                       .raw({0x10, 0xF7, 0x02, 0x01, 0xF7}).noteOn(0, 60, 1).bytes());
+    seed(dir, "smpte.mid", SmfBuilder(1, 0xE728).meta(0x54, {0x60, 1, 2, 3, 4}).noteOn(0, 60, 1)
+                               .delta(40).noteOff(0, 60).bytes());
+    const std::string riff("RIFF\0\0\0\0RMIDLIST\3\0\0\0abc\0data\0\0\0\0", 32);
+    Bytes wrapped(riff.begin(), riff.end());
+    wrapped.insert(wrapped.end(), full.begin(), full.end());
+    seed(dir, "riff-odd-chunks.mid", wrapped);
+    seed(dir, "format2.mid", SmfBuilder(2, 96).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
+    seed(dir, "realtime.mid", SmfBuilder(0, 96).raw({0x00, 0xF8, 0x00, 0xFA, 0x00, 0xF2, 0x10, 0x00,
+                                                      0x00, 0xF3, 0x01, 0x00, 0xF6, 0x00, 0xFC})
+                                  .bytes());
+}
+
+// Songs of many shapes, all well formed.
+void generatedSeeds(const std::string& dir) {
+    for (uint32_t n = 1; n <= 12; ++n)
+        seed(dir, ("generated" + std::to_string(n) + ".mid").c_str(), randomSong(n, randomShape(n)));
 }
 
 }  // namespace
@@ -42,5 +87,7 @@ int main(int argc, char** argv) {
              .noteOn(0, 60, 1).bytes());
     seed(dir, "html.mid", Bytes({'<', 'h', 't', 'm', 'l', '>', 'M', 'T', 'h', 'd'}));
     seed(dir, "large-pause.mid", SmfBuilder().delta(1u << 24).noteOn(0, 60, 1).bytes());
+    damagedSeeds(dir, full);
+    generatedSeeds(dir);
     return 0;
 }

@@ -1,9 +1,10 @@
 // Every tool of the tool table on any bytes, in a private folder: no crash,
-// and an output it leaves is a complete file the reader reads.
+// and every MIDI file it leaves is a complete file the reader reads.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,27 @@ int runTool(const tool::ToolInfo& info, std::vector<std::string> args) {
     return info.main(int(args.size()), argv.data());
 }
 
-bool fileIsEmpty(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    const bool empty = std::fgetc(file) == EOF;
-    std::fclose(file);
-    return empty;
-}
-
 void checkOutput(const std::string& path) {
-    if (::access(path.c_str(), F_OK) != 0) return;
     ByteToucher<MidiReader> reader(path.c_str(), nullptr);
     if (!reader.readFile()) __builtin_trap();  // a tool left a damaged file
-    std::remove(path.c_str());
+}
+
+// Every file a tool leaves in the folder, its output and those it writes
+// beside it, is read and removed. The repair tool's extra files are pieces of
+// the input as they were, text outputs are no MIDI files, and the text
+// compiler leaves an empty file for a text without a song.
+void checkLeftFiles(const std::string& tool, const std::string& input) {
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(fuzzFolder()))
+        if (entry.path() != input) left.push_back(entry.path());
+    for (const std::filesystem::path& path : left) {
+        const bool midi = path.extension() == ".mid" && tool != "sqdump";
+        const bool piece = tool == "sqmend" && path.filename().string().rfind("extra", 0) == 0;
+        const bool noSong = tool == "sqbuild" && std::filesystem::is_regular_file(path) &&
+                            std::filesystem::file_size(path) == 0;
+        if (midi && !piece && !noSong) checkOutput(path.string());
+        std::filesystem::remove_all(path);
+    }
 }
 
 }  // namespace
@@ -49,12 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tool::ToolInfo& info = tools[data[0] % tools.size()];
     const std::string input = writeFuzzInput(data + 1, size - 1);
     const std::string output = fuzzFolder() + "/output.mid";
-    std::remove(output.c_str());
     runTool(info, {input, output});
-    // Text outputs are not MIDI files; the text compiler's output is, except
-    // that a text without a song compiles to an empty file by design.
-    const std::string name = info.name;
-    if (name == "sqbuild" && fileIsEmpty(output)) return 0;
-    if (name != "sqdump") checkOutput(output);
+    checkLeftFiles(info.name, input);
     return 0;
 }

@@ -2,9 +2,13 @@
 // must say, whether the read succeeds, and what a copy through sqmerge keeps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "tests/file_tools/working_dir.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+#include "tools/tool_table.h"
 
 namespace {
 
@@ -53,6 +57,63 @@ Bytes brokenSequencerWrongLength() {
     return SmfBuilder(0, 96).noteOn(0, 60, 1).delta(5).noteOff(0, 60).trackLength(9).bytes();
 }
 
+// One file per message of the reader: each is a short song with one fault.
+Bytes patched(Bytes bytes, size_t at, uint8_t value) {
+    bytes.at(at) = value;
+    return bytes;
+}
+
+Bytes shortHeaderLength() {
+    return patched(SmfBuilder(0, 96).noteOn(0, 60, 1).bytes(), 7, 4);
+}
+
+Bytes formatThree() { return SmfBuilder(3, 96).noteOn(0, 60, 1).bytes(); }
+
+Bytes formatZeroWithTwoTracks() {
+    return SmfBuilder(0, 96).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes();
+}
+
+Bytes secondChunkNotATrack() {
+    Bytes b = SmfBuilder(1, 96).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes();
+    const std::string id = "MTrk";
+    auto second = std::search(b.begin() + 18, b.end(), id.begin(), id.end());
+    second[3] = 'x';
+    return b;
+}
+
+Bytes dataByteWithoutStatus() {
+    return SmfBuilder(0, 96).raw({0x00, 0x3C, 0x40}).noteOn(0, 60, 1).bytes();
+}
+
+Bytes invalidProgram() { return SmfBuilder(0, 96).raw({0x00, 0xC2, 0x85}).noteOn(0, 60, 1).bytes(); }
+Bytes invalidNote() { return SmfBuilder(0, 96).raw({0x00, 0x90, 0x85, 0x40}).bytes(); }
+Bytes invalidVelocity() { return SmfBuilder(0, 96).raw({0x00, 0x90, 0x40, 0x85}).bytes(); }
+Bytes invalidControlValue() { return SmfBuilder(0, 96).raw({0x00, 0xB0, 0x07, 0x85}).bytes(); }
+
+Bytes sysexWithoutEnd() {
+    return SmfBuilder(0, 96).noteOn(0, 60, 1).raw({0x00, 0xF0, 0x05, 0x43, 0x10, 0x4C, 0x00, 0x00})
+        .noEndOfTrack().bytes();
+}
+
+Bytes undefinedSystemCommand() {
+    return SmfBuilder(0, 96).noteOn(0, 60, 1).raw({0x00, 0xF4}).noteOff(0, 60).bytes();
+}
+
+Bytes unrealisticPause() {
+    return SmfBuilder(1, 96).noteOn(0, 60, 1).delta(1u << 24).noteOff(0, 60).track()
+        .noteOn(1, 61, 1).bytes();
+}
+
+Bytes truncatedInsideMeta() {
+    Bytes b = SmfBuilder(0, 96).noteOn(0, 60, 1).text(1, "a long text that is cut").bytes();
+    b.resize(b.size() - 12);
+    return b;
+}
+
+Bytes truncatedInsideADelta() {
+    return SmfBuilder(0, 96).noteOn(0, 60, 64).raw({0x81}).noEndOfTrack().trackLength(100).bytes();
+}
+
 struct Case {
     const char* name;
     Bytes (*bytes)();
@@ -68,12 +129,38 @@ const Case kCases[] = {
     {"riff wrapper with odd chunks", riffWithOddChunks, true, {}, {"1 0 noteOn 0 60 1"}},
     {"5 tracks announced, 64 present", fewerTracksAnnounced, true, {}, {"5 0 noteOn 4 60 1"}},
     {"300 MB track length", hugeTrackLength, false,
-     {"warning: 299999992 bytes garbage at end of track 1", "error: unexpected end of file"},
+     {"warning: 299999992 bytes garbage at end of track 1", "error: unexpected end of file",
+      "error: unexpected end of file"},
      {"1 0 noteOn 0 60 1"}},
     {"sysex without a length", sysexWithoutLength, true, {}, {"1 0 xgReset", "1 0 noteOn 0 60 1"}},
     {"running status after a meta event", runningStatusAfterMeta, true, {},
      {"1 0 noteOn 3 62 1"}},
     {"track length too short", brokenSequencerWrongLength, true, {}, {"1 5 noteOff 0 60 0"}},
+    {"header length below six", shortHeaderLength, false, {"error: illegal midi header"}, {}},
+    {"format three", formatThree, false, {"error: invalid midi version"}, {}},
+    {"format zero with two tracks", formatZeroWithTwoTracks, true, {"warning: wrong midi type"},
+     {"1 0 noteOn 0 60 1", "2 0 noteOn 1 61 1"}},
+    {"second chunk not a track", secondChunkNotATrack, false, {"error: missing midi track MTrk"},
+     {"1 0 noteOn 0 60 1"}},
+    {"data byte without a status", dataByteWithoutStatus, false,
+     {"error: illegal midi command 3C"}, {}},
+    {"program above 127", invalidProgram, true, {"warning: invalid program used"},
+     {"1 0 noteOn 0 60 1"}},
+    {"note above 127", invalidNote, true, {"warning: invalid note value used"}, {}},
+    {"velocity above 127", invalidVelocity, true, {"warning: invalid note velocity used"}, {}},
+    {"control value above 127", invalidControlValue, true, {"warning: invalid control value used"},
+     {}},
+    {"sysex without its end", sysexWithoutEnd, false, {"error: end of sysex not found"},
+     {"1 0 noteOn 0 60 1"}},
+    {"undefined system command", undefinedSystemCommand, false,
+     {"error: unexpected command byte F4"}, {"1 0 noteOn 0 60 1"}},
+    {"unrealistic pause", unrealisticPause, true, {"warning: Unrealistic large pause found"},
+     {"1 0 noteOn 0 60 1", "2 0 noteOn 1 61 1"}},
+    {"truncated inside a meta event", truncatedInsideMeta, false,
+     {"error: unexpected end of file"}, {"1 0 noteOn 0 60 1"}},
+    // The delta time's missing byte is reported once more by the length reader.
+    {"truncated inside a delta time", truncatedInsideADelta, false,
+     {"error: unexpected end of file", "error: unexpected end of file"}, {"1 0 noteOn 0 60 64"}},
 };
 
 class HostileFile : public testing::TestWithParam<Case> {};
@@ -84,8 +171,7 @@ TEST_P(HostileFile, IsReadAsFarAsItGoesWithTheRightMessages) {
     writeFile(dir.file("in.mid"), c.bytes());
     EventRecorder recorder(dir.file("in.mid"));
     EXPECT_EQ(recorder.readFile(), c.readOk);
-    ASSERT_GE(recorder.messages.size(), c.messages.size());
-    for (size_t i = 0; i < c.messages.size(); ++i) EXPECT_EQ(recorder.messages[i], c.messages[i]);
+    EXPECT_EQ(recorder.messages, c.messages);
     for (const std::string& line : c.mustHave)
         EXPECT_NE(std::find(recorder.lines.begin(), recorder.lines.end(), line),
                   recorder.lines.end())
@@ -100,6 +186,28 @@ TEST_P(HostileFile, LeavesNoDamagedOutputBehindATool) {
     bool ok = false;
     recordEvents(dir.file("out.mid"), 0, &ok);
     EXPECT_TRUE(ok);
+}
+
+// Every tool of the table, in a folder of its own (some write beside their
+// output): whatever output it leaves is a file the reader takes whole.
+TEST_P(HostileFile, LeavesNoDamagedOutputBehindAnyTool) {
+    TempDir dir;
+    WorkingDir cwd(dir.path());
+    writeFile("in.mid", GetParam().bytes());
+    for (const tool::ToolInfo& info : tool::toolTable()) {
+        SCOPED_TRACE(info.name);
+        const ToolResult r = runTool({info.name, "in.mid", "out.mid"});
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        // The text writer's output is text, not a song.
+        if (!fileExists("out.mid") || std::string(info.name) == "sqdump") {
+            std::remove("out.mid");
+            continue;
+        }
+        bool ok = false;
+        recordEvents("out.mid", 0, &ok);
+        EXPECT_TRUE(ok);
+        std::remove("out.mid");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FromTheInternet, HostileFile, testing::ValuesIn(kCases),
