@@ -111,15 +111,24 @@ const std::string& trackInformation(Document& document, bool verbose, const Trac
     if (!cache.empty() && document.cachedVerbose == verbose) return cache;
     cache.clear();
     document.cachedVerbose = verbose;
-    const std::string path = tempFile("trkinfo.tmp");
-    FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    // An anonymous file of this process: two windows programs of one user, or
+    // tests running side by side, never read each other's listing.
+    FILE* out = std::tmpfile();
     if (!out) return cache;
     listing(document.path(), out, verbose);
-    std::fclose(out);
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
+    std::rewind(out);
+    std::string line;
+    for (int c; (c = std::fgetc(out)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
         if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
-    std::remove(path.c_str());
+        line.clear();
+    }
+    if (!line.empty())
+        if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
+    std::fclose(out);
     return cache;
 }
 
