@@ -12,16 +12,24 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-const char* formatName(int32_t format) {
+TextLanguage& language() {
+    static TextLanguage chosen;
+    return chosen;
+}
+
+// A text of the information text, in the user's language.
+std::string L(const char* english) { return language() ? language()(english) : english; }
+
+std::string formatName(int32_t format) {
     switch (format) {
         case 0:
-            return "single track with multiple channels";
+            return L("single track with multiple channels");
         case 1:
-            return "logical tracks with single channel per track";
+            return L("logical tracks with single channel per track");
         case 2:
-            return "song per track";
+            return L("song per track");
         default:
-            return "unknown";
+            return L("unknown");
     }
 }
 
@@ -32,20 +40,22 @@ std::string textOfFile(const std::string& path) {
 }
 
 void appendFacts(std::string& text, const SongFacts& f) {
-    text += format("Filesize:\t%ld bytes", long(f.fileSize)) + kEnd;
-    text += format("MIDI version:\t%d (%s)", f.format, formatName(f.format)) + kEnd;
-    text += format("MIDI tracks:\t %d", f.tracks) + kEnd;
-    text +=
-        format("MIDI resolution:\t%d units per beat (1/%d)", f.resolution, f.resolution * 4) + kEnd;
-    text += "MIDI song time:\t" + songTimeText(f.songLengthMs) + kEnd;
-    text += format("MIDI initial tempo:\t%d beats per minute", f.initialTempo) + kEnd;
+    text += format(L("Filesize:\t%ld bytes").c_str(), long(f.fileSize)) + kEnd;
+    text += format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) +
+            kEnd;
+    text += format(L("MIDI tracks:\t %d").c_str(), f.tracks) + kEnd;
+    text += format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), f.resolution,
+                   f.resolution * 4) +
+            kEnd;
+    text += L("MIDI song time:\t") + songTimeText(f.songLengthMs) + kEnd;
+    text += format(L("MIDI initial tempo:\t%d beats per minute").c_str(), f.initialTempo) + kEnd;
 }
 
 // A block of texts under its caption; where the highlighted items begin.
 void appendBlock(std::string& text, Document& document, const char* caption,
                  const std::string& block, int32_t kind) {
     if (block.empty()) return;
-    text += std::string(kEnd) + kEnd + caption + kEnd;
+    text += std::string(kEnd) + kEnd + L(caption) + kEnd;
     const auto& items = document.textItems();
     if (!items.empty() && items.front().kind == kind) {
         document.highlightOffset = int32_t(text.size());
@@ -66,6 +76,8 @@ void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
     if (info.stream()) info.printListing(out, verbose);
 }
 
+void setTextLanguage(TextLanguage chosen) { language() = std::move(chosen); }
+
 std::string songTimeText(uint32_t ms) {
     return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
@@ -74,20 +86,21 @@ std::string informationText(Document& document, bool verbose, const TrackListing
     if (document.isText()) return textOfFile(document.path());
     document.highlightOffset = document.highlightLine = -1;
     const SongFacts& f = document.facts();
-    std::string text = "Filename:\t" + document.path() + kEnd;
+    std::string text = L("Filename:\t") + document.path() + kEnd;
     if (!document.valid())
         text += document.errorText() + kEnd;
     else
         appendFacts(text, f);
-    if (!f.copyright.empty()) text += "MIDI copyright:\t" + f.copyright + kEnd;
-    text += "MIDI lyrics:\t";
-    text += f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : " not";
-    text += std::string(" available") + kEnd;
+    if (!f.copyright.empty()) text += L("MIDI copyright:\t") + f.copyright + kEnd;
+    text += L("MIDI lyrics:\t");
+    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : " not");
+    text += L(" available") + kEnd;
     text += kEnd + trackInformation(document, verbose, listing);
     appendBlock(text, document, "Text:", f.textBlock, kTextKindText);
     appendBlock(text, document, "Lyrics:", f.lyricsBlock, kTextKindLyric);
     appendBlock(text, document, "Markers:", f.markerBlock, kTextKindMarker);
-    if (!f.otherText.empty()) text += std::string(kEnd) + kEnd + "Other Text:" + kEnd + f.otherText;
+    if (!f.otherText.empty())
+        text += std::string(kEnd) + kEnd + L("Other Text:") + kEnd + f.otherText;
     return text;
 }
 
@@ -102,7 +115,7 @@ std::optional<std::string> polishTrackInfoLine(std::string line) {
         {"volume:", "Volume:"},      {"balance:", "Balance:"},
         {"program:", "Program:"},    {"tact:", "Tact:"},
     };
-    for (const auto& word : kWords) replaceFirst(line, word[0], word[1]);
+    for (const auto& word : kWords) replaceFirst(line, word[0], L(word[1]));
     return line;
 }
 

@@ -4,6 +4,118 @@
 <context>
     <name>velutto</name>
     <message>
+        <source>Filename:	</source>
+        <translation>Dateiname:	</translation>
+    </message>
+    <message>
+        <source>Filesize:	%ld bytes</source>
+        <translation>Dateigröße:	%ld Bytes</translation>
+    </message>
+    <message>
+        <source>MIDI version:	%d (%s)</source>
+        <translation>MIDI-Version:	%d (%s)</translation>
+    </message>
+    <message>
+        <source>single track with multiple channels</source>
+        <translation>eine Spur mit mehreren Kanälen</translation>
+    </message>
+    <message>
+        <source>logical tracks with single channel per track</source>
+        <translation>logische Spuren mit einem Kanal je Spur</translation>
+    </message>
+    <message>
+        <source>song per track</source>
+        <translation>ein Lied je Spur</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>MIDI tracks:	 %d</source>
+        <translation>MIDI-Spuren:	 %d</translation>
+    </message>
+    <message>
+        <source>MIDI resolution:	%d units per beat (1/%d)</source>
+        <translation>MIDI-Auflösung:	%d Einheiten pro Schlag (1/%d)</translation>
+    </message>
+    <message>
+        <source>MIDI song time:	</source>
+        <translation>MIDI-Spieldauer:	</translation>
+    </message>
+    <message>
+        <source>MIDI initial tempo:	%d beats per minute</source>
+        <translation>MIDI-Anfangstempo:	%d Schläge pro Minute</translation>
+    </message>
+    <message>
+        <source>MIDI copyright:	</source>
+        <translation>MIDI-Copyright:	</translation>
+    </message>
+    <message>
+        <source>MIDI lyrics:	</source>
+        <translation>MIDI-Liedtext:	</translation>
+    </message>
+    <message>
+        <source>karaoke words</source>
+        <translation>Karaoke-Text</translation>
+    </message>
+    <message>
+        <source>words</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source> not</source>
+        <translation> nicht</translation>
+    </message>
+    <message>
+        <source> available</source>
+        <translation> vorhanden</translation>
+    </message>
+    <message>
+        <source>Lyrics:</source>
+        <translation>Liedtext:</translation>
+    </message>
+    <message>
+        <source>Markers:</source>
+        <translation>Marker:</translation>
+    </message>
+    <message>
+        <source>Other Text:</source>
+        <translation>Anderer Text:</translation>
+    </message>
+    <message>
+        <source>Track </source>
+        <translation>Spur </translation>
+    </message>
+    <message>
+        <source> Tempotrack</source>
+        <translation> Tempospur</translation>
+    </message>
+    <message>
+        <source>no channel</source>
+        <translation>kein Kanal</translation>
+    </message>
+    <message>
+        <source>more channels</source>
+        <translation>mehrere Kanäle</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Volume:</source>
+        <translation>Lautstärke:</translation>
+    </message>
+    <message>
+        <source>Program:</source>
+        <translation>Programm:</translation>
+    </message>
+    <message>
+        <source>Tact:</source>
+        <translation>Takt:</translation>
+    </message>
+    <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>

@@ -9,6 +9,7 @@
 #include "app/core/paths.h"
 #include "app/core/batch_command.h"
 #include "app/core/commands.h"
+#include "app/core/info_text.h"
 #include "app/playback/devices.h"
 #include "app/ui/dialogs/about_dialog.h"
 #include "app/ui/dialogs/tempo_dialog.h"
@@ -64,6 +65,10 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOp
                                                 shellOpen ? shellOpen : openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
     workspace_->trackListing = listTracks;
+    // The view shows the text's bytes as Latin-1; German needs nothing beyond it.
+    app::setTextLanguage([](const char* english) {
+        return localized(english).toLatin1().toStdString();
+    });
     workspace_->textCompilerError = [] { return sqbuild::firstError(); };
     frame_->setCommandHandler(kAbout, [this] { runAboutDialog(frame_.get()); });
     frame_->setCommandHandler(kTempoCalculator, [this] { runTempoDialog(frame_.get()); });

@@ -445,6 +445,10 @@ TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
     EXPECT_EQ(frame().action(32776)->text(), "&Abspielen");
     EXPECT_EQ(frame().action(32773)->toolTip(), "Format 1 -> 0");
     EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
+    const QStringList& lines = frame().views().at(0)->lines();
+    EXPECT_EQ(lines.value(0), "Dateiname:\t" + QString::fromStdString(songPath));
+    EXPECT_TRUE(lines.contains("MIDI-Liedtext:\tText vorhanden")) << lines.join("|").toStdString();
+    EXPECT_TRUE(lines.contains("Spur 3 [10]: \"Drums\" (GM Drums)")) << lines.join("|").toStdString();
     saveScreenshot(frame(), "main-frame-german");
     QString caption;
     whileModal([&] { frame().action(32783)->trigger(); }, [&caption](QDialog& dialog) {
