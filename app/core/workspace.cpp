@@ -21,6 +21,13 @@ Document* Workspace::open(const std::string& path) {
     return &opened;
 }
 
+Document* Workspace::openNew() {
+    documents_.push_back(std::make_unique<Document>());
+    Document& created = *documents_.back();
+    host_.documentOpened(created);
+    return &created;
+}
+
 Document* Workspace::openOutput(const std::string& path) {
     Document* document = open(path);
     if (document) document->setModified(true);

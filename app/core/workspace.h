@@ -35,6 +35,8 @@ class Workspace {
 
     // Opens the file as a new document; null when it cannot be opened.
     Document* open(const std::string& path);
+    // A new empty document (Ctrl+N): no file, "Not a valid midi file".
+    Document* openNew();
     // A tool's output: opened and marked modified, so closing it unsaved
     // deletes it.
     Document* openOutput(const std::string& path);

@@ -34,6 +34,7 @@ constexpr const char* kRecentSection = "Recent File List";
 // Shortcuts of the accelerator table; the menu texts show them after a tab.
 const std::multimap<int, QKeySequence>& accelerators() {
     static const std::multimap<int, QKeySequence> keys = {
+        {kNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
         {kCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
         {kCopy, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
         {32834, QKeySequence(Qt::CTRL | Qt::Key_E)},
@@ -199,6 +200,7 @@ void CMainFrame::createActions() {
         for (int id : bar.buttons)
             if (id != kSeparator) make(id, ui::toolTip(id) ? ui::toolTip(id) : "");
     for (int i = 0; i < kRecentFileCount; ++i) make(kRecentFile + i, QString());
+    make(kNew, QString());  // Ctrl+N only
     for (int id : {kVerbose, kToggleToolbar, kToggleStatusBar, kModeNone, kModeGmOnly,
                    kModeGmReset})
         actions_[id]->setCheckable(true);
@@ -316,6 +318,7 @@ bool CMainFrame::runApplicationCommand(int id) {
             return true;
         }
         case kExit: close(); return true;
+        case kNew: if (workspace_) workspace_->openNew(); return true;
         case kClose: if (document) closeDocument(*document, true); return true;
         case kSave: if (document) saveDocument(*document, false); return true;
         case kSaveAs: if (document) saveDocument(*document, true); return true;
@@ -349,9 +352,10 @@ bool CMainFrame::applicationCommandEnabled(int id, const app::Document* document
     if (id >= kRecentFile && id < kRecentFile + kRecentFileCount)
         return id - kRecentFile < recentFiles_.size();
     switch (id) {
-        case kClose: case kSave: case kSaveAs: case kNewWindow: return document != nullptr;
+        case kClose: case kNewWindow: return document != nullptr;
+        case kSave: case kSaveAs: return document && !document->path().empty();
         case kCopy: return document && (document->isText() || document->valid());
-        case kOpen: case kExit: case kCascade: case kTile: case kArrangeIcons:
+        case kNew: case kOpen: case kExit: case kCascade: case kTile: case kArrangeIcons:
         case kToggleToolbar: case kToggleStatusBar: case kVerbose: case kModeNone:
         case kModeGmOnly: case kModeGmReset: case kMedley:
             return true;
@@ -383,7 +387,7 @@ void CMainFrame::updateCommands() {
     actions_[kToggleToolbar]->setChecked(!toolbars_.empty() && toolbars_.front()->isVisible());
     actions_[kToggleStatusBar]->setChecked(statusBar()->isVisible());
     for (CChildFrame* frame : frames(nullptr)) {
-        const QString title = fromBytes(frame->document().windowTitle());
+        const QString title = windowTitleOf(frame->document());
         if (frame->windowTitle() != title) frame->setWindowTitle(title);
     }
 }
@@ -416,7 +420,7 @@ void CMainFrame::openWindow(app::Document& document) {
     };
     CVeluttoView* view = new CVeluttoView(document, text, clock);
     CChildFrame* frame = new CChildFrame(view);
-    frame->setWindowTitle(fromBytes(document.windowTitle()));
+    frame->setWindowTitle(windowTitleOf(document));
     connect(frame, &CChildFrame::closing, this, &CMainFrame::childClosing);
     connect(view, &CVeluttoView::closeRequested, this,
             [this, &document] { closeDocument(document, false); });
@@ -432,6 +436,14 @@ void CMainFrame::openWindow(app::Document& document) {
     frame->show();
     view->setFocus();
     updateCommands();
+}
+
+QString CMainFrame::windowTitleOf(const app::Document& document) {
+    // A new document has no file: it is named after the program, numbered.
+    if (!document.path().empty()) return fromBytes(document.windowTitle());
+    auto [found, added] = newDocumentNumbers_.try_emplace(&document, 0);
+    if (added) found->second = ++newDocuments_;
+    return QString("Velutto%1").arg(found->second);
 }
 
 std::vector<CChildFrame*> CMainFrame::frames(const app::Document* document) const {
@@ -450,6 +462,7 @@ std::vector<CVeluttoView*> CMainFrame::views(const app::Document* document) cons
 }
 
 void CMainFrame::closeWindows(app::Document& document) {
+    newDocumentNumbers_.erase(&document);
     for (CChildFrame* frame : frames(&document))
         if (frame != closingFrame_) frame->closeQuietly();
 }

@@ -69,6 +69,7 @@ private:
     void writeWindowRectangles();
     void childClosing(CChildFrame* frame, bool& accept);
     std::vector<CChildFrame*> frames(const app::Document* document) const;
+    QString windowTitleOf(const app::Document& document);
 
     app::Workspace* workspace_ = nullptr;
     QMdiArea* mdi_;
@@ -78,6 +79,8 @@ private:
     QStringList recentFiles_;
     bool documentMenu_ = false;
     CChildFrame* closingFrame_ = nullptr;
+    std::map<const app::Document*, int> newDocumentNumbers_;  // Velutto1, Velutto2, ...
+    int newDocuments_ = 0;
     QTimer updateTimer_;
 };
 

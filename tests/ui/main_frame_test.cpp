@@ -348,6 +348,21 @@ TEST_F(WindowProgram, HighlightsTheSyllablesAsTheSongPlays) {
     EXPECT_TRUE(view->highlight().empty());
 }
 
+TEST_F(WindowProgram, CtrlNOpensANewEmptyDocument) {
+    ASSERT_TRUE(velutto->start(QString()));
+    QApplication::setActiveWindow(&frame());  // shortcuts go to the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    QTest::keyClick(&frame(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(velutto->workspace().documents().size(), 1u);
+    const QStringList& lines = frame().views().at(0)->lines();
+    EXPECT_EQ(lines.value(1), "Not a valid midi file");
+    frame().updateCommands();
+    EXPECT_EQ(frame().mdiArea()->subWindowList().at(0)->windowTitle(), "Velutto1");
+    // Nothing to save and nothing a tool could read.
+    EXPECT_FALSE(frame().action(ui::kSave)->isEnabled());
+    EXPECT_FALSE(frame().action(32773)->isEnabled());
+}
+
 TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     frame().runCommand(32773);
