@@ -21,15 +21,7 @@ merged.tracks.append(mido.merge_tracks(song.tracks))
 merged.save(sys.argv[2])
 PY
 
-seconds() {  # runs a command once, prints its wall time in seconds
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN {printf "%.6f\n", ns / 1e9}'
-}
-
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+. "$(dirname "$0")/timing.sh"
 
 ours=() peer=()
 for ((i = 0; i < runs; i++)); do

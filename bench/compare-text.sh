@@ -17,15 +17,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/velutto-tool" sqdump "$work/song.mid" "$work/song.txt" >/dev/null 2>&1
 midicsv "$work/song.mid" "$work/song.csv"
 
-seconds() {  # runs a command once, prints its wall time in seconds
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN {printf "%.6f\n", ns / 1e9}'
-}
-
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+. "$(dirname "$0")/timing.sh"
 
 t_dump=() t_build=() t_tocsv=() t_fromcsv=()
 for ((i = 0; i < runs; i++)); do

@@ -199,15 +199,8 @@ bool MidiParallelReader::readTrackEvents(int32_t index, uint32_t time) {
 
 // Reads the delta time of the track's next event.
 void MidiParallelReader::advanceTrack(TrackCursor& cursor) {
-    uint32_t delta;
-    if (inWindow(position_, 1) && *windowAt(position_) < 0x80) {
-        delta = *windowAt(position_);  // the common one-byte delta
-        ++position_;
-        lengthByteCount_ = 1;
-    } else {
-        delta = readVarLen();
-        if (abort_) return;
-    }
+    const uint32_t delta = readDeltaTime();
+    if (abort_) return;
     if (delta >= kLargePause || uint64_t(cursor.nextTime) + delta > UINT32_MAX) {
         largePause(delta);
         cursor.finished = true;

@@ -183,15 +183,8 @@ bool MidiReader::readTrack(int32_t track) {
     if (!(options_ & OPT_SKIP_EVENTS)) {
         while (!stopTrack_ && position_ < end) {
             if (position_ < progressLow_ || position_ >= progressHigh_) reportProgress();
-            uint32_t delta;
-            if (inWindow(position_, 1) && *windowAt(position_) < 0x80) {
-                delta = *windowAt(position_);  // the common one-byte delta
-                ++position_;
-                lengthByteCount_ = 1;
-            } else {
-                delta = readVarLen();
-                if (abort_) return false;
-            }
+            const uint32_t delta = readDeltaTime();
+            if (abort_) return false;
             if (delta >= (1u << 24)) {
                 largePause(delta);
                 stopTrack_ = true;

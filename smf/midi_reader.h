@@ -172,6 +172,14 @@ protected:
     // Header fields without callbacks; false when no header is there.
     bool findHeader();
     void reportProgress();
+    // The delta time before an event; most are one byte in the window.
+    uint32_t readDeltaTime() {
+        if (inWindow(position_, 1) && *windowAt(position_) < 0x80) {
+            lengthByteCount_ = 1;
+            return *windowAt(position_++);
+        }
+        return readVarLen();
+    }
     // Fast path of peek for bytes already in the window.
     const uint8_t* peekFast(uint32_t n) {
         return inWindow(position_, n) ? windowAt(position_) : peek(n);

@@ -115,7 +115,7 @@ void MidiWriter::largePause(uint32_t) { warning("generating unrealistic large pa
 
 // ---- events ------------------------------------------------------------------
 
-void MidiWriter::status(int statusByte) {
+void MidiWriter::beginEvent(int statusByte) {
     // A delta beyond 28 bits has no encoding; the longest one is nearer the
     // truth than the low bits alone.
     writeVarLen(pendingDelta_ < 0x0FFFFFFF ? pendingDelta_ : 0x0FFFFFFF);
@@ -124,8 +124,6 @@ void MidiWriter::status(int statusByte) {
     if (statusByte != runningStatus_ || statusByte > 0x9F) writeByte(statusByte);
     runningStatus_ = statusByte;
 }
-
-void MidiWriter::beginEvent(int statusByte) { status(statusByte); }
 
 void MidiWriter::noteOn(int channel, int note, int velocity) {
     beginEvent(0x90 + (channel & 0x0F));

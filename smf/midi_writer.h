@@ -65,12 +65,12 @@ public:
     // system common and real time
     void songPosition(int value);
     void songSelect(int song);
-    void tuneRequest() { status(0xF6); }
-    void timingClock() { status(0xF8); }
-    void startSong() { status(0xFA); }
-    void continueSong() { status(0xFB); }
-    void stopSong() { status(0xFC); }
-    void activeSensing() { status(0xFE); }
+    void tuneRequest() { beginEvent(0xF6); }
+    void timingClock() { beginEvent(0xF8); }
+    void startSong() { beginEvent(0xFA); }
+    void continueSong() { beginEvent(0xFB); }
+    void stopSong() { beginEvent(0xFC); }
+    void activeSensing() { beginEvent(0xFE); }
 
     // meta events
     void meta(int type, uint32_t length, const uint8_t* data);
@@ -115,7 +115,6 @@ public:
 private:
     void complete();
     void beginEvent(int status);  // pending delta, then the status by the running-status rule
-    void status(int status);
     // A data byte has 7 bits: a higher one would read back as a status and
     // take the rest of the track with it.
     void writeData(int b) { writeByte(b & 0x7F); }

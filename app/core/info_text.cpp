@@ -4,7 +4,6 @@
 
 #include "analysis/track_info.h"
 #include "app/core/format.h"
-#include "app/core/paths.h"
 
 namespace app {
 
