@@ -70,7 +70,7 @@ void EventCollector::header(uint32_t format, int32_t tracks, int32_t division) {
 void EventCollector::noteOn(int channel, int note, int velocity) {
     if (!collects('N')) return;
     NoteEvent* event = new (std::nothrow) NoteEvent(currentTrack_, channel + 1, trackTime_,
-                                                    trackTimeMs_, uint8_t(note), uint8_t(velocity));
+                                                    trackTimeMs(), uint8_t(note), uint8_t(velocity));
     if (event && list_.push(event)) {
         openNotes_.add(event);
         return;
@@ -86,38 +86,38 @@ void EventCollector::noteOff(int channel, int note, int) {
         unmatchedNoteOff();
         return;
     }
-    closed->stop(trackTime_, trackTimeMs_);
+    closed->stop(trackTime_, trackTimeMs());
     flush();
 }
 
 void EventCollector::program(int channel, int program) {
     if (collects('P'))
-        collect<ProgramEvent>(channel + 1, trackTime_, trackTimeMs_, uint8_t(program));
+        collect<ProgramEvent>(channel + 1, trackTime_, trackTimeMs(), uint8_t(program));
 }
 
 void EventCollector::control(int channel, int controller, int value) {
     if (collects('C'))
-        collect<ControlEvent>(channel + 1, trackTime_, trackTimeMs_, uint8_t(controller),
+        collect<ControlEvent>(channel + 1, trackTime_, trackTimeMs(), uint8_t(controller),
                               uint8_t(value));
 }
 
 void EventCollector::pitchBend(int channel, int value) {
-    if (collects('p')) collect<PitchEvent>(channel + 1, trackTime_, trackTimeMs_, value - 8192);
+    if (collects('p')) collect<PitchEvent>(channel + 1, trackTime_, trackTimeMs(), value - 8192);
 }
 
 void EventCollector::aftertouch(int channel, int pressure) {
     if (collects('a'))
-        collect<AftertouchEvent>(channel + 1, trackTime_, trackTimeMs_, uint8_t(pressure));
+        collect<AftertouchEvent>(channel + 1, trackTime_, trackTimeMs(), uint8_t(pressure));
 }
 
 void EventCollector::polyAftertouch(int channel, int note, int pressure) {
     if (collects('A'))
-        collect<PolyaftertouchEvent>(channel + 1, trackTime_, trackTimeMs_, uint8_t(note),
+        collect<PolyaftertouchEvent>(channel + 1, trackTime_, trackTimeMs(), uint8_t(note),
                                      uint8_t(pressure));
 }
 
 void EventCollector::tempo(uint32_t microsPerQuarter) {
-    if (collects('T')) collect<TempoEvent>(trackTime_, trackTimeMs_, microsPerQuarter);
+    if (collects('T')) collect<TempoEvent>(trackTime_, trackTimeMs(), microsPerQuarter);
 }
 
 void EventCollector::timeSignature(int numerator, uint32_t denominator, int, int) {
@@ -126,15 +126,15 @@ void EventCollector::timeSignature(int numerator, uint32_t denominator, int, int
     denominator_ = int32_t(denominator);
     // A denominator exponent of 32 or more arrives as 0: the bar keeps its length.
     if (denominator_ > 0) ticksPerBar_ = numerator_ * division_ * 4 / denominator_;
-    collect<BarEvent>(trackTime_, trackTimeMs_, numerator_, denominator_);
+    collect<BarEvent>(trackTime_, trackTimeMs(), numerator_, denominator_);
 }
 
 void EventCollector::textEvent(int type, uint32_t length, const char*, const uint8_t* data) {
-    if (collects('t')) collect<TextMetaEvent>(trackTime_, trackTimeMs_, type, data, length);
+    if (collects('t')) collect<TextMetaEvent>(trackTime_, trackTimeMs(), type, data, length);
 }
 
 void EventCollector::keySignature(int sharpsFlats, int minor) {
-    if (collects('k')) collect<KeyEvent>(trackTime_, trackTimeMs_, sharpsFlats, minor);
+    if (collects('k')) collect<KeyEvent>(trackTime_, trackTimeMs(), sharpsFlats, minor);
 }
 
 // ---- the end of the song -----------------------------------------------------
@@ -150,7 +150,7 @@ void EventCollector::endOfFile() {
 void EventCollector::stopWaitingNotes() {
     for (int32_t i = 0; i < list_.count(); ++i) {
         NoteEvent* note = dynamic_cast<NoteEvent*>(list_.at(i));
-        if (note && !note->hasStop()) note->stop(trackTime_, trackTimeMs_);
+        if (note && !note->hasStop()) note->stop(trackTime_, trackTimeMs());
     }
     openNotes_.clear();
 }

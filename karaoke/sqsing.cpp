@@ -127,7 +127,7 @@ void KaraokeWriter::insertWordsTrack(int32_t track) {
     inserting_ = false;
     setOptions(kCopyOptions);
     // The copy of the track starts from its beginning again.
-    trackTime_ = trackTimeMs_ = msRemainder_ = 0;
+    resetTrackClock();
     runningStatus_ = -1;
 }
 

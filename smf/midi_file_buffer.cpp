@@ -53,6 +53,7 @@ bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
 }
 
 void MidiFileBuffer::allocateBuffer(uint32_t size) {
+    ++windowLoads_;
     buffer_ = new (std::nothrow) uint8_t[size];
     bufferOwned_ = buffer_ != nullptr;
     bufferSize_ = buffer_ ? size : 0;
@@ -69,6 +70,7 @@ void MidiFileBuffer::close() {
     bufferSize_ = 0;
     windowLength_ = 0;
     windowOffset_ = 0;
+    ++windowLoads_;
 }
 
 void MidiFileBuffer::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }
@@ -111,6 +113,7 @@ uint8_t* MidiFileBuffer::window(int32_t offset, uint32_t n) {
 uint8_t* MidiFileBuffer::readWindow(int32_t offset, uint32_t n) {
     if (int64_t(offset) + n > fileSize_) return nullptr;
     if (!inWindow(offset, n)) {
+        ++windowLoads_;
         windowOffset_ = uint32_t(offset);
         windowLength_ = available(offset);
         if (std::fseek(stream_, offset, SEEK_SET) != 0 ||

@@ -66,6 +66,7 @@ protected:
     bool bufferOwned_ = false;
     bool streamOwned_ = false;
     int32_t fileSize_ = 0;
+    uint32_t windowLoads_ = 0;  // counts every move of the window
 
 private:
     uint8_t* readWindow(int32_t offset, uint32_t n);

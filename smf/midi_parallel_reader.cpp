@@ -88,7 +88,7 @@ bool MidiParallelReader::prepare() {
     due_.clear();
     for (int32_t index = 0; index < numTracks_; ++index) makeDue(index);
     lastProgress_ = 0;
-    trackTime_ = trackTimeMs_ = msRemainder_ = 0;
+    resetTrackClock();
     return true;
 }
 
@@ -131,8 +131,7 @@ bool MidiParallelReader::step() {
     const uint32_t time = dueTime(due_.front());
     const uint32_t delta = time - trackTime_;
     deltaTime(delta);
-    trackTime_ = time;
-    advanceClock(delta, trackTimeMs_, msRemainder_);
+    passTicks(delta);
     // The heap gives the tracks of this tick in ascending order; a track read
     // here goes back with a later time, or leaves when it is finished.
     while (!due_.empty() && dueTime(due_.front()) == time) {

@@ -1,6 +1,7 @@
 #include "smf/midi_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -34,10 +35,20 @@ uint32_t channelDataLength(int status) {
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
+// Data bytes of a channel message by the status's upper four bits.
+constexpr int32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
+
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
     return end > INT32_MAX ? INT32_MAX : int32_t(end);
 }
+
+// The controllers that have a callback of their own.
+constexpr auto kNamedControllers = [] {
+    std::array<bool, 256> named{};
+    for (int c : {0, 1, 2, 4, 5, 6, 7, 10, 11, 32, 64, 91, 93, 96, 97, 100, 101}) named[c] = true;
+    return named;
+}();
 
 }  // namespace
 
@@ -75,7 +86,7 @@ void MidiReader::resetReaderFields() {
     division_ = 0;
     currentTrack_ = 0;
     trackChannel_ = kNoChannel;
-    trackTime_ = trackTimeMs_ = msRemainder_ = 0;
+    resetTrackClock();
     division1000_ = 0;
     tempo_ = 500000;
     lastProgress_ = -1;
@@ -166,7 +177,7 @@ void MidiReader::reportProgress() {
 bool MidiReader::readTrack(int32_t track) {
     if (abort_) return false;
     stopTrack_ = false;
-    trackTime_ = trackTimeMs_ = msRemainder_ = 0;
+    resetTrackClock();
     runningStatus_ = -1;
     eventStart_ = position_;
     const uint8_t* id = readBytes(4);
@@ -182,6 +193,8 @@ bool MidiReader::readTrack(int32_t track) {
     const int32_t end = clampedEnd(chunkStart_, chunkLength_);
     if (!(options_ & OPT_SKIP_EVENTS)) {
         while (!stopTrack_ && position_ < end) {
+            if (!readShortEvents(end)) return false;
+            if (stopTrack_ || position_ >= end) break;
             if (position_ < progressLow_ || position_ >= progressHigh_) reportProgress();
             const uint32_t delta = readDeltaTime();
             if (abort_) return false;
@@ -192,8 +205,7 @@ bool MidiReader::readTrack(int32_t track) {
             }
             deltaTime(delta);
             if (abort_) return false;
-            trackTime_ += delta;
-            advanceTrackClock(delta);
+            passTicks(delta);
             if (readEvent(end) <= 0) {
                 stopTrack_ = false;
                 return false;
@@ -205,6 +217,66 @@ bool MidiReader::readTrack(int32_t track) {
     position_ = end;
     eventStart_ = position_;
     trackEnd(track);
+    return true;
+}
+
+// The common case of readTrack: a one-byte delta time and a channel message
+// lying wholly in the window. The position stays in a register between the
+// callbacks, and one compare against a limit covers the track end, the
+// window end and the range of the last progress percentage. Returns at the
+// first event that needs the general path; false when readTrack must fail.
+bool MidiReader::readShortEvents(int32_t end) {
+    int32_t pos = position_;
+    uint32_t loads = windowLoads_;
+    const uint8_t* data = nullptr;
+    int32_t windowStart = 0, limit = 0;
+    const auto view = [&] {
+        loads = windowLoads_;
+        data = buffer_;
+        windowStart = int32_t(windowOffset_);
+        // A delta time and the longest channel message must fit before it.
+        const int64_t windowLimit = int64_t(windowOffset_) + windowLength_ - 3;
+        limit = int32_t(std::min<int64_t>({end, progressHigh_, windowLimit}));
+        if (pos < windowStart || pos < progressLow_) limit = pos;
+    };
+    view();
+    while (pos < limit && !stopTrack_) {
+        const uint8_t* p = data + (pos - windowStart);
+        const uint32_t delta = p[0];
+        if (delta >= 0x80) break;
+        int status = p[1];
+        int statusLength = 1;
+        if (status < 0x80) {
+            status = runningStatus_;
+            statusLength = 0;
+        }
+        if (status < 0x80 || status >= 0xF0) break;
+        position_ = ++pos;
+        lengthByteCount_ = 1;
+        deltaTime(delta);
+        if (abort_) return false;
+        passTicks(delta);
+        if (abort_) {
+            stopTrack_ = false;
+            return false;
+        }
+        if (position_ != pos || windowLoads_ != loads) return true;
+        eventStart_ = pos;
+        runningStatus_ = status;
+        pos += statusLength + kChannelDataLength[status >> 4];
+        position_ = pos;
+        dispatchChannelMessage(status, p + 1 + statusLength);
+        if (abort_) return false;
+        if (position_ != pos || windowLoads_ != loads) {
+            // A callback moved the reader (the pitch bend range reads ahead).
+            if (position_ - eventStart_ <= 0) {
+                stopTrack_ = false;
+                return false;
+            }
+            pos = position_;
+            view();
+        }
+    }
     return true;
 }
 
@@ -342,6 +414,9 @@ void MidiReader::controlChange(int status, const uint8_t* data) {
 }
 
 void MidiReader::dispatchController(int channel, int controller, int value) {
+    // Most controllers have no callback of their own: one look-up sends them
+    // on, where a chain of compares would mispredict on varied numbers.
+    if (!kNamedControllers[controller & 0xFF]) return control(channel, controller, value);
     switch (controller) {
         case 0: return hbank(channel, value);
         case 1: return wheel(channel, value);
@@ -723,69 +798,72 @@ int32_t MidiReader::seekTrack(int32_t n) {
 
 // ---- time conversions ------------------------------------------------------
 
-// The clock of the track being read, as advanceClock moves it; inline for the
-// common case of a known tempo and a short delta.
-__attribute__((always_inline)) inline void MidiReader::advanceTrackClock(uint32_t delta) {
-    if (delta == 0) return;
-    if (tempo_ != clockTempo_ || uint32_t(division1000_) != clockUnit_ || division_ == 0 ||
-        delta >= clockHourTicks_)
-        return advanceClock(delta, trackTimeMs_, msRemainder_);
-    trackTimeMs_ += delta * clockWhole_;
+// The track's millisecond clock is brought up to the track time only when
+// somebody asks for it; passTicks counts ticks as long as the tempo stays.
+void MidiReader::passTicksSlowly(uint32_t delta) {
+    foldTicks();
+    trackTime_ += delta;
+    clockBaseTick_ = trackTime_;
+    advanceClock(delta, msAtBase_, remainderAtBase_);
+}
+
+void MidiReader::foldTicks() const {
+    const uint32_t ticks = trackTime_ - clockBaseTick_;
+    clockBaseTick_ = trackTime_;
+    // Ticks are only ever counted under a filled cache.
+    if (ticks != 0 && clockUnit_ != 0) addAtClockRate(ticks, msAtBase_, remainderAtBase_);
+}
+
+void MidiReader::refreshClock() {
+    const uint32_t unit = uint32_t(division1000_);
+    if (tempo_ == clockTempo_ && unit == clockUnit_) return;
+    foldTicks();  // the ticks counted so far belong to the old tempo
+    clockTempo_ = tempo_;
+    clockUnit_ = unit;
+    clockWhole_ = tempo_ / unit;
+    clockFraction_ = tempo_ % unit;
+    // The first delta that makes a pause of an hour or more.
+    const uint64_t hour =
+        clockWhole_ ? 1000 * ((3600 + uint64_t(clockWhole_) - 1) / clockWhole_) : UINT64_MAX;
+    clockHourTicks_ = hour < 16777216 ? uint32_t(hour) : 16777216;
+}
+
+// Whole milliseconds and the fraction carried out of them; the same as adding
+// tick by tick, in 64 bits so that nothing overflows.
+void MidiReader::addAtClockRate(uint32_t ticks, uint32_t& ms, uint32_t& remainder) const {
+    ms += ticks * clockWhole_;
     if (clockFraction_ == 0) return;
-    uint64_t fraction = msRemainder_ + uint64_t(clockFraction_) * delta;
-    if (fraction >= 4 * uint64_t(clockUnit_)) {
-        trackTimeMs_ += uint32_t(fraction / clockUnit_);
-        fraction %= clockUnit_;
+    const uint64_t unit = clockUnit_;
+    const uint64_t fraction = remainder + uint64_t(clockFraction_) * ticks;
+    if (fraction >= 4 * unit) {
+        ms += uint32_t(fraction / unit);
+        remainder = uint32_t(fraction % unit);
+        return;
     }
-    while (fraction >= clockUnit_) {
-        fraction -= clockUnit_;
-        ++trackTimeMs_;
-    }
-    msRemainder_ = uint32_t(fraction);
+    // Up to three carries, counted without branches: whether one happens is
+    // as good as random, and a mispredicted branch costs more than this.
+    const uint32_t carries = (fraction >= unit) + (fraction >= 2 * unit) + (fraction >= 3 * unit);
+    ms += carries;
+    remainder = uint32_t(fraction - carries * unit);
 }
 
 void MidiReader::advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
     if (delta == 0 || division_ == 0) return;
-    const uint32_t unit = uint32_t(division1000_);
-    if (tempo_ != clockTempo_ || unit != clockUnit_) {
-        clockTempo_ = tempo_;
-        clockUnit_ = unit;
-        clockWhole_ = tempo_ / unit;
-        clockFraction_ = tempo_ % unit;
-        // The first delta that makes a pause of an hour or more.
-        const uint64_t hour = clockWhole_ ? 1000 * ((3600 + uint64_t(clockWhole_) - 1) / clockWhole_)
-                                          : UINT64_MAX;
-        clockHourTicks_ = hour < 16777216 ? uint32_t(hour) : 16777216;
-    }
-    const uint32_t q = clockWhole_;
-    const uint32_t r = clockFraction_;
+    refreshClock();
     if (delta >= clockHourTicks_) {
         largePause(delta);
         stopTrack_ = true;
-        ms = delta * q;
+        ms = delta * clockWhole_;
         remainder = 0;
         return;
     }
-    ms += delta * q;
-    if (r == 0) return;
-    // Whole milliseconds carried out of the fraction; the same as adding tick
-    // by tick, in 64 bits so that nothing overflows.
-    uint64_t fraction = remainder + uint64_t(r) * delta;
-    if (fraction >= 4 * uint64_t(unit)) {
-        ms += uint32_t(fraction / unit);
-        fraction %= unit;
-    }
-    while (fraction >= unit) {  // a carry of a few milliseconds costs no division
-        fraction -= unit;
-        ++ms;
-    }
-    remainder = uint32_t(fraction);
+    addAtClockRate(delta, ms, remainder);
 }
 
 uint32_t MidiReader::ticksAtMs(uint32_t ms, uint32_t remainder) const {
     if (division_ == 0 || tempo_ == 0) return trackTime_;
-    const int64_t units = (int64_t(ms) - trackTimeMs_) * division1000_ +
-                          (int64_t(remainder) - int64_t(msRemainder_));
+    const int64_t units = (int64_t(ms) - trackTimeMs()) * division1000_ +
+                          (int64_t(remainder) - int64_t(msRemainder()));
     const uint64_t ticks = uint64_t(units < 0 ? -units : units) / tempo_;
     return units < 0 ? trackTime_ - uint32_t(ticks) : trackTime_ + uint32_t(ticks);
 }

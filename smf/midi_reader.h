@@ -155,8 +155,14 @@ public:
     void setCurrentTrack(int32_t track) { currentTrack_ = track; }
     int32_t trackChannel() const { return trackChannel_; }
     uint32_t trackTime() const { return trackTime_; }
-    uint32_t trackTimeMs() const { return trackTimeMs_; }
-    uint32_t msRemainder() const { return msRemainder_; }
+    uint32_t trackTimeMs() const {
+        catchUpClock();
+        return msAtBase_;
+    }
+    uint32_t msRemainder() const {
+        catchUpClock();
+        return remainderAtBase_;
+    }
     uint32_t currentTempo() const { return tempo_; }
     uint32_t chunkLength() const { return chunkLength_; }
     int32_t chunkStart() const { return chunkStart_; }
@@ -180,6 +186,14 @@ protected:
         }
         return readVarLen();
     }
+    void resetTrackClock() { trackTime_ = clockBaseTick_ = msAtBase_ = remainderAtBase_ = 0; }
+    // Moves the track time on; the clock follows when it is asked for.
+    void passTicks(uint32_t delta) {
+        if (tempo_ != clockTempo_ || uint32_t(division1000_) != clockUnit_ ||
+            delta >= clockHourTicks_) [[unlikely]]
+            return passTicksSlowly(delta);
+        trackTime_ += delta;
+    }
     // Fast path of peek for bytes already in the window.
     const uint8_t* peekFast(uint32_t n) {
         return inWindow(position_, n) ? windowAt(position_) : peek(n);
@@ -192,8 +206,9 @@ protected:
     int32_t currentTrack_ = 0;
     int32_t trackChannel_ = kNoChannel;
     uint32_t trackTime_ = 0;
-    uint32_t trackTimeMs_ = 0;
-    uint32_t msRemainder_ = 0;
+    // The millisecond clock of the track, which stood at msAtBase_ (and
+    // remainderAtBase_ units of 1/division1000_ ms) at tick clockBaseTick_.
+    mutable uint32_t clockBaseTick_ = 0, msAtBase_ = 0, remainderAtBase_ = 0;
     int32_t division1000_ = 0;
     uint32_t tempo_ = 500000;
     int32_t lastProgress_ = -1;
@@ -212,6 +227,7 @@ protected:
     uint8_t lengthByteCount_ = 0;
 
 private:
+    bool readShortEvents(int32_t end);
     bool readChannelMessage(int status);
     int32_t readChannelMessageInWindow();
     void dispatchChannelMessage(int status, const uint8_t* data);
@@ -224,7 +240,13 @@ private:
     bool readMeta(int32_t trackEnd);
     void dispatchMeta(int type, uint32_t length, const uint8_t* data, int32_t trackEnd);
     uint32_t scanForSysexEnd(uint32_t limit);
-    void advanceTrackClock(uint32_t delta);
+    void catchUpClock() const {
+        if (trackTime_ != clockBaseTick_) foldTicks();
+    }
+    void foldTicks() const;
+    void passTicksSlowly(uint32_t delta);
+    void refreshClock();
+    void addAtClockRate(uint32_t ticks, uint32_t& ms, uint32_t& remainder) const;
 };
 
 // Reads a variable-length quantity of at most 4 bytes from memory; the

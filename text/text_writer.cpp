@@ -185,7 +185,7 @@ void TextWriter::positionComment(uint32_t tick) {
     if (mode != kFull) return;
     if (units) out_.put(" /* U").number(long(tick)).put(" */ ");
     if (milliseconds && (currentTrack_ == 1 || !tempoElsewhere_)) {
-        uint32_t ms = trackTimeMs_, remainder = msRemainder_;
+        uint32_t ms = trackTimeMs(), remainder = msRemainder();
         // The clock advances past the pause without stopping the track.
         const bool stop = stopTrack_;
         if (tick > trackTime_) advanceClock(tick - trackTime_, ms, remainder);

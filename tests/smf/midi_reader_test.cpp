@@ -382,6 +382,67 @@ TEST(MidiReader, MillisecondClockKeepsFractionsWithoutDrift) {
     EXPECT_EQ(probe.times.back(), "1:55@500001");
 }
 
+// Reads the clock at every k-th note, so that the clock is sometimes asked
+// at each event and sometimes after long stretches. With lookAhead, each
+// delta time is first converted on scratch values, as a listing of times
+// does, without asking for the clock.
+class SparseClockProbe : public MidiReader {
+public:
+    SparseClockProbe(const char* name, int every, bool lookAhead)
+        : MidiReader(name, nullptr), every_(every), lookAhead_(lookAhead) {}
+    std::vector<std::pair<uint32_t, uint64_t>> readings;  // note number -> ms and remainder
+    void deltaTime(uint32_t ticks) override {
+        uint32_t ms = 0, remainder = 0;
+        if (lookAhead_) advanceClock(ticks, ms, remainder);
+    }
+    void noteOn(int, int, int) override {
+        if (every_ && ++seen_ % every_ == 0)
+            readings.push_back({seen_, uint64_t(trackTimeMs()) << 32 | msRemainder()});
+    }
+
+private:
+    int every_;
+    bool lookAhead_;
+    uint32_t seen_ = 0;
+};
+
+TEST(MidiReader, MillisecondClockIsExactWhereverItIsRead) {
+    // Tempo changes between notes, deltas of one and more bytes, running
+    // status, meta events; the clock must equal the sum of ticks x tempo.
+    for (int division : {1, 96, 480, 0x7FFF}) {
+        uint32_t seed = uint32_t(division) * 2654435761u;
+        const auto next = [&seed](uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+        SmfBuilder song(0, division);
+        song.runningStatus(true);
+        uint64_t units = 0;  // 1/(division x 1000) ms
+        uint32_t tempo = 500000;
+        std::vector<uint64_t> expected;
+        for (int i = 0; i < 4000; ++i) {
+            if (next(9) == 0) {
+                tempo = 1 + next(2000000);
+                song.tempo(tempo);
+            }
+            const uint32_t ticks = next(4) == 0 ? next(20000) % (division * 4u + 1) : next(3);
+            units += uint64_t(ticks) * tempo;
+            song.delta(ticks).noteOn(i % 3, 40 + i % 50, 1 + i % 100);
+            const uint64_t unit = uint64_t(division) * 1000;
+            expected.push_back((units / unit) << 32 | (units % unit));
+        }
+        TempDir dir;
+        const std::string path = song.writeTo(dir.file("a.mid"));
+        for (auto [every, lookAhead] : {std::pair{1, false}, {2, false}, {7, false}, {1000, false},
+                                        {1, true}, {7, true}}) {
+            SparseClockProbe probe(path.c_str(), every, lookAhead);
+            ASSERT_TRUE(probe.readFile());
+            ASSERT_EQ(probe.readings.size(), expected.size() / size_t(every)) << division;
+            for (const auto& [note, clock] : probe.readings)
+                ASSERT_EQ(clock, expected[note - 1])
+                    << "division " << division << " every " << every << " look-ahead " << lookAhead
+                    << " note " << note;
+        }
+    }
+}
+
 TEST(MidiReader, ConvertsBetweenTicksAndMicroseconds) {
     TempDir dir;
     MidiReader reader(SmfBuilder(0, 480).writeTo(dir.file("a.mid")).c_str(), nullptr);
