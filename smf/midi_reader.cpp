@@ -36,7 +36,7 @@ uint32_t channelDataLength(int status) {
 }
 
 // Data bytes of a channel message by the status's upper four bits.
-constexpr int32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
+constexpr uint32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
 
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
@@ -220,52 +220,37 @@ bool MidiReader::readTrack(int32_t track) {
     return true;
 }
 
-// The common case of readTrack: a one-byte delta time and a channel message
+// The common case of readTrack: one-byte delta times and channel messages
 // lying wholly in the window. The position stays in a register between the
 // callbacks, and one compare against a limit covers the track end, the
-// window end and the range of the last progress percentage. Returns at the
-// first event that needs the general path; false when readTrack must fail.
+// window end and the range of the last progress percentage. Returns where
+// the general path must go on; false when readTrack must fail.
 bool MidiReader::readShortEvents(int32_t end) {
     int32_t pos = position_;
-    uint32_t loads = windowLoads_;
-    const uint8_t* data = nullptr;
-    int32_t windowStart = 0, limit = 0;
+    uint32_t loads = 0;
+    uintptr_t origin = 0;  // address of file offset 0 in the window
+    int32_t limit = 0;
     const auto view = [&] {
         loads = windowLoads_;
-        data = buffer_;
-        windowStart = int32_t(windowOffset_);
+        origin = uintptr_t(buffer_) - windowOffset_;
         // A delta time and the longest channel message must fit before it.
         const int64_t windowLimit = int64_t(windowOffset_) + windowLength_ - 3;
         limit = int32_t(std::min<int64_t>({end, progressHigh_, windowLimit}));
-        if (pos < windowStart || pos < progressLow_) limit = pos;
+        if (pos < int32_t(windowOffset_) || pos < progressLow_) limit = pos;
     };
     view();
     while (pos < limit && !stopTrack_) {
-        const uint8_t* p = data + (pos - windowStart);
-        const uint32_t delta = p[0];
+        const uint32_t delta = *reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
         if (delta >= 0x80) break;
-        int status = p[1];
-        int statusLength = 1;
-        if (status < 0x80) {
-            status = runningStatus_;
-            statusLength = 0;
-        }
-        if (status < 0x80 || status >= 0xF0) break;
         position_ = ++pos;
         lengthByteCount_ = 1;
         deltaTime(delta);
         if (abort_) return false;
-        passTicks(delta);
-        if (abort_) {
+        passShortTicks(delta);
+        if (!readShortEvent(pos, origin, loads) && readEvent(end) <= 0) {
             stopTrack_ = false;
             return false;
         }
-        if (position_ != pos || windowLoads_ != loads) return true;
-        eventStart_ = pos;
-        runningStatus_ = status;
-        pos += statusLength + kChannelDataLength[status >> 4];
-        position_ = pos;
-        dispatchChannelMessage(status, p + 1 + statusLength);
         if (abort_) return false;
         if (position_ != pos || windowLoads_ != loads) {
             // A callback moved the reader (the pitch bend range reads ahead).
@@ -277,6 +262,28 @@ bool MidiReader::readShortEvents(int32_t end) {
             view();
         }
     }
+    return true;
+}
+
+// One channel message at pos, unless a callback moved the reader or the
+// event is of another kind; true when it was read.
+__attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& pos,
+                                                                      uintptr_t origin,
+                                                                      uint32_t loads) {
+    if (position_ != pos || windowLoads_ != loads || abort_) return false;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
+    uint32_t status = *p;
+    uint32_t statusLength = 1;
+    if (status < 0x80) {
+        status = uint32_t(runningStatus_);  // none (-1) is no channel status either
+        statusLength = 0;
+    }
+    if (status - 0x80 >= 0x70) return false;
+    eventStart_ = pos;
+    runningStatus_ = int32_t(status);
+    pos += int32_t(statusLength + kChannelDataLength[status >> 4]);
+    position_ = pos;
+    dispatchChannelMessage(int(status), p + statusLength);
     return true;
 }
 
@@ -341,9 +348,9 @@ bool MidiReader::readChannelMessage(int status) {
 __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(int status,
                                                                         const uint8_t* data) {
     const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-        case 0x80:
-        case 0x90:
+    switch (status >> 4) {  // dense cases: one jump through a table
+        case 0x8:
+        case 0x9:
             if ((data[0] | data[1]) & 0x80) warnOfInvalidNote(data);
             if (options_ & OPT_RAW_NOTES)
                 rawEvent(status, 2, data);
@@ -352,23 +359,28 @@ __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(in
             else
                 noteOff(channel, data[0], data[1]);
             break;
-        case 0xA0:
+        case 0xA:
             if (options_ & OPT_RAW_POLY_AFTERTOUCH)
                 rawEvent(status, 2, data);
             else
                 polyAftertouch(channel, data[0], data[1]);
             break;
-        case 0xB0:
-            controlChange(status, data);
+        case 0xB:
+            // Most controllers go straight to control.
+            if (data[1] < 0x80 && !(options_ & OPT_RAW_CONTROLS) &&
+                ((options_ & OPT_GENERIC_CONTROLS) || !kNamedControllers[data[0]]))
+                control(channel, data[0], data[1]);
+            else
+                controlChange(status, data);
             break;
-        case 0xC0:
+        case 0xC:
             if (data[0] >= 0x80) warning("invalid program used");
             if (options_ & OPT_RAW_PROGRAMS)
                 rawEvent(status, 1, data);
             else
                 program(channel, data[0]);
             break;
-        case 0xD0:
+        case 0xD:
             if (options_ & OPT_RAW_AFTERTOUCH)
                 rawEvent(status, 1, data);
             else
@@ -414,9 +426,6 @@ void MidiReader::controlChange(int status, const uint8_t* data) {
 }
 
 void MidiReader::dispatchController(int channel, int controller, int value) {
-    // Most controllers have no callback of their own: one look-up sends them
-    // on, where a chain of compares would mispredict on varied numbers.
-    if (!kNamedControllers[controller & 0xFF]) return control(channel, controller, value);
     switch (controller) {
         case 0: return hbank(channel, value);
         case 1: return wheel(channel, value);
@@ -731,6 +740,24 @@ int32_t MidiReader::guessChannel(uint32_t length) {
     int running = -1;
     uint32_t i = 0;
     while (i < size) {
+        // Most events: a one-byte delta time and a channel message.
+        for (; i + 4 <= size && b[i] < 0x80; ) {
+            uint32_t status = b[i + 1];
+            uint32_t statusLength = 1;
+            if (status < 0x80) {
+                status = uint32_t(running);  // none (-1) is no channel status either
+                statusLength = 0;
+            }
+            if (status - 0x80 >= 0x70) break;
+            const int ch = int(status & 0x0F);
+            if (channel != ch) {
+                if (channel != kNoChannel) return kMultiChannel;
+                channel = ch;
+            }
+            running = int(status);
+            i += 1 + statusLength + kChannelDataLength[status >> 4];
+        }
+        if (i >= size) break;
         while (i < size && (b[i] & 0x80)) ++i;  // delta time
         if (++i >= size) break;
         int status = b[i];
@@ -745,7 +772,7 @@ int32_t MidiReader::guessChannel(uint32_t length) {
             const int ch = status & 0x0F;
             if (channel == kNoChannel) channel = ch;
             if (channel != ch) return kMultiChannel;
-            i += channelDataLength(status);
+            i += kChannelDataLength[status >> 4];
         } else if (status == 0xFF) {
             uint32_t used = 0;
             const uint32_t len = i + 1 < size ? decodeVarLen(b + i + 1, size - i - 1, &used) : 0;

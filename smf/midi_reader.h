@@ -43,7 +43,9 @@ public:
     virtual bool readFile();
     virtual bool readHeader();
     virtual bool readTrack(int32_t track);
-    virtual int32_t readEvent(int32_t trackEnd);
+    // Final: readTrack parses the common channel messages itself, which it
+    // could not do behind an override.
+    virtual int32_t readEvent(int32_t trackEnd) final;
 
     // file structure
     virtual void header(uint32_t format, int32_t tracks, int32_t division);
@@ -194,6 +196,13 @@ protected:
             return passTicksSlowly(delta);
         trackTime_ += delta;
     }
+    // passTicks for a delta below 1000: no tempo makes that an hour, and a
+    // cache that seems to hold without ever being filled means division 0.
+    void passShortTicks(uint32_t delta) {
+        if (tempo_ != clockTempo_ || uint32_t(division1000_) != clockUnit_) [[unlikely]]
+            return passTicksSlowly(delta);
+        trackTime_ += delta;
+    }
     // Fast path of peek for bytes already in the window.
     const uint8_t* peekFast(uint32_t n) {
         return inWindow(position_, n) ? windowAt(position_) : peek(n);
@@ -228,6 +237,7 @@ protected:
 
 private:
     bool readShortEvents(int32_t end);
+    bool readShortEvent(int32_t& pos, uintptr_t origin, uint32_t loads);
     bool readChannelMessage(int status);
     int32_t readChannelMessageInWindow();
     void dispatchChannelMessage(int status, const uint8_t* data);
