@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <tuple>
 
 #include "tests/support/event_recorder.h"
+#include "tests/support/random_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 
@@ -183,6 +185,35 @@ TEST(MidiParallelReader, Format0DeliversWhatThePlainReaderDelivers) {
         // frames come before the first event.
         if (plain.ok) {
             EXPECT_EQ(parallel.lines, framesFirst(plain.lines));
+        }
+    }
+}
+
+TEST(MidiParallelReader, Format0SongsDamagedAnyhowReadAsByThePlainReader) {
+    // The plain reader takes most channel messages on a path of its own; this
+    // reader takes every event on the general one. In a file of one track
+    // both must see the same events and say the same things.
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SongShape shape;
+        shape.format = 0;
+        shape.eventsPerTrack = 300;
+        shape.runningStatus = seed % 2 == 0;
+        const Bytes original = randomSong(seed, shape);
+        std::mt19937 dice(seed);
+        TempDir dir;
+        const std::string path = dir.file("song.mid");
+        for (int round = 0; round < 12; ++round) {
+            Bytes damaged = original;
+            for (int hits = 0; hits < round % 4; ++hits)
+                damaged[22 + dice() % (damaged.size() - 22)] = uint8_t(dice());
+            if (round % 3 == 2) damaged.resize(22 + dice() % (damaged.size() - 22));
+            writeFile(path, damaged);
+            const Recorded plain = recordWith<EventRecorder>(path);
+            const Recorded parallel = recordWith<ParallelEventRecorder>(path);
+            ASSERT_EQ(parallel.ok, plain.ok) << "seed " << seed << " round " << round;
+            ASSERT_EQ(eventLines(parallel.lines), eventLines(plain.lines))
+                << "seed " << seed << " round " << round;
+            ASSERT_EQ(parallel.messages, plain.messages) << "seed " << seed << " round " << round;
         }
     }
 }
