@@ -239,7 +239,8 @@ bool MidiReader::readShortEvents(int32_t end) {
         if (pos < int32_t(windowOffset_) || pos < progressLow_) limit = pos;
     };
     view();
-    while (pos < limit && !stopTrack_) {
+    if (stopTrack_) return true;
+    while (pos < limit) {
         const uint32_t delta = *reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
         if (delta >= 0x80) break;
         position_ = ++pos;
@@ -251,15 +252,19 @@ bool MidiReader::readShortEvents(int32_t end) {
             stopTrack_ = false;
             return false;
         }
-        if (abort_) return false;
-        if (position_ != pos || windowLoads_ != loads) {
-            // A callback moved the reader (the pitch bend range reads ahead).
-            if (position_ - eventStart_ <= 0) {
-                stopTrack_ = false;
-                return false;
+        // What the callbacks may have done, tested with one branch.
+        if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_ | stopTrack_) != 0) {
+            if (abort_) return false;
+            if (position_ != pos || windowLoads_ != loads) {
+                // The reader was moved (the pitch bend range reads ahead).
+                if (position_ - eventStart_ <= 0) {
+                    stopTrack_ = false;
+                    return false;
+                }
+                pos = position_;
+                view();
             }
-            pos = position_;
-            view();
+            if (stopTrack_) break;
         }
     }
     return true;
@@ -270,7 +275,7 @@ bool MidiReader::readShortEvents(int32_t end) {
 __attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& pos,
                                                                       uintptr_t origin,
                                                                       uint32_t loads) {
-    if (position_ != pos || windowLoads_ != loads || abort_) return false;
+    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
     uint32_t status = *p;
     uint32_t statusLength = 1;
@@ -354,7 +359,7 @@ __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(in
             if ((data[0] | data[1]) & 0x80) warnOfInvalidNote(data);
             if (options_ & OPT_RAW_NOTES)
                 rawEvent(status, 2, data);
-            else if ((status & 0xF0) == 0x90 && data[1] > 0)
+            else if (status >= 0x90 && data[1] > 0)
                 noteOn(channel, data[0], data[1]);
             else
                 noteOff(channel, data[0], data[1]);
@@ -386,7 +391,7 @@ __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(in
             else
                 aftertouch(channel, data[0]);
             break;
-        default:
+        default:  // 0xE
             if (options_ & OPT_RAW_PITCHBEND)
                 rawEvent(status, 2, data);
             else
