@@ -6,36 +6,25 @@
 #include <vector>
 
 #include "smf/midi_reader.h"
+#include "text/measures.h"
 
 class MeasureMap : public MidiReader {
 public:
-    struct Signature {
-        uint32_t tick;
-        uint32_t numerator;
-        uint32_t denominator;
-    };
-    struct Measure {
-        uint32_t index;  // counted from 0
-        uint32_t start;
-        uint32_t numerator;
-        uint32_t denominator;
-    };
+    using Signature = textform::Measures::Signature;
+    using Measure = textform::Measures::Measure;
 
     MeasureMap(const char* name, FILE* stream);
 
+    void header(uint32_t format, int32_t tracks, int32_t division) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
                        int thirtySecondsPerQuarter) override;
 
-    Measure measureAt(uint32_t tick) const;
-    uint32_t measureStart(int64_t k) const;
-    uint32_t measureEnd(uint32_t tick) const;
-    const std::vector<Signature>& signatures() const { return signatures_; }
+    Measure measureAt(uint32_t tick) const { return measures_.measureAt(tick); }
+    uint32_t measureStart(int64_t k) const { return measures_.measureStart(k); }
+    uint32_t measureEnd(uint32_t tick) const { return measures_.measureEnd(tick); }
+    const std::vector<Signature>& signatures() const { return measures_.signatures(); }
 
 private:
-    // Never 0, so that every walk ends: a signature without a length lasts a
-    // 4/4 measure (or one tick without a division).
-    uint64_t measureLength(uint32_t numerator, uint32_t denominator) const;
-
-    std::vector<Signature> signatures_;
+    textform::Measures measures_;
 };

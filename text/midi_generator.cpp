@@ -93,6 +93,7 @@ void MidiGenerator::version(uint32_t format) {
 
 void MidiGenerator::unit(uint32_t ticks) {
     unit_ = ticks;
+    measures_.setTicksPerQuarter(ticks);
     flushBytes();
     if (!output_) return;
     writeBE16(output_, ticks);
@@ -110,6 +111,7 @@ void MidiGenerator::finishSong() {
 void MidiGenerator::clearTranspositions() { std::memset(transposition_, 0, sizeof transposition_); }
 
 void MidiGenerator::beginTrack() {
+    ++tracksBegun_;
     pending_ = 0;
     lastTime_ = 0;
     parts_.clear();
@@ -156,15 +158,14 @@ int MidiGenerator::transposition() const {
 }
 
 void MidiGenerator::setMeasure(uint32_t numerator, uint32_t denominator) {
-    measureNumerator_ = numerator & 0xFF;
-    measureDenominator_ = denominator & 0xFF;
+    if (inFirstTrack()) measures_.add({position(), numerator & 0xFF, denominator & 0xFF});
 }
 
 bool MidiGenerator::atMeasureStart() const {
+    const Measures::Measure measure = measures_.measureAt(position());
     // A signature without a measure length has no boundaries to check.
-    if (measureDenominator_ == 0) return true;
-    const uint32_t measure = measureNumerator_ * unit_ * 4 / measureDenominator_;
-    return measure == 0 || position() % measure == 0;
+    if (measures_.nominalLength(measure.numerator, measure.denominator) == 0) return true;
+    return measure.start == position();
 }
 
 // ---- events ------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text/measures.h"
+
 namespace textform {
 
 constexpr int kNone = -1;  // no channel, no status
@@ -65,9 +67,12 @@ public:
     int noteOffVelocity = 0;
     void setTransposition(int semitones);
     int transposition() const;
+    // A time signature at the position. Measures follow the signatures of the
+    // first track, in every track, as the text writer marks them.
     void setMeasure(uint32_t numerator, uint32_t denominator);
     // False when "." stands off a measure boundary.
     bool atMeasureStart() const;
+    bool inFirstTrack() const { return tracksBegun_ <= 1; }
 
     // events, each written only when enabled
     void channelMessage(int status, int data1);
@@ -122,7 +127,8 @@ private:
     uint16_t trackCount_ = 0;
     long trackCountOffset_ = 0;
     uint32_t unit_ = 192;
-    uint32_t measureNumerator_ = 4, measureDenominator_ = 4;
+    Measures measures_{192};
+    int tracksBegun_ = 0;
     uint32_t pending_ = 0;
     uint32_t lastTime_ = 0;
     int lastStatus_ = kNone;

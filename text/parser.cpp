@@ -49,10 +49,15 @@ bool isEventStart(Token kind) {
 // ---- errors ------------------------------------------------------------------
 
 void ErrorReporter::report(const std::string& message) {
+    reportAt(scanner_.currentLine(), scanner_.tokenText(), message);
+}
+
+void ErrorReporter::reportAt(long lineNumber, const std::string& tokenText,
+                             const std::string& message) {
     ++count_;
     char line[1024];
-    std::snprintf(line, sizeof line, "Line %ld at '%s': %s", scanner_.currentLine(),
-                  scanner_.tokenText().c_str(), message.c_str());
+    std::snprintf(line, sizeof line, "Line %ld at '%s': %s", lineNumber, tokenText.c_str(),
+                  message.c_str());
     if (firstError_.empty()) firstError_ = std::string(line).substr(0, kMaxFirstError);
     std::fprintf(stderr, "%s\n", line);
     if (message.starts_with("invalid program")) printProgramNames();
@@ -61,6 +66,19 @@ void ErrorReporter::report(const std::string& message) {
 
 Parser::Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors)
     : scanner_(scanner), gen_(generator), errors_(errors) {}
+
+void Parser::error(const std::string& message) {
+    settleTactError(false);
+    errors_.report(message);
+}
+
+void Parser::settleTactError(bool signatureFollows) {
+    if (!pendingTactError_) return;
+    const PendingTactError pending = std::move(*pendingTactError_);
+    pendingTactError_.reset();
+    if (signatureFollows && gen_.position() == pending.position) return;
+    errors_.reportAt(pending.line, pending.tokenText, "tact error");
+}
 
 void Parser::syntaxError() { fatal("syntax error"); }
 
@@ -162,6 +180,7 @@ void Parser::track() {
         gen_.setTrackChannel(kNone);
     gen_.openTrack();
     items();
+    settleTactError(false);
     expect(Token::End);
     gen_.finishTrack();
     advance();
@@ -190,6 +209,7 @@ void Parser::items() {
 
 // item: event statement | simple statement | "Copy" "Part" string | part | loop
 void Parser::item() {
+    settleTactError(kind() == Token::Tact);
     switch (kind()) {
         case Token::Copy: return copyPart();
         case Token::Part: return part();
@@ -262,7 +282,11 @@ uint32_t Parser::length() {
 // end: ";" | "."
 void Parser::endToken() {
     if (kind() != Token::Semicolon) expect(Token::Period);
-    if (kind() == Token::Period && !gen_.atMeasureStart()) error("tact error");
+    if (kind() != Token::Period || gen_.atMeasureStart()) return;
+    if (gen_.inFirstTrack())
+        pendingTactError_ = {scanner_.currentLine(), scanner_.tokenText(), gen_.position()};
+    else
+        error("tact error");
 }
 
 void Parser::enterNesting() {
@@ -560,7 +584,7 @@ void Parser::timeSignature() {
     const uint32_t quarters = expectUnsigned();
     int power = 0;
     while (power < 31 && (uint64_t(2) << power) <= denominator) ++power;
-    if (gen_.enabled()) gen_.setMeasure(numerator, denominator);
+    gen_.setMeasure(numerator, denominator);
     gen_.meta(0x58, bytesOf({int(numerator), power, int(clocks), int(quarters)}));
     advance();
 }

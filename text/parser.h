@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ public:
     ErrorReporter(const Scanner& scanner, MidiGenerator& generator)
         : scanner_(scanner), generator_(generator) {}
     void report(const std::string& message);
+    void reportAt(long line, const std::string& tokenText, const std::string& message);
     const std::string& firstError() const { return firstError_; }
     int count() const { return count_; }
 
@@ -54,7 +56,16 @@ private:
     std::string expectString();
     void syntaxError();
     void fatal(const std::string& message);
-    void error(const std::string& message) { errors_.report(message); }
+    void error(const std::string& message);
+    // A "." off the measures in the first track may still stand at a measure
+    // start: a time signature right behind it starts one there. The error
+    // waits for the next item, and comes before any other.
+    struct PendingTactError {
+        long line;
+        std::string tokenText;
+        uint32_t position;
+    };
+    void settleTactError(bool signatureFollows);
 
     // structure
     void song();
@@ -98,6 +109,7 @@ private:
     Scanner& scanner_;
     MidiGenerator& gen_;
     ErrorReporter& errors_;
+    std::optional<PendingTactError> pendingTactError_;
     int depth_ = 8;
     bool hintShown_ = false;
     int lastPercent_ = -1;

@@ -130,6 +130,43 @@ TEST(Compiler, WritesOnlyTheTracksAndChannelsThatMuteAndSoloLeave) {
               std::vector<std::string>{"10 noteOn 0 62 127"});
 }
 
+TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int tactErrors;
+    };
+    const std::string meterChange = "MTrk\nTact 4 / 4 24 8\n1/1. Tact 3 / 4 24 8\n3/4. 3/4.\nEND MTrk\n";
+    const Case cases[] = {
+        {"bars of a new meter count from its signature",
+         kHeader + meterChange, 0},
+        {"a bar of the old length after the change", kHeader + "MTrk\nTact 4 / 4 24 8\n1/1. Tact 3 / 4 24 8\n1/1.\nEND MTrk\n", 1},
+        {"a signature inside a bar ends it early",
+         kHeader + "MTrk\nTact 4 / 4 24 8\n1/4; Tact 2 / 4 24 8\n1/2. 1/2.\nEND MTrk\n", 0},
+        {"a period just before a signature that ends the bar early",
+         kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. Tact 2 / 4 24 8\n1/2.\nEND MTrk\n", 0},
+        {"a period off the bar, a signature later", kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. 1/4; Tact 2 / 4 24 8\nEND MTrk\n", 1},
+        {"later tracks follow the first track's measures",
+         kHeader + meterChange + "MTrk\n1/1. 3/4. 3/4. 1/4.\nEND MTrk\n", 1},
+        {"a later track's signature leaves them as they are",
+         kHeader + meterChange + "MTrk\nTact 2 / 4 24 8\n1/1. 3/4. 1/2.\nEND MTrk\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Compiled compiled = compileText(c.text);
+        int errors = 0;
+        for (size_t at = compiled.result.err.find("tact error"); at != std::string::npos;
+             at = compiled.result.err.find("tact error", at + 1))
+            ++errors;
+        EXPECT_EQ(errors, c.tactErrors) << compiled.result.err;
+        EXPECT_EQ(compiled.outputExists, c.tactErrors == 0);
+    }
+    // An error that waited for the next item names the line and token of its ".".
+    const Compiled waited = compileText(kHeader + "MTrk\nTact 4 / 4 24 8\n1/4.\n1/4; foo\nEND MTrk\n");
+    EXPECT_EQ(waited.firstError, "Line 4 at '.': tact error");
+    EXPECT_LT(waited.result.err.find("tact error"), waited.result.err.find("unknown keyword foo"));
+}
+
 TEST(Compiler, ChecksMeasuresAtPeriods) {
     const Compiled fine = compileText(kHeader + "MTrk\nTact 3 / 4 24 8\n3/4. . 1/2; 1/4.\nEND MTrk\n");
     EXPECT_TRUE(fine.outputExists) << fine.result.err;

@@ -195,6 +195,23 @@ TEST(RoundTrip, KeepsSongsDumpedInDecimalAndWithComments) {
         expectSameEvents(roundTrip(song.bytes(), options));
 }
 
+TEST(RoundTrip, KeepsMeasureMarksAcrossChangesOfMeter) {
+    // 4/4, 3/4 from the second bar, 5/8 set inside a bar (which ends that bar
+    // early), 4/4 again; the notes are in the second track, which is marked
+    // by the first track's measures.
+    SmfBuilder song(1, 96);
+    song.track().timeSignature(4, 2).delta(384).timeSignature(3, 2).delta(288 * 2 + 100)
+        .timeSignature(5, 3).delta(240 * 3).timeSignature(4, 2);
+    song.track();
+    for (int i = 0; i < 40; ++i) song.noteOn(0, 50 + i % 20, 90).delta(48).noteOff(0, 50 + i % 20).delta(48);
+    const RoundTrip r = roundTrip(song.bytes(), {"-tact"});
+    expectSameEvents(r);
+    const size_t secondTrack = r.text.find("mtrk", r.text.find("end mtrk"));
+    ASSERT_NE(secondTrack, std::string::npos) << r.text;
+    for (const char* mark : {". // tact 1\n", ". // tact 2\n", ". // tact 4\n", ". // tact 5\n", ". // tact 8\n"})
+        EXPECT_NE(r.text.find(mark, secondTrack), std::string::npos) << mark << "\n" << r.text;
+}
+
 // The compiled example songs survive the round trip too.
 TEST(RoundTrip, KeepsTheExampleSongs) {
     const char* dir = VELUTTO_EXAMPLES_DIR;
