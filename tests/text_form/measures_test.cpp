@@ -48,8 +48,8 @@ TEST(Measures, AgreeWithAWalkOneMeasureAtATime) {
         for (int k = 0; k < 8; ++k) {
             tick += dice() % 3000;
             const uint32_t denominators[] = {0, 1, 2, 4, 8, 16, 32, 64, 128};
-            measures.add({tick, dice() % 13, denominators[dice() % 9]});
-            if (dice() % 4 == 0) measures.add({tick, 1 + dice() % 7, 4});  // a second at the same tick
+            measures.add({tick, uint32_t(dice() % 13), denominators[dice() % 9]});
+            if (dice() % 4 == 0) measures.add({tick, uint32_t(1 + dice() % 7), 4});  // a second at the same tick
         }
         const std::vector<uint64_t> starts = SlowWalk{measures, ticksPerQuarter}.starts(400);
         SCOPED_TRACE("seed " + std::to_string(seed));
