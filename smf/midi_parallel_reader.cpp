@@ -1,7 +1,6 @@
 #include "smf/midi_parallel_reader.h"
 
 #include <algorithm>
-#include <functional>
 #include <new>
 
 namespace {
@@ -40,7 +39,7 @@ bool MidiParallelReader::open(const char* name, FILE* stream, int mode) {
 // reads it again and reports what is wrong with it.
 void MidiParallelReader::allocateTracks() {
     tracks_.clear();
-    due_.clear();
+    due_.reset(0);
     tracksAllocated_ = false;
     longestTrack_ = 0;
     longestLength_ = 0;
@@ -54,11 +53,11 @@ void MidiParallelReader::allocateTracks() {
     division1000_ = division_ * 1000;
     try {
         tracks_.resize(size_t(numTracks_));
-        due_.reserve(size_t(numTracks_));
+        due_.reset(size_t(numTracks_));
         tracksAllocated_ = true;
     } catch (const std::bad_alloc&) {
         std::vector<TrackCursor>().swap(tracks_);
-        std::vector<uint64_t>().swap(due_);
+        due_.reset(0);
         numTracks_ = 0;
     }
 }
@@ -85,8 +84,9 @@ bool MidiParallelReader::prepare() {
     for (int32_t index = 0; laidOut && index < numTracks_; ++index) laidOut = layOutTrack(index);
     options_ = savedOptions;
     if (!laidOut) return false;
-    due_.clear();
-    for (int32_t index = 0; index < numTracks_; ++index) makeDue(index);
+    due_.reset(size_t(numTracks_));
+    for (int32_t index = 0; index < numTracks_; ++index) due_.set(size_t(index), dueKey(index));
+    due_.build();
     lastProgress_ = 0;
     resetTrackClock();
     return true;
@@ -125,88 +125,88 @@ bool MidiParallelReader::layOutTrack(int32_t index) {
     return true;
 }
 
-bool MidiParallelReader::step() {
-    // As in the plain reader, skipping events leaves only the track structure.
-    if (due_.empty() || (options_ & OPT_SKIP_EVENTS)) return false;
-    const uint32_t time = dueTime(due_.front());
-    const uint32_t delta = time - trackTime_;
-    deltaTime(delta);
-    passTicks(delta);
-    // The heap gives the tracks of this tick in ascending order; a track read
-    // here goes back with a later time, or leaves when it is finished.
-    while (!due_.empty() && dueTime(due_.front()) == time) {
-        const int32_t index = dueTrack(due_.front());
-        if (!readTrackEvents(index, time)) return false;
-        const TrackCursor& cursor = tracks_[size_t(index)];
-        if (cursor.finished) {
-            due_.front() = due_.back();
-            due_.pop_back();
-        } else {
-            due_.front() = dueKey(cursor.nextTime, index);
-        }
-        siftDownFromTop();
-    }
-    return true;
-}
-
-// Restores the heap after its top entry changed.
-void MidiParallelReader::siftDownFromTop() {
-    const size_t size = due_.size();
-    size_t at = 0;
-    const uint64_t moving = size ? due_[0] : 0;
-    for (;;) {
-        size_t child = 2 * at + 1;
-        if (child >= size) break;
-        if (child + 1 < size && due_[child + 1] < due_[child]) ++child;
-        if (moving <= due_[child]) break;
-        due_[at] = due_[child];
-        at = child;
-    }
-    if (size) due_[at] = moving;
-}
-
-void MidiParallelReader::makeDue(int32_t index) {
-    const TrackCursor& cursor = tracks_[size_t(index)];
-    if (cursor.finished) return;
-    due_.push_back(dueKey(cursor.nextTime, index));
-    std::push_heap(due_.begin(), due_.end(), std::greater<>());
-}
-
-// Delivers the events of one track that lie at the given tick.
-bool MidiParallelReader::readTrackEvents(int32_t index, uint32_t time) {
+// Delivers the events of one track that lie at the given tick. The position
+// stays in a register from event to event (channel messages and one-byte
+// delta times are read from the window here); whatever moved the reader,
+// a callback or the general path, is taken up again from its fields.
+__attribute__((always_inline)) inline bool MidiParallelReader::readTrackEvents(int32_t index,
+                                                                              uint32_t time) {
     TrackCursor& cursor = tracks_[size_t(index)];
+    int32_t pos = cursor.dataPosition;
+    uint32_t loads = 0;
+    uintptr_t origin = 0;  // address of file offset 0 in the window
+    int64_t windowStart = 0, windowEnd = 0;
+    const auto view = [&] {
+        loads = windowLoads_;
+        origin = uintptr_t(buffer_) - windowOffset_;
+        windowStart = windowOffset_;
+        windowEnd = int64_t(windowOffset_) + windowLength_;
+    };
+    view();
     while (!cursor.finished && cursor.nextTime == time) {
         if (index == longestTrack_) reportTrackProgress(cursor);
         currentTrack_ = index + 1;
         runningStatus_ = cursor.runningStatus;
-        position_ = cursor.dataPosition;
+        position_ = pos;
         trackTime_ = time;
-        if (readEvent(cursor.chunkEnd) <= 0) {
-            abort_ = true;
-            return false;
+        const int32_t used =
+            pos >= windowStart && pos + 3 <= windowEnd ? readShortEvent(pos, origin, loads) : 0;
+        pos += used;
+        if (used == 0) {
+            if (readEvent(cursor.chunkEnd) <= 0) {
+                abort_ = true;
+                return false;
+            }
+            pos = position_;
+            view();
+        } else if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads)) != 0) {
+            pos = position_;
+            view();
         }
-        if (stopTrack_ || position_ >= cursor.chunkEnd) {
+        if (stopTrack_ || pos >= cursor.chunkEnd) {
             cursor.finished = true;
             break;
         }
         cursor.runningStatus = runningStatus_;
-        advanceTrack(cursor);
+        uint32_t delta = 0;
+        const uint8_t* next = reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
+        if (pos >= windowStart && pos < windowEnd && *next < 0x80) {
+            delta = *next;
+            position_ = ++pos;
+            lengthByteCount_ = 1;
+        } else {
+            delta = readVarLen();
+            if (abort_) return false;
+            pos = position_;
+            view();
+        }
+        if (delta >= kLargePause || uint64_t(cursor.nextTime) + delta > UINT32_MAX) {
+            largePause(delta);
+            cursor.finished = true;
+        } else {
+            cursor.nextTime += delta;
+            cursor.dataPosition = pos;
+        }
         if (abort_) return false;
     }
     return true;
 }
 
-// Reads the delta time of the track's next event.
-void MidiParallelReader::advanceTrack(TrackCursor& cursor) {
-    const uint32_t delta = readDeltaTime();
-    if (abort_) return;
-    if (delta >= kLargePause || uint64_t(cursor.nextTime) + delta > UINT32_MAX) {
-        largePause(delta);
-        cursor.finished = true;
-        return;
+bool MidiParallelReader::step() {
+    // As in the plain reader, skipping events leaves only the track structure.
+    if (due_.top() == LoserTree::kNone || (options_ & OPT_SKIP_EVENTS)) return false;
+    const uint32_t time = dueTime(due_.top());
+    const uint32_t delta = time - trackTime_;
+    deltaTime(delta);
+    passTicks(delta);
+    // The tracks of this tick come off the top in ascending order; a track
+    // read here goes back with a later time, or as finished.
+    while (due_.top() != LoserTree::kNone && dueTime(due_.top()) == time) {
+        const int32_t index = int32_t(due_.topSlot());
+        if (!readTrackEvents(index, time)) return false;
+        due_.replaceTop(dueKey(index));
     }
-    cursor.nextTime += delta;
-    cursor.dataPosition = position_;
+    return true;
 }
 
 void MidiParallelReader::reportTrackProgress(const TrackCursor& cursor) {

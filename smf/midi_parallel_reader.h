@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "smf/loser_tree.h"
 #include "smf/midi_reader.h"
 
 class MidiParallelReader : public MidiReader {
@@ -38,9 +39,9 @@ protected:
     void reportTrackProgress(const TrackCursor& cursor);
 
     std::vector<TrackCursor> tracks_;
-    // The unfinished tracks as a min-heap of (next time << 32 | index), so
-    // the next tick and its tracks in ascending order come off the top.
-    std::vector<uint64_t> due_;
+    // Every track by its key (next time << 32 | index), finished ones by
+    // none, so the next tick and its tracks in ascending order come off the top.
+    LoserTree due_;
     bool tracksAllocated_ = false;
     int32_t longestTrack_ = 0;    // index into tracks_
     uint32_t longestLength_ = 0;  // its chunk length
@@ -48,13 +49,10 @@ protected:
 private:
     void allocateTracks();
     bool layOutTrack(int32_t index);
-    void makeDue(int32_t index);
-    void siftDownFromTop();
-    static uint64_t dueKey(uint32_t time, int32_t index) {
-        return uint64_t(time) << 32 | uint32_t(index);
+    uint64_t dueKey(int32_t index) const {
+        const TrackCursor& cursor = tracks_[size_t(index)];
+        return cursor.finished ? LoserTree::kNone : uint64_t(cursor.nextTime) << 32 | uint32_t(index);
     }
     static uint32_t dueTime(uint64_t key) { return uint32_t(key >> 32); }
-    static int32_t dueTrack(uint64_t key) { return int32_t(key & 0xFFFFFFFF); }
     bool readTrackEvents(int32_t index, uint32_t time);
-    void advanceTrack(TrackCursor& cursor);
 };

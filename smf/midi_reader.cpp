@@ -248,7 +248,9 @@ bool MidiReader::readShortEvents(int32_t end) {
         deltaTime(delta);
         if (abort_) return false;
         passShortTicks(delta);
-        if (!readShortEvent(pos, origin, loads) && readEvent(end) <= 0) {
+        if (const int32_t used = readShortEventHere(pos, origin, loads)) {
+            pos += used;
+        } else if (readEvent(end) <= 0) {
             stopTrack_ = false;
             return false;
         }
@@ -271,25 +273,34 @@ bool MidiReader::readShortEvents(int32_t end) {
 }
 
 // One channel message at pos, unless a callback moved the reader or the
-// event is of another kind; true when it was read.
-__attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& pos,
-                                                                      uintptr_t origin,
-                                                                      uint32_t loads) {
-    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return false;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
+// event is of another kind: the bytes it took, or 0.
+__attribute__((always_inline)) inline int32_t MidiReader::readShortEventHere(int32_t pos,
+                                                                             uintptr_t origin,
+                                                                             uint32_t loads) {
+    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return 0;
+    eventStart_ = pos;
+    return readChannelMessageAt(reinterpret_cast<const uint8_t*>(origin + uint32_t(pos)));
+}
+
+int32_t MidiReader::readShortEvent(int32_t pos, uintptr_t origin, uint32_t loads) {
+    return readShortEventHere(pos, origin, loads);
+}
+
+// A channel message at p, the position's byte in the window, with three bytes
+// there; the bytes it took, 0 when it is another kind of event.
+__attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageAt(const uint8_t* p) {
     uint32_t status = *p;
     uint32_t statusLength = 1;
     if (status < 0x80) {
         status = uint32_t(runningStatus_);  // none (-1) is no channel status either
         statusLength = 0;
     }
-    if (status - 0x80 >= 0x70) return false;
-    eventStart_ = pos;
+    if (status - 0x80 >= 0x70) return 0;
     runningStatus_ = int32_t(status);
-    pos += int32_t(statusLength + kChannelDataLength[status >> 4]);
-    position_ = pos;
+    const int32_t used = int32_t(statusLength + kChannelDataLength[status >> 4]);
+    position_ += used;
     dispatchChannelMessage(int(status), p + statusLength);
-    return true;
+    return used;
 }
 
 int32_t MidiReader::readEvent(int32_t trackEnd) {
@@ -326,21 +337,10 @@ int32_t MidiReader::readEvent(int32_t trackEnd) {
 __attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageInWindow() {
     // Most events are channel messages lying wholly in the window: they are
     // parsed here with one bounds check. Anything else takes the general path.
+    // A negative position wraps beyond any window.
     const uint32_t relative = uint32_t(position_) - windowOffset_;
-    if (position_ < 0 || relative >= windowLength_ || windowLength_ - relative < 3) return 0;
-    const uint8_t* p = buffer_ + relative;
-    int status = p[0];
-    int32_t statusLength = 1;
-    if (status < 0x80) {
-        if (runningStatus_ < 0) return 0;
-        status = runningStatus_;
-        statusLength = 0;
-    }
-    if (status >= 0xF0) return 0;
-    runningStatus_ = status;
-    position_ += statusLength + int32_t(channelDataLength(status));
-    dispatchChannelMessage(status, p + statusLength);
-    return position_ - eventStart_;
+    if (relative >= windowLength_ || windowLength_ - relative < 3) return 0;
+    return readChannelMessageAt(buffer_ + relative) ? position_ - eventStart_ : 0;
 }
 
 bool MidiReader::readChannelMessage(int status) {

@@ -203,6 +203,11 @@ protected:
             return passTicksSlowly(delta);
         trackTime_ += delta;
     }
+    // One channel message at pos, the position, which lies in the window with
+    // three bytes behind it (origin: the address of file offset 0; loads: the
+    // window's count of moves): the bytes it took; 0 when a callback moved the
+    // reader since, or when the event is of another kind.
+    int32_t readShortEvent(int32_t pos, uintptr_t origin, uint32_t loads);
     // Fast path of peek for bytes already in the window.
     const uint8_t* peekFast(uint32_t n) {
         return inWindow(position_, n) ? windowAt(position_) : peek(n);
@@ -237,7 +242,8 @@ protected:
 
 private:
     bool readShortEvents(int32_t end);
-    bool readShortEvent(int32_t& pos, uintptr_t origin, uint32_t loads);
+    int32_t readShortEventHere(int32_t pos, uintptr_t origin, uint32_t loads);
+    int32_t readChannelMessageAt(const uint8_t* p);
     bool readChannelMessage(int status);
     int32_t readChannelMessageInWindow();
     void dispatchChannelMessage(int status, const uint8_t* data);

@@ -1,0 +1,30 @@
+// The smallest of a fixed set of keys, kept in a tree of losers: when the
+// winner's key changes, as at every step of a merge of sorted runs, one path
+// of log2(n) compares is replayed, each a select rather than a branch that
+// depends on the keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class LoserTree {
+public:
+    static constexpr uint64_t kNone = UINT64_MAX;  // a slot that takes no part
+
+    // count slots, each with the key kNone.
+    void reset(size_t count);
+    void set(size_t slot, uint64_t key) { keys_[slot] = key; }
+    // Plays the whole tree after the keys were set.
+    void build();
+
+    uint64_t top() const { return keys_[winner_]; }
+    size_t topSlot() const { return winner_; }
+    void replaceTop(uint64_t key);
+
+private:
+    size_t leaves_ = 1;             // a power of two
+    std::vector<uint64_t> keys_;    // by slot
+    std::vector<uint32_t> losers_;  // by inner node 1 .. leaves_ - 1
+    uint32_t winner_ = 0;
+};
