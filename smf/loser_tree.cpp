@@ -3,8 +3,7 @@
 #include <utility>
 
 void LoserTree::reset(size_t count) {
-    leaves_ = 1;
-    while (leaves_ < count) leaves_ *= 2;
+    leaves_ = count > 0 ? count : 1;
     keys_.assign(leaves_, kNone);
     losers_.assign(leaves_, 0);
     winner_ = 0;
@@ -22,7 +21,7 @@ void LoserTree::build() {
     winner_ = winners[1];
 }
 
-void LoserTree::replaceTop(uint64_t key) {
+uint64_t LoserTree::replaceTop(uint64_t key) {
     uint32_t winner = winner_;
     uint64_t winnerKey = key;
     keys_[winner] = key;
@@ -38,4 +37,5 @@ void LoserTree::replaceTop(uint64_t key) {
         winnerKey ^= (winnerKey ^ loserKey) & mask;
     }
     winner_ = winner;
+    return winnerKey;
 }

@@ -1,7 +1,7 @@
 // The smallest of a fixed set of keys, kept in a tree of losers: when the
 // winner's key changes, as at every step of a merge of sorted runs, one path
-// of log2(n) compares is replayed, each a select rather than a branch that
-// depends on the keys.
+// of about log2(n) compares is replayed, each a select rather than a branch
+// that depends on the keys.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +20,11 @@ public:
 
     uint64_t top() const { return keys_[winner_]; }
     size_t topSlot() const { return winner_; }
-    void replaceTop(uint64_t key);
+    // The winner's key changes; returns the new top.
+    uint64_t replaceTop(uint64_t key);
 
 private:
-    size_t leaves_ = 1;             // a power of two
+    size_t leaves_ = 1;             // slots, the nodes leaves_ .. 2 leaves_ - 1
     std::vector<uint64_t> keys_;    // by slot
     std::vector<uint32_t> losers_;  // by inner node 1 .. leaves_ - 1
     uint32_t winner_ = 0;

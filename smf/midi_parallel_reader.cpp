@@ -1,5 +1,7 @@
 #include "smf/midi_parallel_reader.h"
 
+#include "smf/channel_messages.h"
+
 #include <algorithm>
 #include <new>
 
@@ -201,10 +203,10 @@ bool MidiParallelReader::step() {
     passTicks(delta);
     // The tracks of this tick come off the top in ascending order; a track
     // read here goes back with a later time, or as finished.
-    while (due_.top() != LoserTree::kNone && dueTime(due_.top()) == time) {
+    for (uint64_t top = due_.top(); top != LoserTree::kNone && dueTime(top) == time;) {
         const int32_t index = int32_t(due_.topSlot());
         if (!readTrackEvents(index, time)) return false;
-        due_.replaceTop(dueKey(index));
+        top = due_.replaceTop(dueKey(index));
     }
     return true;
 }

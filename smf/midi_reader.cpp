@@ -1,5 +1,7 @@
 #include "smf/midi_reader.h"
 
+#include "smf/channel_messages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -35,20 +37,12 @@ uint32_t channelDataLength(int status) {
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-// Data bytes of a channel message by the status's upper four bits.
-constexpr uint32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
 
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
     return end > INT32_MAX ? INT32_MAX : int32_t(end);
 }
 
-// The controllers that have a callback of their own.
-constexpr auto kNamedControllers = [] {
-    std::array<bool, 256> named{};
-    for (int c : {0, 1, 2, 4, 5, 6, 7, 10, 11, 32, 64, 91, 93, 96, 97, 100, 101}) named[c] = true;
-    return named;
-}();
 
 }  // namespace
 
@@ -248,7 +242,7 @@ bool MidiReader::readShortEvents(int32_t end) {
         deltaTime(delta);
         if (abort_) return false;
         passShortTicks(delta);
-        if (const int32_t used = readShortEventHere(pos, origin, loads)) {
+        if (const int32_t used = readShortEvent(pos, origin, loads)) {
             pos += used;
         } else if (readEvent(end) <= 0) {
             stopTrack_ = false;
@@ -270,37 +264,6 @@ bool MidiReader::readShortEvents(int32_t end) {
         }
     }
     return true;
-}
-
-// One channel message at pos, unless a callback moved the reader or the
-// event is of another kind: the bytes it took, or 0.
-__attribute__((always_inline)) inline int32_t MidiReader::readShortEventHere(int32_t pos,
-                                                                             uintptr_t origin,
-                                                                             uint32_t loads) {
-    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return 0;
-    eventStart_ = pos;
-    return readChannelMessageAt(reinterpret_cast<const uint8_t*>(origin + uint32_t(pos)));
-}
-
-int32_t MidiReader::readShortEvent(int32_t pos, uintptr_t origin, uint32_t loads) {
-    return readShortEventHere(pos, origin, loads);
-}
-
-// A channel message at p, the position's byte in the window, with three bytes
-// there; the bytes it took, 0 when it is another kind of event.
-__attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageAt(const uint8_t* p) {
-    uint32_t status = *p;
-    uint32_t statusLength = 1;
-    if (status < 0x80) {
-        status = uint32_t(runningStatus_);  // none (-1) is no channel status either
-        statusLength = 0;
-    }
-    if (status - 0x80 >= 0x70) return 0;
-    runningStatus_ = int32_t(status);
-    const int32_t used = int32_t(statusLength + kChannelDataLength[status >> 4]);
-    position_ += used;
-    dispatchChannelMessage(int(status), p + statusLength);
-    return used;
 }
 
 int32_t MidiReader::readEvent(int32_t trackEnd) {
@@ -348,56 +311,6 @@ bool MidiReader::readChannelMessage(int status) {
     if (!data) return false;
     dispatchChannelMessage(status, data);
     return true;
-}
-
-__attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(int status,
-                                                                        const uint8_t* data) {
-    const int channel = status & 0x0F;
-    switch (status >> 4) {  // dense cases: one jump through a table
-        case 0x8:
-        case 0x9:
-            if ((data[0] | data[1]) & 0x80) warnOfInvalidNote(data);
-            if (options_ & OPT_RAW_NOTES)
-                rawEvent(status, 2, data);
-            else if (status >= 0x90 && data[1] > 0)
-                noteOn(channel, data[0], data[1]);
-            else
-                noteOff(channel, data[0], data[1]);
-            break;
-        case 0xA:
-            if (options_ & OPT_RAW_POLY_AFTERTOUCH)
-                rawEvent(status, 2, data);
-            else
-                polyAftertouch(channel, data[0], data[1]);
-            break;
-        case 0xB:
-            // Most controllers go straight to control.
-            if (data[1] < 0x80 && !(options_ & OPT_RAW_CONTROLS) &&
-                ((options_ & OPT_GENERIC_CONTROLS) || !kNamedControllers[data[0]]))
-                control(channel, data[0], data[1]);
-            else
-                controlChange(status, data);
-            break;
-        case 0xC:
-            if (data[0] >= 0x80) warning("invalid program used");
-            if (options_ & OPT_RAW_PROGRAMS)
-                rawEvent(status, 1, data);
-            else
-                program(channel, data[0]);
-            break;
-        case 0xD:
-            if (options_ & OPT_RAW_AFTERTOUCH)
-                rawEvent(status, 1, data);
-            else
-                aftertouch(channel, data[0]);
-            break;
-        default:  // 0xE
-            if (options_ & OPT_RAW_PITCHBEND)
-                rawEvent(status, 2, data);
-            else
-                pitchBend(channel, data[0] + 128 * data[1]);
-            break;
-    }
 }
 
 void MidiReader::warnOfInvalidNote(const uint8_t* data) {
@@ -760,7 +673,7 @@ int32_t MidiReader::guessChannel(uint32_t length) {
                 channel = ch;
             }
             running = int(status);
-            i += 1 + statusLength + kChannelDataLength[status >> 4];
+            i += 1 + statusLength + channel_messages::kChannelDataLength[status >> 4];
         }
         if (i >= size) break;
         while (i < size && (b[i] & 0x80)) ++i;  // delta time
@@ -777,7 +690,7 @@ int32_t MidiReader::guessChannel(uint32_t length) {
             const int ch = status & 0x0F;
             if (channel == kNoChannel) channel = ch;
             if (channel != ch) return kMultiChannel;
-            i += kChannelDataLength[status >> 4];
+            i += channel_messages::kChannelDataLength[status >> 4];
         } else if (status == 0xFF) {
             uint32_t used = 0;
             const uint32_t len = i + 1 < size ? decodeVarLen(b + i + 1, size - i - 1, &used) : 0;

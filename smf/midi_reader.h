@@ -208,6 +208,10 @@ protected:
     // window's count of moves): the bytes it took; 0 when a callback moved the
     // reader since, or when the event is of another kind.
     int32_t readShortEvent(int32_t pos, uintptr_t origin, uint32_t loads);
+    // A channel message at p, the position's byte in the window, with three
+    // bytes there: the bytes it took; 0 for another kind of event.
+    int32_t readChannelMessageAt(const uint8_t* p);
+    void dispatchChannelMessage(int status, const uint8_t* data);
     // Fast path of peek for bytes already in the window.
     const uint8_t* peekFast(uint32_t n) {
         return inWindow(position_, n) ? windowAt(position_) : peek(n);
@@ -242,11 +246,8 @@ protected:
 
 private:
     bool readShortEvents(int32_t end);
-    int32_t readShortEventHere(int32_t pos, uintptr_t origin, uint32_t loads);
-    int32_t readChannelMessageAt(const uint8_t* p);
     bool readChannelMessage(int status);
     int32_t readChannelMessageInWindow();
-    void dispatchChannelMessage(int status, const uint8_t* data);
     void controlChange(int status, const uint8_t* data);
     void warnOfInvalidNote(const uint8_t* data);
     void dispatchController(int channel, int controller, int value);

@@ -1,0 +1,101 @@
+// The channel messages as the readers' inner loops parse them: inline, so
+// that the loop of each reader keeps its position in a register across them.
+// Only the readers' own sources include this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "smf/midi_reader.h"
+
+namespace channel_messages {
+
+// Data bytes of a channel message by the status's upper four bits.
+inline constexpr uint32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
+
+// The controllers that have a callback of their own.
+inline constexpr auto kNamedControllers = [] {
+    std::array<bool, 256> named{};
+    for (int c : {0, 1, 2, 4, 5, 6, 7, 10, 11, 32, 64, 91, 93, 96, 97, 100, 101}) named[c] = true;
+    return named;
+}();
+
+}  // namespace channel_messages
+
+// One channel message at pos, unless a callback moved the reader or the
+// event is of another kind: the bytes it took, or 0.
+__attribute__((always_inline)) inline int32_t MidiReader::readShortEvent(int32_t pos,
+                                                                         uintptr_t origin,
+                                                                         uint32_t loads) {
+    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return 0;
+    eventStart_ = pos;
+    return readChannelMessageAt(reinterpret_cast<const uint8_t*>(origin + uint32_t(pos)));
+}
+
+// A channel message at p, the position's byte in the window, with three bytes
+// there; the bytes it took, 0 when it is another kind of event.
+__attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageAt(const uint8_t* p) {
+    uint32_t status = *p;
+    uint32_t statusLength = 1;
+    if (status < 0x80) {
+        status = uint32_t(runningStatus_);  // none (-1) is no channel status either
+        statusLength = 0;
+    }
+    if (status - 0x80 >= 0x70) return 0;
+    runningStatus_ = int32_t(status);
+    const int32_t used = int32_t(statusLength + channel_messages::kChannelDataLength[status >> 4]);
+    position_ += used;
+    dispatchChannelMessage(int(status), p + statusLength);
+    return used;
+}
+
+__attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(int status,
+                                                                        const uint8_t* data) {
+    const int channel = status & 0x0F;
+    switch (status >> 4) {  // dense cases: one jump through a table
+        case 0x8:
+        case 0x9:
+            if ((data[0] | data[1]) & 0x80) warnOfInvalidNote(data);
+            if (options_ & OPT_RAW_NOTES)
+                rawEvent(status, 2, data);
+            else if (status >= 0x90 && data[1] > 0)
+                noteOn(channel, data[0], data[1]);
+            else
+                noteOff(channel, data[0], data[1]);
+            break;
+        case 0xA:
+            if (options_ & OPT_RAW_POLY_AFTERTOUCH)
+                rawEvent(status, 2, data);
+            else
+                polyAftertouch(channel, data[0], data[1]);
+            break;
+        case 0xB:
+            // Most controllers go straight to control.
+            if (data[1] < 0x80 && !(options_ & OPT_RAW_CONTROLS) &&
+                ((options_ & OPT_GENERIC_CONTROLS) || !channel_messages::kNamedControllers[data[0]]))
+                control(channel, data[0], data[1]);
+            else
+                controlChange(status, data);
+            break;
+        case 0xC:
+            if (data[0] >= 0x80) warning("invalid program used");
+            if (options_ & OPT_RAW_PROGRAMS)
+                rawEvent(status, 1, data);
+            else
+                program(channel, data[0]);
+            break;
+        case 0xD:
+            if (options_ & OPT_RAW_AFTERTOUCH)
+                rawEvent(status, 1, data);
+            else
+                aftertouch(channel, data[0]);
+            break;
+        default:  // 0xE
+            if (options_ & OPT_RAW_PITCHBEND)
+                rawEvent(status, 2, data);
+            else
+                pitchBend(channel, data[0] + 128 * data[1]);
+            break;
+    }
+}
+
