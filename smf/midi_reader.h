@@ -203,10 +203,12 @@ protected:
             return passTicksSlowly(delta);
         trackTime_ += delta;
     }
-    // One channel message at pos, the position, which lies in the window with
-    // three bytes behind it (origin: the address of file offset 0; loads: the
-    // window's count of moves): the bytes it took; 0 when a callback moved the
-    // reader since, or when the event is of another kind.
+    // The channel-message path of the readers' inner loops, defined inline in
+    // smf/channel_messages.h. readShortEvent: one channel message at pos, the
+    // position, which lies in the window with three bytes behind it (origin:
+    // the address of file offset 0; loads: the window's count of moves); the
+    // bytes it took, 0 when a callback moved the reader since or when the
+    // event is of another kind.
     int32_t readShortEvent(int32_t pos, uintptr_t origin, uint32_t loads);
     // A channel message at p, the position's byte in the window, with three
     // bytes there: the bytes it took; 0 for another kind of event.
