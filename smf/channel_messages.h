@@ -23,30 +23,30 @@ inline constexpr auto kNamedControllers = [] {
 }  // namespace channel_messages
 
 // One channel message at pos, unless a callback moved the reader or the
-// event is of another kind: the bytes it took, or 0.
-__attribute__((always_inline)) inline int32_t MidiReader::readShortEvent(int32_t pos,
-                                                                         uintptr_t origin,
-                                                                         uint32_t loads) {
-    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return 0;
-    eventStart_ = pos;
-    return readChannelMessageAt(reinterpret_cast<const uint8_t*>(origin + uint32_t(pos)));
+// event is of another kind; true when it was read, pos then behind it.
+__attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& pos, uintptr_t origin,
+                                                                      uint32_t loads) {
+    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return false;
+    return readChannelMessageAt(reinterpret_cast<const uint8_t*>(origin + uint32_t(pos)), pos);
 }
 
-// A channel message at p, the position's byte in the window, with three bytes
-// there; the bytes it took, 0 when it is another kind of event.
-__attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageAt(const uint8_t* p) {
+// A channel message at p, the byte of the position pos in the window, with
+// three bytes there; true when it was one, pos then behind it.
+__attribute__((always_inline)) inline bool MidiReader::readChannelMessageAt(const uint8_t* p,
+                                                                           int32_t& pos) {
     uint32_t status = *p;
     uint32_t statusLength = 1;
     if (status < 0x80) {
         status = uint32_t(runningStatus_);  // none (-1) is no channel status either
         statusLength = 0;
     }
-    if (status - 0x80 >= 0x70) return 0;
+    if (status - 0x80 >= 0x70) return false;
+    eventStart_ = pos;
     runningStatus_ = int32_t(status);
-    const int32_t used = int32_t(statusLength + channel_messages::kChannelDataLength[status >> 4]);
-    position_ += used;
+    pos += int32_t(statusLength + channel_messages::kChannelDataLength[status >> 4]);
+    position_ = pos;
     dispatchChannelMessage(int(status), p + statusLength);
-    return used;
+    return true;
 }
 
 __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(int status,

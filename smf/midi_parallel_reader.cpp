@@ -151,10 +151,8 @@ __attribute__((always_inline)) inline bool MidiParallelReader::readTrackEvents(i
         runningStatus_ = cursor.runningStatus;
         position_ = pos;
         trackTime_ = time;
-        const int32_t used =
-            pos >= windowStart && pos + 3 <= windowEnd ? readShortEvent(pos, origin, loads) : 0;
-        pos += used;
-        if (used == 0) {
+        const bool inWindow = pos >= windowStart && pos + 3 <= windowEnd;
+        if (!(inWindow && readShortEvent(pos, origin, loads))) {
             if (readEvent(cursor.chunkEnd) <= 0) {
                 abort_ = true;
                 return false;

@@ -242,9 +242,7 @@ bool MidiReader::readShortEvents(int32_t end) {
         deltaTime(delta);
         if (abort_) return false;
         passShortTicks(delta);
-        if (const int32_t used = readShortEvent(pos, origin, loads)) {
-            pos += used;
-        } else if (readEvent(end) <= 0) {
+        if (!readShortEvent(pos, origin, loads) && readEvent(end) <= 0) {
             stopTrack_ = false;
             return false;
         }
@@ -303,7 +301,8 @@ __attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageInWi
     // A negative position wraps beyond any window.
     const uint32_t relative = uint32_t(position_) - windowOffset_;
     if (relative >= windowLength_ || windowLength_ - relative < 3) return 0;
-    return readChannelMessageAt(buffer_ + relative) ? position_ - eventStart_ : 0;
+    int32_t pos = position_;
+    return readChannelMessageAt(buffer_ + relative, pos) ? position_ - eventStart_ : 0;
 }
 
 bool MidiReader::readChannelMessage(int status) {

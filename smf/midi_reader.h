@@ -206,13 +206,11 @@ protected:
     // The channel-message path of the readers' inner loops, defined inline in
     // smf/channel_messages.h. readShortEvent: one channel message at pos, the
     // position, which lies in the window with three bytes behind it (origin:
-    // the address of file offset 0; loads: the window's count of moves); the
-    // bytes it took, 0 when a callback moved the reader since or when the
-    // event is of another kind.
-    int32_t readShortEvent(int32_t pos, uintptr_t origin, uint32_t loads);
-    // A channel message at p, the position's byte in the window, with three
-    // bytes there: the bytes it took; 0 for another kind of event.
-    int32_t readChannelMessageAt(const uint8_t* p);
+    // the address of file offset 0; loads: the window's count of moves); false
+    // when a callback moved the reader since or when the event is of another
+    // kind, else pos is moved behind the event.
+    bool readShortEvent(int32_t& pos, uintptr_t origin, uint32_t loads);
+    bool readChannelMessageAt(const uint8_t* p, int32_t& pos);
     void dispatchChannelMessage(int status, const uint8_t* data);
     // Fast path of peek for bytes already in the window.
     const uint8_t* peekFast(uint32_t n) {
