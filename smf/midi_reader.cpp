@@ -219,7 +219,8 @@ bool MidiReader::readTrack(int32_t track) {
 // callbacks, and one compare against a limit covers the track end, the
 // window end and the range of the last progress percentage. Returns where
 // the general path must go on; false when readTrack must fail.
-bool MidiReader::readShortEvents(int32_t end) {
+// Aligned to a cache line: where the loop falls otherwise moved its speed by 5%.
+__attribute__((aligned(64))) bool MidiReader::readShortEvents(int32_t end) {
     int32_t pos = position_;
     uint32_t loads = 0;
     uintptr_t origin = 0;  // address of file offset 0 in the window
