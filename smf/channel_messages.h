@@ -24,10 +24,10 @@ inline constexpr auto kNamedControllers = [] {
 
 // One channel message at pos, unless a callback moved the reader or the
 // event is of another kind; true when it was read, pos then behind it.
-__attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& pos, uintptr_t origin,
-                                                                      uint32_t loads) {
-    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_) != 0) return false;
-    return readChannelMessageAt(reinterpret_cast<const uint8_t*>(origin + uint32_t(pos)), pos);
+__attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& pos,
+                                                                      const WindowView& view) {
+    if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ view.loads) | abort_) != 0) return false;
+    return readChannelMessageAt(view.at(pos), pos);
 }
 
 // A channel message at p, the byte of the position pos in the window, with

@@ -55,6 +55,22 @@ protected:
     }
     uint8_t* windowAt(int32_t offset) const { return buffer_ + (offset - int32_t(windowOffset_)); }
 
+    // The read window as plain numbers, for inner loops that keep them in
+    // registers; it holds for as long as windowLoads_ stays.
+    struct WindowView {
+        uint32_t loads = 0;
+        uintptr_t origin = 0;  // the address of file offset 0
+        int64_t start = 0, end = 0;
+        bool holds(int64_t offset, uint32_t n) const { return offset >= start && offset + n <= end; }
+        const uint8_t* at(int32_t offset) const {
+            return reinterpret_cast<const uint8_t*>(origin + uint32_t(offset));
+        }
+    };
+    WindowView windowView() const {
+        return {windowLoads_, uintptr_t(buffer_) - windowOffset_, windowOffset_,
+                int64_t(windowOffset_) + windowLength_};
+    }
+
     std::string name_;
     FILE* stream_ = nullptr;
     uint8_t* buffer_ = nullptr;

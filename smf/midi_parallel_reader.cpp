@@ -128,68 +128,69 @@ bool MidiParallelReader::layOutTrack(int32_t index) {
 }
 
 // Delivers the events of one track that lie at the given tick. The position
-// stays in a register from event to event (channel messages and one-byte
-// delta times are read from the window here); whatever moved the reader,
-// a callback or the general path, is taken up again from its fields.
+// stays in a register from event to event; whatever moved the reader, a
+// callback or the general path, is taken up again from its fields.
 __attribute__((always_inline)) inline bool MidiParallelReader::readTrackEvents(int32_t index,
                                                                               uint32_t time) {
     TrackCursor& cursor = tracks_[size_t(index)];
     int32_t pos = cursor.dataPosition;
-    uint32_t loads = 0;
-    uintptr_t origin = 0;  // address of file offset 0 in the window
-    int64_t windowStart = 0, windowEnd = 0;
-    const auto view = [&] {
-        loads = windowLoads_;
-        origin = uintptr_t(buffer_) - windowOffset_;
-        windowStart = windowOffset_;
-        windowEnd = int64_t(windowOffset_) + windowLength_;
-    };
-    view();
+    WindowView view = windowView();
     while (!cursor.finished && cursor.nextTime == time) {
         if (index == longestTrack_) reportTrackProgress(cursor);
         currentTrack_ = index + 1;
         runningStatus_ = cursor.runningStatus;
         position_ = pos;
         trackTime_ = time;
-        const bool inWindow = pos >= windowStart && pos + 3 <= windowEnd;
-        if (!(inWindow && readShortEvent(pos, origin, loads))) {
-            if (readEvent(cursor.chunkEnd) <= 0) {
-                abort_ = true;
-                return false;
-            }
-            pos = position_;
-            view();
-        } else if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads)) != 0) {
-            pos = position_;
-            view();
-        }
+        if (!readCursorEvent(cursor, pos, view)) return false;
         if (stopTrack_ || pos >= cursor.chunkEnd) {
             cursor.finished = true;
             break;
         }
         cursor.runningStatus = runningStatus_;
-        uint32_t delta = 0;
-        const uint8_t* next = reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
-        if (pos >= windowStart && pos < windowEnd && *next < 0x80) {
-            delta = *next;
-            position_ = ++pos;
-            lengthByteCount_ = 1;
-        } else {
-            delta = readVarLen();
-            if (abort_) return false;
-            pos = position_;
-            view();
-        }
-        if (delta >= kLargePause || uint64_t(cursor.nextTime) + delta > UINT32_MAX) {
-            largePause(delta);
-            cursor.finished = true;
-        } else {
-            cursor.nextTime += delta;
-            cursor.dataPosition = pos;
-        }
-        if (abort_) return false;
+        if (!readCursorDelta(cursor, pos, view)) return false;
     }
     return true;
+}
+
+// The event at pos: channel messages in the window here, the rest by the
+// general path.
+__attribute__((always_inline)) inline bool MidiParallelReader::readCursorEvent(
+    const TrackCursor& cursor, int32_t& pos, WindowView& view) {
+    const bool here = view.holds(pos, 3) && readShortEvent(pos, view);
+    if (!here && readEvent(cursor.chunkEnd) <= 0) {
+        abort_ = true;
+        return false;
+    }
+    if (!here || movedFrom(pos, view)) {
+        pos = position_;
+        view = windowView();
+    }
+    return true;
+}
+
+// The delta time in front of the track's next event; false when the
+// reading must stop.
+__attribute__((always_inline)) inline bool MidiParallelReader::readCursorDelta(
+    TrackCursor& cursor, int32_t& pos, WindowView& view) {
+    uint32_t delta = 0;
+    if (view.holds(pos, 1) && *view.at(pos) < 0x80) {
+        delta = *view.at(pos);
+        position_ = ++pos;
+        lengthByteCount_ = 1;
+    } else {
+        delta = readVarLen();
+        if (abort_) return false;
+        pos = position_;
+        view = windowView();
+    }
+    if (delta >= kLargePause || uint64_t(cursor.nextTime) + delta > UINT32_MAX) {
+        largePause(delta);
+        cursor.finished = true;
+    } else {
+        cursor.nextTime += delta;
+        cursor.dataPosition = pos;
+    }
+    return !abort_;
 }
 
 bool MidiParallelReader::step() {

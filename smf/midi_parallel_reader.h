@@ -55,4 +55,6 @@ private:
     }
     static uint32_t dueTime(uint64_t key) { return uint32_t(key >> 32); }
     bool readTrackEvents(int32_t index, uint32_t time);
+    bool readCursorEvent(const TrackCursor& cursor, int32_t& pos, WindowView& view);
+    bool readCursorDelta(TrackCursor& cursor, int32_t& pos, WindowView& view);
 };

@@ -218,46 +218,43 @@ bool MidiReader::readTrack(int32_t track) {
 // lying wholly in the window. The position stays in a register between the
 // callbacks, and one compare against a limit covers the track end, the
 // window end and the range of the last progress percentage. Returns where
-// the general path must go on; false when readTrack must fail.
-// Aligned to a cache line: where the loop falls otherwise moved its speed by 5%.
+// the general path must go on; false when readTrack must fail. Aligned to a
+// cache line: where the loop fell otherwise moved its speed by 5%.
 __attribute__((aligned(64))) bool MidiReader::readShortEvents(int32_t end) {
     int32_t pos = position_;
-    uint32_t loads = 0;
-    uintptr_t origin = 0;  // address of file offset 0 in the window
+    WindowView view;
     int32_t limit = 0;
-    const auto view = [&] {
-        loads = windowLoads_;
-        origin = uintptr_t(buffer_) - windowOffset_;
+    const auto look = [&] {
+        view = windowView();
         // A delta time and the longest channel message must fit before it.
-        const int64_t windowLimit = int64_t(windowOffset_) + windowLength_ - 3;
-        limit = int32_t(std::min<int64_t>({end, progressHigh_, windowLimit}));
-        if (pos < int32_t(windowOffset_) || pos < progressLow_) limit = pos;
+        limit = int32_t(std::min<int64_t>({end, progressHigh_, view.end - 3}));
+        if (pos < view.start || pos < progressLow_) limit = pos;
     };
-    view();
+    look();
     if (stopTrack_) return true;
     while (pos < limit) {
-        const uint32_t delta = *reinterpret_cast<const uint8_t*>(origin + uint32_t(pos));
+        const uint32_t delta = *view.at(pos);
         if (delta >= 0x80) break;
         position_ = ++pos;
         lengthByteCount_ = 1;
         deltaTime(delta);
         if (abort_) return false;
         passShortTicks(delta);
-        if (!readShortEvent(pos, origin, loads) && readEvent(end) <= 0) {
+        if (!readShortEvent(pos, view) && readEvent(end) <= 0) {
             stopTrack_ = false;
             return false;
         }
         // What the callbacks may have done, tested with one branch.
-        if ((uint32_t(position_ ^ pos) | (windowLoads_ ^ loads) | abort_ | stopTrack_) != 0) {
+        if (movedFrom(pos, view) | abort_ | stopTrack_) {
             if (abort_) return false;
-            if (position_ != pos || windowLoads_ != loads) {
+            if (movedFrom(pos, view)) {
                 // The reader was moved (the pitch bend range reads ahead).
                 if (position_ - eventStart_ <= 0) {
                     stopTrack_ = false;
                     return false;
                 }
                 pos = position_;
-                view();
+                look();
             }
             if (stopTrack_) break;
         }

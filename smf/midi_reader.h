@@ -205,11 +205,14 @@ protected:
     }
     // The channel-message path of the readers' inner loops, defined inline in
     // smf/channel_messages.h. readShortEvent: one channel message at pos, the
-    // position, which lies in the window with three bytes behind it (origin:
-    // the address of file offset 0; loads: the window's count of moves); false
-    // when a callback moved the reader since or when the event is of another
-    // kind, else pos is moved behind the event.
-    bool readShortEvent(int32_t& pos, uintptr_t origin, uint32_t loads);
+    // position, which lies in the window of the view with three bytes behind
+    // it; false when a callback moved the reader since or when the event is of
+    // another kind, else pos is moved behind the event.
+    bool readShortEvent(int32_t& pos, const WindowView& view);
+    // True when a callback moved the reader away from pos or moved the window.
+    bool movedFrom(int32_t pos, const WindowView& view) const {
+        return (uint32_t(position_ ^ pos) | (windowLoads_ ^ view.loads)) != 0;
+    }
     bool readChannelMessageAt(const uint8_t* p, int32_t& pos);
     void dispatchChannelMessage(int status, const uint8_t* data);
     // Fast path of peek for bytes already in the window.
