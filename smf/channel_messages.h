@@ -13,11 +13,28 @@ namespace channel_messages {
 // Data bytes of a channel message by the status's upper four bits.
 inline constexpr uint32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
 
-// The controllers that have a callback of their own.
-inline constexpr auto kNamedControllers = [] {
-    std::array<bool, 256> named{};
-    for (int c : {0, 1, 2, 4, 5, 6, 7, 10, 11, 32, 64, 91, 93, 96, 97, 100, 101}) named[c] = true;
-    return named;
+// The controllers that have a callback of their own; all others go to control.
+using ControllerCallback = void (MidiReader::*)(int channel, int value);
+inline constexpr auto kControllerCallbacks = [] {
+    std::array<ControllerCallback, 256> callbacks{};
+    callbacks[0] = &MidiReader::hbank;
+    callbacks[1] = &MidiReader::wheel;
+    callbacks[2] = &MidiReader::breath;
+    callbacks[4] = &MidiReader::foot;
+    callbacks[5] = &MidiReader::portamentoTime;
+    callbacks[6] = &MidiReader::dataEntry;
+    callbacks[7] = &MidiReader::volume;
+    callbacks[10] = &MidiReader::balance;
+    callbacks[11] = &MidiReader::expression;
+    callbacks[32] = &MidiReader::lbank;
+    callbacks[64] = &MidiReader::hold;
+    callbacks[91] = &MidiReader::reverb;
+    callbacks[93] = &MidiReader::chorus;
+    callbacks[96] = &MidiReader::dataInc;
+    callbacks[97] = &MidiReader::dataDec;
+    callbacks[100] = &MidiReader::lowRpn;
+    callbacks[101] = &MidiReader::highRpn;
+    return callbacks;
 }();
 
 }  // namespace channel_messages
@@ -72,7 +89,7 @@ __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(in
         case 0xB:
             // Most controllers go straight to control.
             if (data[1] < 0x80 && !(options_ & OPT_RAW_CONTROLS) &&
-                ((options_ & OPT_GENERIC_CONTROLS) || !channel_messages::kNamedControllers[data[0]]))
+                ((options_ & OPT_GENERIC_CONTROLS) || !channel_messages::kControllerCallbacks[data[0]]))
                 control(channel, data[0], data[1]);
             else
                 controlChange(status, data);

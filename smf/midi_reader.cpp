@@ -3,7 +3,6 @@
 #include "smf/channel_messages.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
@@ -30,13 +29,6 @@ bool matchesKnownBody(const uint8_t* body, uint32_t length, const uint8_t* patte
     }
     return true;
 }
-
-// Data bytes that follow a channel status.
-uint32_t channelDataLength(int status) {
-    const int kind = status & 0xF0;
-    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
-
 
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
@@ -304,7 +296,7 @@ __attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageInWi
 }
 
 bool MidiReader::readChannelMessage(int status) {
-    const uint8_t* data = readBytes(channelDataLength(status));
+    const uint8_t* data = readBytes(channel_messages::kChannelDataLength[(status >> 4) & 0xF]);
     if (!data) return false;
     dispatchChannelMessage(status, data);
     return true;
@@ -341,26 +333,9 @@ void MidiReader::controlChange(int status, const uint8_t* data) {
 }
 
 void MidiReader::dispatchController(int channel, int controller, int value) {
-    switch (controller) {
-        case 0: return hbank(channel, value);
-        case 1: return wheel(channel, value);
-        case 2: return breath(channel, value);
-        case 4: return foot(channel, value);
-        case 5: return portamentoTime(channel, value);
-        case 6: return dataEntry(channel, value);
-        case 7: return volume(channel, value);
-        case 10: return balance(channel, value);
-        case 11: return expression(channel, value);
-        case 32: return lbank(channel, value);
-        case 64: return hold(channel, value);
-        case 91: return reverb(channel, value);
-        case 93: return chorus(channel, value);
-        case 96: return dataInc(channel, value);
-        case 97: return dataDec(channel, value);
-        case 100: return lowRpn(channel, value);
-        case 101: return highRpn(channel, value);
-        default: return control(channel, controller, value);
-    }
+    if (const auto callback = channel_messages::kControllerCallbacks[controller & 0xFF])
+        return (this->*callback)(channel, value);
+    control(channel, controller, value);
 }
 
 bool MidiReader::readSysex(int32_t trackEnd) {

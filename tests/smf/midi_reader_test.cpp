@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "smf/midi_reader.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
@@ -439,6 +441,50 @@ TEST(MidiReader, MillisecondClockIsExactWhereverItIsRead) {
                 ASSERT_EQ(clock, expected[note - 1])
                     << "division " << division << " every " << every << " look-ahead " << lookAhead
                     << " note " << note;
+        }
+    }
+}
+
+// Names the callback each controller number reaches.
+class ControllerProbe : public MidiReader {
+public:
+    using MidiReader::MidiReader;
+    std::map<int, std::string> reached;  // controller -> callback
+    int current = 0;
+    void control(int, int controller, int) override { reached[controller] = "control"; }
+#define VELUTTO_PROBE(name) \
+    void name(int, int) override { reached[current] = #name; }
+    VELUTTO_PROBE(hbank) VELUTTO_PROBE(wheel) VELUTTO_PROBE(breath) VELUTTO_PROBE(foot)
+    VELUTTO_PROBE(portamentoTime) VELUTTO_PROBE(dataEntry) VELUTTO_PROBE(volume)
+    VELUTTO_PROBE(balance) VELUTTO_PROBE(expression) VELUTTO_PROBE(lbank) VELUTTO_PROBE(hold)
+    VELUTTO_PROBE(reverb) VELUTTO_PROBE(chorus) VELUTTO_PROBE(dataInc) VELUTTO_PROBE(dataDec)
+    VELUTTO_PROBE(lowRpn) VELUTTO_PROBE(highRpn)
+#undef VELUTTO_PROBE
+    void deltaTime(uint32_t ticks) override { current = int(ticks); }
+};
+
+TEST(MidiReader, EachControllerReachesItsOwnCallback) {
+    // The delta before each controller names it, so that the probe knows
+    // which one a named callback stands for.
+    SmfBuilder song(0, 96);
+    for (int controller = 0; controller < 128; ++controller)
+        song.delta(uint32_t(controller)).control(3, controller, 5).delta(0);
+    TempDir dir;
+    const std::string path = song.writeTo(dir.file("a.mid"));
+    const std::map<int, std::string> named = {
+        {0, "hbank"},   {1, "wheel"},      {2, "breath"},    {4, "foot"},     {5, "portamentoTime"},
+        {6, "dataEntry"}, {7, "volume"},   {10, "balance"},  {11, "expression"}, {32, "lbank"},
+        {64, "hold"},   {91, "reverb"},    {93, "chorus"},   {96, "dataInc"}, {97, "dataDec"},
+        {100, "lowRpn"}, {101, "highRpn"}};
+    for (int32_t options : {0, int32_t(OPT_GENERIC_CONTROLS)}) {
+        ControllerProbe probe(path.c_str(), nullptr);
+        probe.setOptions(options);
+        ASSERT_TRUE(probe.readFile());
+        ASSERT_EQ(probe.reached.size(), 128u);
+        for (const auto& [controller, callback] : probe.reached) {
+            const auto name = named.find(controller);
+            const std::string expected = options || name == named.end() ? "control" : name->second;
+            EXPECT_EQ(callback, expected) << controller << " options " << options;
         }
     }
 }
