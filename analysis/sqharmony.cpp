@@ -5,8 +5,7 @@
 
 #include "analysis/chord_scan.h"
 #include "analysis/chord_writer.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqharmony {
 namespace {

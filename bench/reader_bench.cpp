@@ -10,7 +10,7 @@
 #include "events/event_collector.h"
 #include "smf/midi_parallel_reader.h"
 #include "smf/midi_reader.h"
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 

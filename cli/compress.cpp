@@ -6,7 +6,7 @@
 #include "app/core/document_operations.h"
 #include "app/core/messages.h"
 #include "cli/commands.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace cli {
 

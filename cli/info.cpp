@@ -5,7 +5,7 @@
 #include "app/core/document.h"
 #include "app/core/info_text.h"
 #include "cli/commands.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace cli {
 

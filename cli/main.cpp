@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/playback/song.h"
 #include "app/playback/synthesizer.h"
 #include "cli/commands.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace cli {
 

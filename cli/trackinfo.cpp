@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "cli/commands.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace cli {
 

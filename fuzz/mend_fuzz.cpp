@@ -9,7 +9,7 @@
 
 #include "fuzz/byte_toucher.h"
 #include "fuzz/fuzz_input.h"
-#include "tools/tool_entries.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ int runMend(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return sqmend::tool_main(int(args.size()), argv.data());
+    return tool::findTool("sqmend")->main(int(args.size()), argv.data());
 }
 
 // Repairing only the track headers leaves the events as they were: then only

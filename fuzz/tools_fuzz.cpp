@@ -10,7 +10,7 @@
 
 #include "fuzz/byte_toucher.h"
 #include "fuzz/fuzz_input.h"
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 

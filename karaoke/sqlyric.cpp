@@ -7,8 +7,7 @@
 
 #include "karaoke/lyric_flavour.h"
 #include "smf/midi_parallel_reader.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqlyric {
 namespace {

@@ -8,8 +8,7 @@
 
 #include "karaoke/syllable_marks.h"
 #include "smf/midi_filter.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqsing {
 namespace {

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUTTO_TESTS=ON
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUTTO_TESTS=ON -DVELUTTO_WERROR=ON
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVELUTTO_SANITIZE=ON -DVELUTTO_BENCH=OFF

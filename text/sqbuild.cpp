@@ -10,8 +10,7 @@
 #include "text/midi_generator.h"
 #include "text/parser.h"
 #include "text/sqbuild.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqbuild {
 

@@ -3,8 +3,7 @@
 #include <cstdio>
 
 #include "text/text_writer.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqdump {
 

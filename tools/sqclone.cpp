@@ -2,12 +2,11 @@
 // resolution on the way; lists its tracks or shows its resolution.
 #include <cstring>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "smf/midi_filter.h"
-#include "tools/range_argument.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
-#include "transforms/leading_number.h"
+#include "tools/frame/range_argument.h"
+#include "tools/frame/tool_frame.h"
+#include "tools/frame/leading_number.h"
 
 namespace sqclone {
 namespace {

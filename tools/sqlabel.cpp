@@ -2,11 +2,10 @@
 #include <map>
 #include <string>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "smf/midi_filter.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
-#include "transforms/leading_number.h"
+#include "tools/frame/tool_frame.h"
+#include "tools/frame/leading_number.h"
 
 namespace sqlabel {
 namespace {

@@ -14,8 +14,7 @@
 #include "tools/mend_io.h"
 #include "tools/mend_report.h"
 #include "tools/mend_track.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqmend {
 namespace {

@@ -8,8 +8,7 @@
 
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqmerge {
 namespace {

@@ -4,13 +4,12 @@
 #include <new>
 #include <vector>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "smf/midi_filter.h"
 #include "smf/midi_writer.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 #include "tools/track_order.h"
-#include "transforms/leading_number.h"
+#include "tools/frame/leading_number.h"
 
 namespace sqorder {
 namespace {

@@ -1,6 +1,6 @@
 #include "transforms/channel_option.h"
 
-#include "tools/range_argument.h"
+#include "tools/frame/range_argument.h"
 
 tool::Taken takeChannelOption(tool::Rest rest, ChannelChoice& choice, FILE* messages) {
     tool::Taken taken;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 struct ChannelChoice {
     bool chosen[16] = {};  // channels 1..16

@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "smf/midi_filter.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqclick {
 namespace {

@@ -3,8 +3,7 @@
 // reports what could be trimmed.
 #include <algorithm>
 
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqcrop {
 namespace {

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "events/event_collector.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 #include "transforms/channel_option.h"
 
 namespace sqlength {

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 #include "transforms/random.h"
 
 namespace sqloosen {

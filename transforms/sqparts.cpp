@@ -9,9 +9,8 @@
 
 #include "smf/midi_filter.h"
 #include "smf/names.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
-#include "transforms/leading_number.h"
+#include "tools/frame/tool_frame.h"
+#include "tools/frame/leading_number.h"
 #include "transforms/sqparts_profile.h"
 
 namespace sqparts {

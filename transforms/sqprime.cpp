@@ -6,8 +6,7 @@
 #include <new>
 
 #include "smf/midi_filter.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqprime {
 namespace {

@@ -7,8 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 #include "transforms/time_spec.h"
 
 namespace sqramp {

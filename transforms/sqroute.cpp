@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "smf/midi_filter.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
-#include "transforms/leading_number.h"
+#include "tools/frame/tool_frame.h"
+#include "tools/frame/leading_number.h"
 
 namespace sqroute {
 namespace {

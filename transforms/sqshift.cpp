@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tools/range_argument.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/range_argument.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqshift {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "smf/midi_filter.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 
 namespace sqsilence {
 namespace {

@@ -2,9 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
-#include "transforms/leading_number.h"
+#include "tools/frame/tool_frame.h"
+#include "tools/frame/leading_number.h"
 #include "transforms/sqsilence.h"
 
 namespace sqsilence {

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 #include "transforms/channel_option.h"
 
 namespace sqslice {

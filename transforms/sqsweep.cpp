@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "smf/midi_parallel_reader.h"
-#include "tools/tool_entries.h"
-#include "tools/tool_frame.h"
+#include "tools/frame/tool_frame.h"
 #include "transforms/random.h"
 
 namespace sqsweep {

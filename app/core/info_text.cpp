@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "app/core/format.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/core/command_log.h"
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace app {
 

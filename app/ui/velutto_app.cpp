@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <chrono>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "app/core/command_log.h"
 #include "app/core/paths.h"
 #include "app/core/batch_command.h"

@@ -11,7 +11,7 @@
 #include "app/core/tool_commands.h"
 #include "tests/app_core/app_fixture.h"
 #include "tests/support/event_recorder.h"
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 

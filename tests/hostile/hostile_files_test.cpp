@@ -8,7 +8,7 @@
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with a status and never crashes or hangs.
 #include <gtest/gtest.h>
 
-#include "tests/karaoke/karaoke_song.h"
+#include "tests/support/karaoke_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 

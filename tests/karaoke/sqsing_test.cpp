@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tests/karaoke/karaoke_song.h"
+#include "tests/support/karaoke_song.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/tool_table.h"
+#include "tool_table/tool_table.h"
 
 namespace {
 std::string slurp(const std::string& path) {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <numeric>
 
-#include "analysis/track_info.h"
+#include "listing/track_info.h"
 #include "app/core/document.h"
 #include "smf/names.h"
 
