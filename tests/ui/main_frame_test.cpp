@@ -322,6 +322,20 @@ TEST_F(WindowProgram, ShowsTheAboutBoxAndTheTempoCalculator) {
     EXPECT_EQ(captions, (QStringList{"About velutto", "Tempo calculator (BPM)"}));
 }
 
+// The song that scripts/run.sh opens, compiled by the build.
+TEST_F(WindowProgram, OpensTheExampleSongWithItsVerses) {
+    const std::string example = dir.file("amazing_grace.mid");
+    writeFile(example, readFileBytes(std::string(VELUTTO_EXAMPLES_DIR) + "/amazing_grace.mid"));
+    ASSERT_TRUE(velutto->start(QString::fromStdString(example)));
+    const QStringList& lines = frame().views().at(0)->lines();
+    EXPECT_TRUE(lines.contains("Track 2 [1]: \"Melody\" (Clarinet)"));
+    const qsizetype caption = lines.indexOf("Lyrics:");
+    ASSERT_GE(caption, 0);
+    EXPECT_EQ(lines.mid(caption + 1, 2),
+              (QStringList{"Amazing grace! How sweet the sound", "That saved a wretch like me!"}));
+    saveScreenshot(frame(), "main-frame-example-song");
+}
+
 TEST_F(WindowProgram, ReportsAFailedTextCompilationWithItsFirstError) {
     const std::string text = dir.file("broken.txt");
     writeFile(text, Bytes{'M', 'T', 'h', 'd', '\n', 'b', 'o', 'g', 'u', 's', '\n'});
