@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -127,6 +126,7 @@ std::vector<Song> largeSongs() {
             busy.delta(uint32_t(i % 3 == 0 ? 200 : 1)).noteOn(t, i % 128, 1 + i % 100);
     }
     const Bytes busyBytes = busy.bytes();
+    EXPECT_GT(busyBytes.size(), 110001u);  // cut below
     // The first window ends at 100000; the next one starts wherever an event
     // no longer fits.
     Bytes busyHit = busyBytes;
@@ -154,7 +154,6 @@ protected:
                                         readMemory<EventRecorder>(song.bytes, mode, options)))
                     << song.name << ", options " << options << ", mode " << mode;
             }
-            if (options & OPT_SKIP_EVENTS) continue;  // the song-time reader reads events
             EXPECT_TRUE(sameReading(
                 readFileAt<ParallelEventRecorder>(path, MidiFileBuffer::kReadWindow, options),
                 readMemory<ParallelEventRecorder>(song.bytes, MidiFileBuffer::kReadWindow,
