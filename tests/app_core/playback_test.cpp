@@ -36,11 +36,7 @@ class PlaybackTest : public AppTest {
                                     .bytes());
     }
     // The events of what the sequencer was given.
-    Lines played() {
-        const std::string copy = dir.file("played.mid");
-        writeFile(copy, sequencer.openedBytes);
-        return recordEvents(copy);
-    }
+    Lines played() { return recordEvents(sequencer.openedBytes); }
     static bool has(const Lines& lines, const std::string& text) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
