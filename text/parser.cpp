@@ -455,14 +455,10 @@ void Parser::event() {
         case Token::MetaEvent: return metaEvent();
         case Token::SysEvent: return dataStatement(Token::SysEvent);
         case Token::Event: return dataStatement(Token::Event);
-        case Token::GmReset: gen_.sysex(bytesOf({0x7E, 0x7F, 0x09, 0x01})); break;
-        case Token::GsReset:
-            gen_.sysex(bytesOf({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41}));
-            break;
-        case Token::GsExit:
-            gen_.sysex(bytesOf({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42}));
-            break;
-        case Token::XgReset: gen_.sysex(bytesOf({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00})); break;
+        case Token::GmReset: gen_.resetMessage(ResetMessage::GmOn); break;
+        case Token::GsReset: gen_.resetMessage(ResetMessage::GsReset); break;
+        case Token::GsExit: gen_.resetMessage(ResetMessage::GsExit); break;
+        case Token::XgReset: gen_.resetMessage(ResetMessage::XgReset); break;
         case Token::Program: {
             advance();
             const uint32_t program = expectUnsigned();

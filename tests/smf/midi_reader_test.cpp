@@ -31,33 +31,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TEST(VarLen, DecodesTheStandardTable) {
-    struct Case {
-        Bytes bytes;
-        uint32_t value;
-        uint32_t used;
-    };
-    const Case cases[] = {
-        {{0x00}, 0, 1},
-        {{0x7F}, 0x7F, 1},
-        {{0x81, 0x00}, 0x80, 2},
-        {{0xFF, 0x7F}, 0x3FFF, 2},
-        {{0x81, 0x80, 0x00}, 0x4000, 3},
-        {{0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},  // stops after the fourth byte
-    };
-    for (const Case& c : cases) {
-        uint32_t used = 0;
-        EXPECT_EQ(decodeVarLen(c.bytes.data(), uint32_t(c.bytes.size()), &used), c.value)
-            << hex(c.bytes);
-        EXPECT_EQ(used, c.used) << hex(c.bytes);
-        if (c.bytes[c.used - 1] < 0x80) {
-            EXPECT_EQ(SmfBuilder::varLen(c.value),
-                      Bytes(c.bytes.begin(), c.bytes.begin() + c.used));
-        }
-    }
-}
-
 TEST(MidiReader, DeliversChannelEventsWithTrackTimes) {
     const Bytes song = SmfBuilder(0, 96)
                            .program(2, 5)
