@@ -514,6 +514,30 @@ TEST(MidiReader, ReadsTheSameThroughTheWholeFileBufferAndTheWindow) {
     EXPECT_EQ(windowed.lines, whole.lines);
 }
 
+TEST(MidiReader, ReadsDeltaTimesThatStraddleTheWindowEnd) {
+    // Delta times of 1, 2, 3 and 4 bytes in turn, each before a note of 3:
+    // 22 bytes a round. The window starts at the track, so a text of 0 to
+    // 21 bytes in front puts the window end at every byte of every kind of
+    // event once.
+    constexpr uint32_t kDeltas[] = {0x40, 0x2000, 0x4000, 0x200000};
+    for (int shift = 0; shift < 22; ++shift) {
+        TempDir dir;
+        SmfBuilder song;
+        song.text(1, std::string(size_t(shift), 'x'));
+        for (int i = 0; i < 4600 * 4; ++i) song.delta(kDeltas[i % 4]).noteOn(i % 16, i % 128, 1);
+        const std::string path = song.writeTo(dir.file("a.mid"));
+        EventRecorder windowed(path);
+        EventRecorder whole(path);
+        whole.open(path.c_str(), nullptr, MidiFileBuffer::kReadWhole);
+        ASSERT_TRUE(windowed.readFile()) << shift;
+        ASSERT_TRUE(whole.readFile()) << shift;
+        ASSERT_GT(windowed.fileSize(), int32_t(MidiFileBuffer::kWindowSize));
+        ASSERT_EQ(windowed.lines.size(), whole.lines.size()) << shift;
+        EXPECT_EQ(windowed.lines, whole.lines) << shift;
+        EXPECT_EQ(windowed.messages, std::vector<std::string>()) << shift;
+    }
+}
+
 TEST(MidiReader, TruncatedTrackReportsUnexpectedEndTwiceForADeltaTime) {
     const Bytes bytes = SmfBuilder().noteOn(0, 60, 1).trackLength(100).noEndOfTrack().bytes();
     const Recorded r = record(bytes);
