@@ -8,6 +8,7 @@
 
 #include "karaoke/syllable_marks.h"
 #include "smf/midi_filter.h"
+#include "smf/varlen.h"
 #include "tools/frame/tool_frame.h"
 
 namespace sqsing {
@@ -160,10 +161,10 @@ void KaraokeWriter::rawEvent(int status, uint32_t length, const uint8_t* data) {
     if (!inserting_) return MidiFilter::rawEvent(status, length, data);
     // A raw meta event: type, length as a variable-length quantity, text.
     if (status != 0xFF || length < 3 || data[0] != scan_.lyricType) return;
-    uint32_t used = 0;
-    const uint32_t textLength = decodeVarLen(data + 1, length - 1, &used);
-    if (textLength == 0 || 1 + used + textLength != length) return;
-    sing(std::string(reinterpret_cast<const char*>(data + 1 + used), textLength));
+    const VarLen textLength = decodeVarLen({data + 1, length - 1});
+    if (textLength.value == 0 || 1 + textLength.length + textLength.value != length) return;
+    const char* text = reinterpret_cast<const char*>(data + 1 + textLength.length);
+    sing(std::string(text, textLength.value));
 }
 
 void KaraokeWriter::sing(const std::string& syllable) {

@@ -7,11 +7,9 @@
 #include <cstdint>
 
 #include "smf/midi_reader.h"
+#include "smf/status_bytes.h"
 
 namespace channel_messages {
-
-// Data bytes of a channel message by the status's upper four bits.
-inline constexpr uint32_t kChannelDataLength[16] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
 
 // The controllers that have a callback of their own; all others go to control.
 using ControllerCallback = void (MidiReader::*)(int channel, int value);
@@ -60,7 +58,7 @@ __attribute__((always_inline)) inline bool MidiReader::readChannelMessageAt(cons
     if (status - 0x80 >= 0x70) return false;
     eventStart_ = pos;
     runningStatus_ = int32_t(status);
-    pos += int32_t(statusLength + channel_messages::kChannelDataLength[status >> 4]);
+    pos += int32_t(statusLength + channelDataLength(status));
     position_ = pos;
     dispatchChannelMessage(int(status), p + statusLength);
     return true;

@@ -1,6 +1,8 @@
 #include "smf/midi_reader.h"
 
 #include "smf/channel_messages.h"
+#include "smf/reset_messages.h"
+#include "smf/varlen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,26 +12,6 @@ namespace {
 const char* const kTextKinds[] = {nullptr,  "text",   "copyright", "trackname",
                                   "instrument", "lyric", "marker", "cuepoint"};
 
-struct KnownSysex {
-    const uint8_t* body;
-    uint32_t length;
-};
-constexpr uint8_t kGmResetBody[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
-constexpr uint8_t kGsResetBody[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
-constexpr uint8_t kGsExitBody[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7};
-constexpr uint8_t kXgResetBody[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-
-// The second byte of a pattern in 0x10..0x1F stands for any device number.
-bool matchesKnownBody(const uint8_t* body, uint32_t length, const uint8_t* pattern,
-                      uint32_t patternLength) {
-    if (length != patternLength) return false;
-    for (uint32_t i = 0; i < length; ++i) {
-        const bool device = i == 1 && (pattern[i] & 0xF0) == 0x10;
-        if (device ? (body[i] & 0xF0) != 0x10 : body[i] != pattern[i]) return false;
-    }
-    return true;
-}
-
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
     return end > INT32_MAX ? INT32_MAX : int32_t(end);
@@ -37,18 +19,6 @@ int32_t clampedEnd(int64_t start, uint32_t length) {
 
 
 }  // namespace
-
-uint32_t decodeVarLen(const uint8_t* bytes, uint32_t size, uint32_t* used) {
-    uint32_t value = 0;
-    uint32_t i = 0;
-    while (i < size && i < 4) {
-        const uint8_t b = bytes[i++];
-        value = (value << 7) | (b & 0x7F);
-        if (!(b & 0x80)) break;
-    }
-    if (used) *used = i;
-    return value;
-}
 
 MidiReader::MidiReader(const char* name, FILE* stream, int mode) {
     options_ = 0;
@@ -301,7 +271,7 @@ __attribute__((always_inline)) inline int32_t MidiReader::readChannelMessageInWi
 }
 
 bool MidiReader::readChannelMessage(int status) {
-    const uint8_t* data = readBytes(channel_messages::kChannelDataLength[(status >> 4) & 0xF]);
+    const uint8_t* data = readBytes(channelDataLength(uint32_t(status)));
     if (!data) return false;
     dispatchChannelMessage(status, data);
     return true;
@@ -371,16 +341,12 @@ bool MidiReader::readSysex(int32_t trackEnd) {
 }
 
 void MidiReader::dispatchSysex(uint32_t length, const uint8_t* body) {
-    if (matchesKnownBody(body, length, kGmResetBody, sizeof kGmResetBody))
-        gmReset();
-    else if (matchesKnownBody(body, length, kGsResetBody, sizeof kGsResetBody))
-        gsReset();
-    else if (matchesKnownBody(body, length, kGsExitBody, sizeof kGsExitBody))
-        gsExit();
-    else if (matchesKnownBody(body, length, kXgResetBody, sizeof kXgResetBody))
-        xgReset();
-    else
-        sysex(length, body);
+    using Callback = void (MidiReader::*)();
+    static constexpr Callback kResetCallbacks[kResetMessageCount] = {
+        &MidiReader::gmReset, &MidiReader::gsReset, &MidiReader::gsExit, &MidiReader::xgReset};
+    for (int i = 0; i < kResetMessageCount; ++i)
+        if (isResetMessage(ResetMessage(i), {body, length})) return (this->*kResetCallbacks[i])();
+    sysex(length, body);
 }
 
 bool MidiReader::readSystemCommon(int status) {
@@ -435,8 +401,7 @@ bool MidiReader::readMeta(int32_t trackEnd) {
     const int32_t dataOffset = position_;
     if (int64_t(dataOffset) + length > fileSize_) {
         // A truncated meta event: nothing of it can be handed on.
-        error("unexpected end of file");
-        abort_ = stopTrack_ = true;
+        reportEndOfFile();
         return false;
     }
     position_ = clampedEnd(dataOffset, length);
@@ -540,12 +505,16 @@ const uint8_t* MidiReader::readBytes(uint32_t n) {
     }
     const uint8_t* p = peekFast(n);
     if (!p) {
-        error("unexpected end of file");
-        stopTrack_ = abort_ = true;
+        reportEndOfFile();
         return nullptr;
     }
     position_ += int32_t(n);
     return p;
+}
+
+void MidiReader::reportEndOfFile() {
+    error("unexpected end of file");
+    stopTrack_ = abort_ = true;
 }
 
 uint32_t MidiReader::read16() {
@@ -564,26 +533,27 @@ uint32_t MidiReader::read32() {
 }
 
 uint32_t MidiReader::readVarLen() {
-    if (inWindow(position_, 4)) {
-        uint32_t used = 0;
-        const uint32_t value = decodeVarLen(windowAt(position_), 4, &used);
-        position_ += int32_t(used);
-        lengthByteCount_ = uint8_t(used);
-        return value;
+    const VarLen quantity = inWindow(position_, kMaxVarLenBytes)
+                                ? decodeVarLen({windowAt(position_), kMaxVarLenBytes})
+                                : decodeVarLen(bytesAtPosition(kMaxVarLenBytes));
+    position_ += int32_t(quantity.length);
+    lengthByteCount_ = uint8_t(quantity.length);
+    if (quantity.needsMore()) [[unlikely]] {
+        // The file ends inside the quantity: told for the missing byte, as
+        // readBytes tells it, and once more for the quantity.
+        if (buffer_)
+            reportEndOfFile();
+        else
+            error("out of memory");
+        error("unexpected end of file");
     }
-    uint32_t value = 0;
-    lengthByteCount_ = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t* p = readBytes(1);
-        if (!p) {
-            error("unexpected end of file");
-            break;
-        }
-        ++lengthByteCount_;
-        value = (value << 7) | (*p & 0x7F);
-        if (!(*p & 0x80)) break;
-    }
-    return value;
+    return quantity.value;
+}
+
+std::span<const uint8_t> MidiReader::bytesAtPosition(uint32_t most) {
+    const uint32_t size = std::min(most, available(position_));
+    const uint8_t* bytes = size ? window(position_, size) : nullptr;
+    return bytes ? std::span<const uint8_t>(bytes, size) : std::span<const uint8_t>();
 }
 
 void MidiReader::skip(uint32_t n) {
@@ -611,15 +581,14 @@ uint32_t MidiReader::sysexLength(uint32_t limit) {
     const uint32_t visible = std::min({limit, available(position_), 4u});
     const uint8_t* p = visible ? window(position_, visible) : nullptr;
     if (p) {
-        uint32_t used = 0;
-        const uint32_t length = decodeVarLen(p, visible, &used);
-        const uint64_t extent = uint64_t(used) + length;
-        if (length > 0 && extent <= limit) {
+        const VarLen declared = decodeVarLen({p, visible});
+        const uint64_t extent = uint64_t(declared.length) + declared.value;
+        if (declared.value > 0 && extent <= limit) {
             const uint8_t* last = window(int32_t(position_ + extent - 1), 1);
             if (last && *last == 0xF7) {
-                position_ += int32_t(used);
-                lengthByteCount_ = uint8_t(used);
-                return length;
+                position_ += int32_t(declared.length);
+                lengthByteCount_ = uint8_t(declared.length);
+                return declared.value;
             }
         }
     }
@@ -650,7 +619,7 @@ int32_t MidiReader::guessChannel(uint32_t length) {
                 channel = ch;
             }
             running = int(status);
-            i += 1 + statusLength + channel_messages::kChannelDataLength[status >> 4];
+            i += 1 + statusLength + channelDataLength(status);
         }
         if (i >= size) break;
         while (i < size && (b[i] & 0x80)) ++i;  // delta time
@@ -667,16 +636,15 @@ int32_t MidiReader::guessChannel(uint32_t length) {
             const int ch = status & 0x0F;
             if (channel == kNoChannel) channel = ch;
             if (channel != ch) return kMultiChannel;
-            i += channel_messages::kChannelDataLength[status >> 4];
+            i += channelDataLength(uint32_t(status));
         } else if (status == 0xFF) {
-            uint32_t used = 0;
-            const uint32_t len = i + 1 < size ? decodeVarLen(b + i + 1, size - i - 1, &used) : 0;
-            i += 1 + used + len;
+            const VarLen dataLength =
+                i + 1 < size ? decodeVarLen({b + i + 1, size - i - 1}) : VarLen{};
+            i += 1 + dataLength.length + dataLength.value;
         } else if (status == 0xF0 || status == 0xF7) {
-            uint32_t used = 0;
-            const uint32_t len = decodeVarLen(b + i, size - i, &used);
-            const uint64_t last = uint64_t(i) + used + len - 1;
-            if (len > 0 && last < size && b[last] == 0xF7) {
+            const VarLen declared = decodeVarLen({b + i, size - i});
+            const uint64_t last = uint64_t(i) + declared.length + declared.value - 1;
+            if (declared.value > 0 && last < size && b[last] == 0xF7) {
                 i = uint32_t(last + 1);
             } else {
                 const void* f7 = std::memchr(b + i, 0xF7, size - i);

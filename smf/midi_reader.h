@@ -252,6 +252,10 @@ protected:
     uint8_t lengthByteCount_ = 0;
 
 private:
+    // What a read of bytes beyond the end of the file reports and does.
+    void reportEndOfFile();
+    // Up to most bytes at the position, as far as the file has them.
+    std::span<const uint8_t> bytesAtPosition(uint32_t most);
     bool readShortEvents(int32_t end);
     bool readChannelMessage(int status);
     int32_t readChannelMessageInWindow();
@@ -272,7 +276,3 @@ private:
     void refreshClock();
     void addAtClockRate(uint32_t ticks, uint32_t& ms, uint32_t& remainder) const;
 };
-
-// Reads a variable-length quantity of at most 4 bytes from memory; the
-// number of bytes it took goes to *used. Stops at the end of the bytes.
-uint32_t decodeVarLen(const uint8_t* bytes, uint32_t size, uint32_t* used);

@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-namespace {
-constexpr uint8_t kGmReset[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
-constexpr uint8_t kGsReset[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
-constexpr uint8_t kGsExit[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7};
-constexpr uint8_t kXgReset[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+#include "smf/reset_messages.h"
+#include "smf/varlen.h"
 
+namespace {
 // The time signature's denominator as its power of two; anything odd is a quarter.
 int denominatorExponent(uint32_t denominator) {
     switch (denominator) {
@@ -118,7 +116,7 @@ void MidiWriter::largePause(uint32_t) { warning("generating unrealistic large pa
 void MidiWriter::beginEvent(int statusByte) {
     // A delta beyond 28 bits has no encoding; the longest one is nearer the
     // truth than the low bits alone.
-    writeVarLen(pendingDelta_ < 0x0FFFFFFF ? pendingDelta_ : 0x0FFFFFFF);
+    writeVarLen(pendingDelta_ < kMaxVarLen ? pendingDelta_ : kMaxVarLen);
     pendingDelta_ = 0;
     // Running status only for note messages, so that every other event stands alone.
     if (statusByte != runningStatus_ || statusByte > 0x9F) writeByte(statusByte);
@@ -284,10 +282,15 @@ void MidiWriter::sysexWhole(uint32_t length, const uint8_t* body) {
     writeByte(0xF7);
 }
 
-void MidiWriter::gmReset() { sysex(0, kGmReset); }
-void MidiWriter::gsReset() { sysex(0, kGsReset); }
-void MidiWriter::gsExit() { sysex(0, kGsExit); }
-void MidiWriter::xgReset() { sysex(0, kXgReset); }
+void MidiWriter::gmReset() { writeReset(ResetMessage::GmOn); }
+void MidiWriter::gsReset() { writeReset(ResetMessage::GsReset); }
+void MidiWriter::gsExit() { writeReset(ResetMessage::GsExit); }
+void MidiWriter::xgReset() { writeReset(ResetMessage::XgReset); }
+
+void MidiWriter::writeReset(ResetMessage message) {
+    const std::span<const uint8_t> body = resetBody(message);
+    sysex(uint32_t(body.size()), body.data());
+}
 
 void MidiWriter::rawEvent(int statusByte, uint32_t length, const uint8_t* data) {
     if (statusByte == 0xF0) return sysex(length, data);
@@ -343,12 +346,8 @@ void MidiWriter::write32(uint32_t v) {
 }
 
 void MidiWriter::writeVarLen(uint32_t v) {
-    v &= 0x0FFFFFFF;
-    uint8_t bytes[4];
-    int n = 0;
-    bytes[3] = uint8_t(v & 0x7F);
-    for (v >>= 7, n = 1; v; v >>= 7, ++n) bytes[3 - n] = uint8_t(0x80 | (v & 0x7F));
-    writeBytes(bytes + 4 - n, uint32_t(n));
+    uint8_t bytes[kMaxVarLenBytes];
+    writeBytes(bytes, encodeVarLen(v, bytes));
 }
 
 void MidiWriter::writeBytes(const uint8_t* data, uint32_t length) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "smf/midi_file_buffer.h"
+#include "smf/reset_messages.h"
 
 class MidiWriter : public MidiFileBuffer {
 public:
@@ -114,6 +115,7 @@ public:
 
 private:
     void complete();
+    void writeReset(ResetMessage message);
     void beginEvent(int status);  // pending delta, then the status by the running-status rule
     // A data byte has 7 bits: a higher one would read back as a status and
     // take the rest of the track with it.

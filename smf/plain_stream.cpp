@@ -2,20 +2,18 @@
 
 #include <cstring>
 
-namespace {
-long chunkDataStart = 0;
-}
+#include "smf/varlen.h"
 
-void beginChunk(FILE* stream, const char* id) {
+long beginChunk(FILE* stream, const char* id) {
     std::fwrite(id, 1, 4, stream);
     writeBE32(stream, 0);
-    chunkDataStart = std::ftell(stream);
+    return std::ftell(stream);
 }
 
-void endChunk(FILE* stream) {
+void endChunk(FILE* stream, long dataStart) {
     const long here = std::ftell(stream);
-    std::fseek(stream, chunkDataStart - 4, SEEK_SET);
-    writeBE32(stream, uint32_t(here - chunkDataStart));
+    std::fseek(stream, dataStart - 4, SEEK_SET);
+    writeBE32(stream, uint32_t(here - dataStart));
     std::fseek(stream, here, SEEK_SET);
 }
 
@@ -37,10 +35,8 @@ void writeBE32(FILE* stream, uint32_t v) {
 }
 
 void writeVarLenTo(FILE* stream, uint32_t v) {
-    v &= 0x0FFFFFFF;
-    for (int shift = 21; shift > 0; shift -= 7)
-        if (v >> shift) writeByteTo(stream, int(0x80 | ((v >> shift) & 0x7F)));
-    writeByteTo(stream, int(v & 0x7F));
+    uint8_t bytes[kMaxVarLenBytes];
+    std::fwrite(bytes, 1, encodeVarLen(v, bytes), stream);
 }
 
 uint32_t readBE16(FILE* stream) {
@@ -56,14 +52,13 @@ uint32_t readBE32(FILE* stream) {
 }
 
 uint32_t readVarLenFrom(FILE* stream) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
+    VarLen quantity;
+    while (quantity.needsMore()) {
         const int c = std::fgetc(stream);
-        if (c == EOF) break;
-        value = (value << 7) | uint32_t(c & 0x7F);
-        if (!(c & 0x80)) break;
+        if (c == EOF) break;  // the end of the file ends the quantity too
+        quantity.take(uint8_t(c));
     }
-    return value;
+    return quantity.value;
 }
 
 bool readHeaderChunk(FILE* stream, uint32_t& format, uint32_t& tracks, uint32_t& division) {

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
-// Chunks cannot nest: one remembered position serves the whole program.
-void beginChunk(FILE* stream, const char* id);
-void endChunk(FILE* stream);
+// A chunk's identifier and a length of 0; returns the offset behind the
+// length field, which its writer keeps until endChunk fills the length in.
+long beginChunk(FILE* stream, const char* id);
+void endChunk(FILE* stream, long dataStart);
 
 void writeByteTo(FILE* stream, int b);
 void writeBE16(FILE* stream, uint32_t v);

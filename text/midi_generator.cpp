@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "smf/plain_stream.h"
+#include "smf/varlen.h"
 
 namespace textform {
 
@@ -34,12 +35,10 @@ void MidiGenerator::flushBytes() {
 }
 
 void MidiGenerator::writeVarLen(uint32_t v) {
-    if (!output_) return;
-    // As writeVarLenTo writes it.
-    v &= 0x0FFFFFFF;
-    for (int shift = 21; shift > 0; shift -= 7)
-        if (v >> shift) writeByte(int(0x80 | ((v >> shift) & 0x7F)));
-    writeByte(int(v & 0x7F));
+    uint8_t bytes[kMaxVarLenBytes];
+    const uint32_t length = encodeVarLen(v, bytes);
+    // Byte by byte: a range insert costs more than the few bytes.
+    for (uint32_t i = 0; i < length; ++i) writeByte(bytes[i]);
 }
 
 void MidiGenerator::writeBytes(const uint8_t* data, size_t n) {
@@ -80,7 +79,7 @@ void MidiGenerator::solo(uint32_t channel) {
 
 void MidiGenerator::beginHeader() {
     flushBytes();
-    if (output_) beginChunk(output_, "MThd");
+    if (output_) chunkDataStart_ = beginChunk(output_, "MThd");
 }
 
 void MidiGenerator::version(uint32_t format) {
@@ -97,7 +96,7 @@ void MidiGenerator::unit(uint32_t ticks) {
     flushBytes();
     if (!output_) return;
     writeBE16(output_, ticks);
-    endChunk(output_);
+    endChunk(output_, chunkDataStart_);
 }
 
 void MidiGenerator::finishSong() {
@@ -131,7 +130,7 @@ void MidiGenerator::openTrack() {
     trackWritten_ = true;
     if (enabled()) {
         flushBytes();
-        if (output_) beginChunk(output_, "MTrk");
+        if (output_) chunkDataStart_ = beginChunk(output_, "MTrk");
     } else {
         trackWritten_ = false;
     }
@@ -142,7 +141,7 @@ void MidiGenerator::finishTrack() {
     if (!trackWritten_) return;
     meta(0x2F, {});
     flushBytes();
-    if (output_) endChunk(output_);
+    if (output_) endChunk(output_, chunkDataStart_);
     ++trackCount_;
     trackWritten_ = false;
 }
@@ -215,6 +214,11 @@ void MidiGenerator::sysex(const std::vector<uint8_t>& body) {
     writeVarLen(uint32_t(body.size() + 1));
     writeBytes(body.data(), body.size());
     writeByte(0xF7);
+}
+
+void MidiGenerator::resetMessage(ResetMessage message) {
+    const std::span<const uint8_t> body = resetBody(message);
+    sysex(std::vector<uint8_t>(body.begin(), body.end() - 1));  // sysex closes it with F7
 }
 
 void MidiGenerator::rawBytes(const std::vector<uint8_t>& data) {
@@ -290,21 +294,15 @@ MidiGenerator::CopyResult MidiGenerator::copyBody(const Body& body, uint64_t tim
     if (body.start >= end || body.length <= 0) return CopyResult::Done;
     std::vector<uint8_t> bytes;
     if (!readBack(body.start, size_t(body.length), bytes)) return CopyResult::ReadFailed;
-    uint32_t used = 0;
-    uint32_t delta = 0;
-    for (; used < bytes.size() && used < 4; ++used) {
-        delta = (delta << 7) | (bytes[used] & 0x7F);
-        if (!(bytes[used] & 0x80)) {
-            ++used;
-            break;
-        }
-    }
+    // The first delta changes with the pause in front of each copy.
+    const VarLen firstDelta = decodeVarLen(bytes);
+    const uint32_t used = firstDelta.length;
     if (bytes.size() <= used) return CopyResult::Done;
     const uint64_t each = bytes.size() - used + 5;
     if (times > uint64_t(kMaxOutputBytes) / each || end + times * each > uint64_t(kMaxOutputBytes))
         return CopyResult::TooLarge;
     for (uint64_t i = 0; i < times; ++i) {
-        writeVarLen(delta + pending_ - body.startPending);
+        writeVarLen(firstDelta.value + pending_ - body.startPending);
         lastTime_ += (body.endTime - body.startTime) + (pending_ - body.startPending);
         pending_ = body.endPending;
         writeBytes(bytes.data() + used, bytes.size() - used);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "smf/reset_messages.h"
 #include "text/measures.h"
 
 namespace textform {
@@ -83,6 +84,7 @@ public:
     void metaStart(int type);
     void metaFinish(const std::vector<uint8_t>& data);
     void sysex(const std::vector<uint8_t>& body);  // the body without F0 and F7
+    void resetMessage(ResetMessage message);
     void rawBytes(const std::vector<uint8_t>& data);
     void systemMessage(int status, const std::vector<uint8_t>& data);
 
@@ -124,6 +126,7 @@ private:
     FILE* output_;
     std::string path_;
     std::vector<uint8_t> pendingBytes_;
+    long chunkDataStart_ = 0;  // of the chunk being written
     uint16_t trackCount_ = 0;
     long trackCountOffset_ = 0;
     uint32_t unit_ = 192;

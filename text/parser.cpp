@@ -444,10 +444,10 @@ void Parser::event() {
         case Token::MetaEvent: return metaEvent();
         case Token::SysEvent: return dataStatement(Token::SysEvent);
         case Token::Event: return dataStatement(Token::Event);
-        case Token::GmReset: return reset({0x7E, 0x7F, 0x09, 0x01});
-        case Token::GsReset: return reset({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41});
-        case Token::GsExit: return reset({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42});
-        case Token::XgReset: return reset({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00});
+        case Token::GmReset: return reset(ResetMessage::GmOn);
+        case Token::GsReset: return reset(ResetMessage::GsReset);
+        case Token::GsExit: return reset(ResetMessage::GsExit);
+        case Token::XgReset: return reset(ResetMessage::XgReset);
         case Token::Program: return program();
         case Token::Control: return control();
         case Token::Hbank: return controller(0);
@@ -646,8 +646,8 @@ void Parser::dataStatement(Token closing) {
 }
 
 // reset: "GMReset" | GS reset | "GSExit" | "XGReset"
-void Parser::reset(std::initializer_list<int> body) {
-    gen_.sysex(bytesOf(body));
+void Parser::reset(ResetMessage message) {
+    gen_.resetMessage(message);
     advance();
 }
 

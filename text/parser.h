@@ -110,7 +110,7 @@ private:
 
     // system exclusive
     void dataStatement(Token closing);
-    void reset(std::initializer_list<int> body);
+    void reset(ResetMessage message);
 
     // channel messages
     void program();

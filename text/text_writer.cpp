@@ -7,6 +7,7 @@
 #include <string>
 
 #include "smf/names.h"
+#include "smf/varlen.h"
 #include "text/text_form.h"
 
 namespace fmt = textform::format;
@@ -286,11 +287,8 @@ void TextWriter::printMetaBytes(int type, const uint8_t* data, uint32_t length) 
         print(fmt::kMetaEnd);
         return;
     }
-    uint8_t head[6] = {0xFF, uint8_t(type)};
-    uint32_t n = 2;
-    for (int shift = 21; shift > 0; shift -= 7)
-        if (length >> shift) head[n++] = uint8_t(0x80 | ((length >> shift) & 0x7F));
-    head[n++] = uint8_t(length & 0x7F);
+    uint8_t head[2 + kMaxVarLenBytes] = {0xFF, uint8_t(type)};
+    const uint32_t n = 2 + encodeVarLen(length, std::span(head).subspan<2, kMaxVarLenBytes>());
     print("event");
     printBytes(head, n, count, false);
     printBytes(data, length, count, false);

@@ -1,11 +1,15 @@
 #include "tools/mend_track.h"
 
 #include <algorithm>
+#include <span>
+
+#include "smf/reset_messages.h"
+#include "smf/status_bytes.h"
+#include "smf/varlen.h"
 
 namespace mend {
 
 namespace {
-constexpr uint8_t kGmOnBody[] = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
 constexpr uint8_t kEndOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
 constexpr int64_t kSmallestGmPause = 13;  // ticks a GM-on message needs before the music
 }  // namespace
@@ -71,9 +75,9 @@ TrackMender::Step TrackMender::nextEvent() {
 TrackMender::Step TrackMender::channelEvent(int command) {
     const int kind = command & 0xF0;
     checkChannel(command & 0x0F);
-    const int count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+    const uint32_t count = channelDataLength(uint32_t(command));
     int data[2] = {0, 0};
-    for (int i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         if (!take(data[i])) return incomplete();
     const long end = in_.position();
     running_ = command;
@@ -122,8 +126,9 @@ TrackMender::Step TrackMender::sysexEvent() {
         return skipPastF7() && left_ > 0 ? Step::Dropped : Step::End;
     }
     if (!takeBody(length)) return incomplete();
-    if (length == sizeof kGmOnBody &&
-        std::equal(event_.end() - long(sizeof kGmOnBody), event_.end(), kGmOnBody))
+    // The body is the end of the buffered event.
+    if (length <= event_.size() &&
+        isResetMessage(ResetMessage::GmOn, std::span(event_).last(length)))
         facts_.gmOnTime = tick_;
     return Step::Written;
 }
@@ -190,13 +195,14 @@ bool TrackMender::take(int& byte) {
 }
 
 bool TrackMender::takeVarLen(uint32_t& value) {
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
+    // Every byte is taken into the event, the fourth of a quantity too long included.
+    VarLen quantity;
+    while (quantity.needsMore()) {
         int byte = 0;
         if (!take(byte)) return false;
-        value = value << 7 | uint32_t(byte & 0x7F);
-        if (byte < 0x80) break;
+        quantity.take(uint8_t(byte));
     }
+    value = quantity.value;
     return true;
 }
 
@@ -254,8 +260,7 @@ private:
     bool channel(int status) {
         const int kind = status & 0xF0;
         if (kind == 0xA0) return false;
-        const int count = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-        for (int i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < channelDataLength(uint32_t(status)); ++i)
             if (at_ >= bytes_.size() || bytes_[at_++] >= 0x80) return false;
         running_ = status;
         return true;
@@ -283,14 +288,10 @@ private:
         }
     }
     bool varLen(uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (at_ >= bytes_.size()) return false;
-            const uint8_t byte = bytes_[at_++];
-            value = value << 7 | (byte & 0x7Fu);
-            if (byte < 0x80) return true;
-        }
-        return true;
+        const VarLen quantity = decodeVarLen(std::span(bytes_).subspan(std::min(at_, bytes_.size())));
+        at_ += quantity.length;
+        value = quantity.value;
+        return !quantity.needsMore();
     }
 
     const std::vector<uint8_t>& bytes_;

@@ -224,6 +224,31 @@ const RepairCase kRepairs[] = {
                 "\nin.mid: Warning - 3 bytes lost.\nin.mid: Missing end of track added.\n";
      },
      valid},
+    {"a delta time of five bytes: four make the delta, the fifth is read as a command",
+     [] {
+         SmfBuilder b(1, 96);
+         b.track().tempo(500000).text(3, "Tempo");
+         b.track().raw({0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00}).noEndOfTrack();
+         return b.bytes();
+     },
+     [](const Bytes& in) {
+         return "in.mid: removing invalid midi command at " +
+                offsetText(offsetOf(in, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F}) + 4) +
+                "\nin.mid: Warning - 6 bytes lost.\nin.mid: Missing end of track added.\n";
+     },
+     [] {
+         SmfBuilder b(1, 96);
+         b.track().tempo(500000).text(3, "Tempo");
+         b.track();
+         return b.bytes();
+     }},
+    {"a delta time cut off by the end of its track is removed",
+     [] { return SmfBuilder(0, 96).program(0, 5).raw({0x81, 0x81}).noEndOfTrack().bytes(); },
+     [](const Bytes& in) {
+         return "in.mid: removing incomplete midi command at " + offsetText(long(in.size()) - 2) +
+                "\nin.mid: Warning - 2 bytes lost.\nin.mid: Missing end of track added.\n";
+     },
+     [] { return SmfBuilder(0, 96).program(0, 5).bytes(); }},
     {"a sysex without its F7 goes with its delta and the bytes up to the next F7",
      [] {
          SmfBuilder b(1, 96);

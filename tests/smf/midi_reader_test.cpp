@@ -28,33 +28,6 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TEST(VarLen, DecodesTheStandardTable) {
-    struct Case {
-        Bytes bytes;
-        uint32_t value;
-        uint32_t used;
-    };
-    const Case cases[] = {
-        {{0x00}, 0, 1},
-        {{0x7F}, 0x7F, 1},
-        {{0x81, 0x00}, 0x80, 2},
-        {{0xFF, 0x7F}, 0x3FFF, 2},
-        {{0x81, 0x80, 0x00}, 0x4000, 3},
-        {{0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},  // stops after the fourth byte
-    };
-    for (const Case& c : cases) {
-        uint32_t used = 0;
-        EXPECT_EQ(decodeVarLen(c.bytes.data(), uint32_t(c.bytes.size()), &used), c.value)
-            << hex(c.bytes);
-        EXPECT_EQ(used, c.used) << hex(c.bytes);
-        if (c.bytes[c.used - 1] < 0x80) {
-            EXPECT_EQ(SmfBuilder::varLen(c.value),
-                      Bytes(c.bytes.begin(), c.bytes.begin() + c.used));
-        }
-    }
-}
-
 TEST(MidiReader, DeliversChannelEventsWithTrackTimes) {
     const Bytes song = SmfBuilder(0, 96)
                            .program(2, 5)
@@ -531,6 +504,30 @@ TEST(MidiReader, ReadsTheSameThroughTheWholeFileBufferAndTheWindow) {
     ASSERT_TRUE(whole.readFile());
     EXPECT_EQ(whole.bufferSize(), uint32_t(whole.fileSize()));
     EXPECT_EQ(windowed.lines, whole.lines);
+}
+
+TEST(MidiReader, ReadsDeltaTimesThatStraddleTheWindowEnd) {
+    // Delta times of 1, 2, 3 and 4 bytes in turn, each before a note of 3:
+    // 22 bytes a round. The window starts at the track, so a text of 0 to
+    // 21 bytes in front puts the window end at every byte of every kind of
+    // event once.
+    constexpr uint32_t kDeltas[] = {0x40, 0x2000, 0x4000, 0x200000};
+    for (int shift = 0; shift < 22; ++shift) {
+        TempDir dir;
+        SmfBuilder song;
+        song.text(1, std::string(size_t(shift), 'x'));
+        for (int i = 0; i < 4600 * 4; ++i) song.delta(kDeltas[i % 4]).noteOn(i % 16, i % 128, 1);
+        const std::string path = song.writeTo(dir.file("a.mid"));
+        EventRecorder windowed(path);
+        EventRecorder whole(path);
+        whole.open(path.c_str(), nullptr, MidiFileBuffer::kReadWhole);
+        ASSERT_TRUE(windowed.readFile()) << shift;
+        ASSERT_TRUE(whole.readFile()) << shift;
+        ASSERT_GT(windowed.fileSize(), int32_t(MidiFileBuffer::kWindowSize));
+        ASSERT_EQ(windowed.lines.size(), whole.lines.size()) << shift;
+        EXPECT_EQ(windowed.lines, whole.lines) << shift;
+        EXPECT_EQ(windowed.messages, std::vector<std::string>()) << shift;
+    }
 }
 
 TEST(MidiReader, TruncatedTrackReportsUnexpectedEndTwiceForADeltaTime) {

@@ -13,18 +13,18 @@ TEST(PlainStream, WritesChunksWithTheirLengthAndReadsTheHeaderBack) {
     const std::string path = dir.file("a.mid");
     FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    beginChunk(out, "MThd");
+    const long header = beginChunk(out, "MThd");
     writeBE16(out, 1);
     writeBE16(out, 2);
     writeBE16(out, 480);
-    endChunk(out);
-    beginChunk(out, "MTrk");
+    endChunk(out, header);
+    const long track = beginChunk(out, "MTrk");
     writeVarLenTo(out, 0x4000);
     writeByteTo(out, 0xFF);
     writeByteTo(out, 0x51);
     writeByteTo(out, 3);
     writeBE24(out, 500000);
-    endChunk(out);
+    endChunk(out, track);
     std::fclose(out);
 
     const Bytes expected = {'M', 'T', 'h', 'd', 0, 0, 0, 6,    0,    1,    0,    2,   0x01,
@@ -44,6 +44,26 @@ TEST(PlainStream, WritesChunksWithTheirLengthAndReadsTheHeaderBack) {
     EXPECT_EQ(readVarLenFrom(in), 0x4000u);
     EXPECT_EQ(readBE16(in), 0xFF51u);
     std::fclose(in);
+}
+
+TEST(PlainStream, ChunksOfTwoStreamsWrittenAtOnceEachGetTheirOwnLength) {
+    TempDir dir;
+    FILE* first = std::fopen(dir.file("first").c_str(), "wb");
+    FILE* second = std::fopen(dir.file("second").c_str(), "wb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    writeBE16(second, 0xABCD);  // the second chunk starts later in its file
+    const long firstStart = beginChunk(first, "MTrk");
+    const long secondStart = beginChunk(second, "MTrk");
+    writeByteTo(first, 0x01);
+    writeBE24(second, 0x020304);
+    endChunk(first, firstStart);
+    endChunk(second, secondStart);
+    std::fclose(first);
+    std::fclose(second);
+    EXPECT_EQ(hex(readFileBytes(dir.file("first"))), hex({'M', 'T', 'r', 'k', 0, 0, 0, 1, 0x01}));
+    EXPECT_EQ(hex(readFileBytes(dir.file("second"))),
+              hex({0xAB, 0xCD, 'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x02, 0x03, 0x04}));
 }
 
 TEST(PlainStream, ReadsZeroAtTheEndAndRejectsAMissingHeader) {
