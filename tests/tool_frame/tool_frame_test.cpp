@@ -20,6 +20,7 @@ tool::Interface testInterface(Options& o, int versionMatch = 2) {
             .usage = {"usage: sqtest [-quiet] [-level n] in out\n", "-quiet\tbe quiet\n"},
             .options = {tool::versionOption(versionMatch),
                         tool::flagOption("-quiet", 2, o.quiet),
+                        tool::usageOption("-help", 2),
                         {"-level", 3, tool::OptionKind::Value,
                          [&o](const char* v) {
                              o.level = v;
@@ -75,8 +76,8 @@ TEST(ToolFrame, HandlesVersionUsageAndInvalidOptions) {
         {"unknown option", {"-x", "a.mid", "b.mid"}, false, 1, "", "invalid option -x\n" + usage},
         {"too few files", {"a.mid"}, false, 1, "", usage},
         {"missing value", {"-lev"}, false, 1, "", usage},
-        {"too short a prefix", {"-l", "a", "b"}, false, 1, "",
-         "invalid option -l\n" + usage},
+        {"too short a prefix", {"-l", "a", "b"}, false, 1, "", "invalid option -l\n" + usage},
+        {"help", {"-h", "a.mid", "b.mid"}, false, 1, "", usage},
     };
     for (const Case& c : cases) {
         Options o;
