@@ -142,11 +142,11 @@ int tool_main(int argc, char** argv) {
                     flavourOption("-generalmusic", 2, flavour, kGeneralMusicFlavour)},
         .fileArgs = 2,
         .invalidOptionStream = stderr};
+    const auto ownConversion = [&flavour](const char* input, const char* output) {
+        return convertKaraoke(input, output, *flavour);
+    };
     return tool::runConversion(interface, argc, argv,
-                               {.ownConversion =
-                                    [&flavour](const char* input, const char* output) {
-                                        return convertKaraoke(input, output, *flavour);
-                                    },
+                               {.ownConversion = ownConversion,
                                 .sameFileText = "sqlyric: cannot write output to same file\n"});
 }
 

@@ -214,15 +214,14 @@ int tool_main(int argc, char** argv) {
         .fileArgs = 2,
         .invalidOptionStream = stderr};
     ScanResult scan;
-    return tool::runConversion(
-        interface, argc, argv,
-        {.examineSource = [&scan](const char* source) { return findWords(source, scan); },
-         .buildFilter =
-             [&scan](const char* source) {
-                 auto writer = std::make_unique<KaraokeWriter>(source, scan);
-                 writer->setOptions(OPT_PLAIN_SYSEX);
-                 return writer;
-             }});
+    const auto examineSource = [&scan](const char* source) { return findWords(source, scan); };
+    const auto buildFilter = [&scan](const char* source) {
+        auto writer = std::make_unique<KaraokeWriter>(source, scan);
+        writer->setOptions(OPT_PLAIN_SYSEX);
+        return writer;
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.examineSource = examineSource, .buildFilter = buildFilter});
 }
 
 }  // namespace sqsing

@@ -183,14 +183,12 @@ int tool_main(int argc, char** argv) {
         tool::printUsage(interface);
         return 1;
     }
-    return tool::convertFiles(input, args.files[1], {.buildFilter = [&options](const char* source) {
-                                  if (!options.copies(1))
-                                      std::fputs(
-                                          "Warning: Track 1 should always be copied, it "
-                                          "contains tempo\n",
-                                          stdout);
-                                  return std::make_unique<CopyFilter>(source, options);
-                              }});
+    const auto buildFilter = [&options](const char* source) {
+        if (!options.copies(1))
+            std::fputs("Warning: Track 1 should always be copied, it contains tempo\n", stdout);
+        return std::make_unique<CopyFilter>(source, options);
+    };
+    return tool::convertFiles(input, args.files[1], {.buildFilter = buildFilter});
 }
 
 }  // namespace sqclone

@@ -109,9 +109,10 @@ int tool_main(int argc, char** argv) {
         if (listTracks(input) != 0) return 1;
         if (!copy) return 0;
     }
-    return tool::convertFiles(input, args.files[1], {.buildFilter = [&options](const char* source) {
-                                  return std::make_unique<TitleFilter>(source, options.titles);
-                              }});
+    const auto buildFilter = [&options](const char* source) {
+        return std::make_unique<TitleFilter>(source, options.titles);
+    };
+    return tool::convertFiles(input, args.files[1], {.buildFilter = buildFilter});
 }
 
 }  // namespace sqlabel

@@ -308,11 +308,10 @@ int tool_main(int argc, char** argv) {
                     tool::flagOption("-exact", 2, run.exact)},
         .fileArgs = 2};
     // Not a filter: one reader per track, all on the one open file.
-    return tool::runConversion(
-        interface, argc, argv,
-        {.ownConversion = [&run](const char* source, const char* destination) {
-            return convertToFormat0(run, source, destination);
-        }});
+    const auto ownConversion = [&run](const char* source, const char* destination) {
+        return convertToFormat0(run, source, destination);
+    };
+    return tool::runConversion(interface, argc, argv, {.ownConversion = ownConversion});
 }
 
 }  // namespace sqmerge

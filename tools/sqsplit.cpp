@@ -190,11 +190,10 @@ int tool_main(int argc, char** argv) {
         .options = {tool::versionOption(2)},
         .fileArgs = 2};
     // Not a filter: the source is read once for every output track.
-    return tool::runConversion(
-        interface, argc, argv,
-        {.ownConversion = [&run](const char* source, const char* destination) {
-            return convertToFormat1(run, source, destination);
-        }});
+    const auto ownConversion = [&run](const char* source, const char* destination) {
+        return convertToFormat1(run, source, destination);
+    };
+    return tool::runConversion(interface, argc, argv, {.ownConversion = ownConversion});
 }
 
 }  // namespace sqsplit

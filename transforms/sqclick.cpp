@@ -144,10 +144,10 @@ int tool_main(int argc, char** argv) {
                   "usage: sqclick input.mid output.mid\n", "-version\tget program version\n"},
         .options = {tool::versionOption(2)},
         .fileArgs = 2};
-    return tool::runConversion(interface, argc, argv, {.buildFilter = [](const char* source) {
-                                   return std::make_unique<ClickFilter>(source,
-                                                                        meterAtStart(source));
-                               }});
+    const auto buildFilter = [](const char* source) {
+        return std::make_unique<ClickFilter>(source, meterAtStart(source));
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqclick

@@ -120,13 +120,13 @@ int tool_main(int argc, char** argv) {
                     tool::flagOption("-time", 2, run.timing),
                     tool::flagOption("-vel", 2, run.velocity)},
         .fileArgs = 2};
-    return tool::runConversion(
-        interface, argc, argv, {.buildFilter = [&run, &random](const char* source) {
-            if (!run.timing && !run.velocity) run.timing = run.velocity = true;
-            auto filter = std::make_unique<LoosenFilter>(source, run, random);
-            filter->setOptions(OPT_PLAIN_SYSEX);
-            return filter;
-        }});
+    const auto buildFilter = [&run, &random](const char* source) {
+        if (!run.timing && !run.velocity) run.timing = run.velocity = true;
+        auto filter = std::make_unique<LoosenFilter>(source, run, random);
+        filter->setOptions(OPT_PLAIN_SYSEX);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqloosen

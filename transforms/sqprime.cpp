@@ -138,10 +138,10 @@ int tool_main(int argc, char** argv) {
                      }},
                     tool::flagOption("-init", 2, options.initChannels)},
         .fileArgs = 2};
-    return tool::runConversion(interface, argc, argv,
-                               {.buildFilter = [&options](const char* source) {
-                                   return std::make_unique<PrimeFilter>(source, options);
-                               }});
+    const auto buildFilter = [&options](const char* source) {
+        return std::make_unique<PrimeFilter>(source, options);
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqprime

@@ -102,13 +102,14 @@ int tool_main(int argc, char** argv) {
                         "-mapchannel", 2,
                         [&run](tool::Rest rest) { return takeMapping(run, rest); })},
         .fileArgs = 2};
-    return tool::runConversion(interface, argc, argv, {.buildFilter = [&run](const char* source) {
-                                   auto filter = std::make_unique<RouteFilter>(source, run.quiet);
-                                   for (int channel = 0; channel < 16; ++channel)
-                                       filter->mapChannel(channel, run.map[channel]);
-                                   filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-                                   return filter;
-                               }});
+    const auto buildFilter = [&run](const char* source) {
+        auto filter = std::make_unique<RouteFilter>(source, run.quiet);
+        for (int channel = 0; channel < 16; ++channel)
+            filter->mapChannel(channel, run.map[channel]);
+        filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqroute

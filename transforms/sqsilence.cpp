@@ -165,9 +165,10 @@ int sqsilence(const char* source, const char* destination, int method, const boo
         std::fprintf(stderr, "invalid mute method %d\n", method);
         return 1;
     }
-    return tool::convertFiles(source, destination, {.buildFilter = [&](const char* name) {
-                                  return mutingFilter(name, method, trackFlags, channelFlags);
-                              }});
+    const auto buildFilter = [&](const char* name) {
+        return mutingFilter(name, method, trackFlags, channelFlags);
+    };
+    return tool::convertFiles(source, destination, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqsilence

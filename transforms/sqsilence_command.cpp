@@ -87,10 +87,10 @@ int tool_main(int argc, char** argv) {
                      [&](const char* v) { return takeMethod(settings, v); }}},
         .fileArgs = 2};
     // The method option takes only valid methods.
-    return tool::runConversion(
-        interface, argc, argv, {.buildFilter = [&settings](const char* source) {
-            return mutingFilter(source, settings.method, settings.tracks, settings.channels);
-        }});
+    const auto buildFilter = [&settings](const char* source) {
+        return mutingFilter(source, settings.method, settings.tracks, settings.channels);
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqsilence

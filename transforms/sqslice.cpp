@@ -263,12 +263,13 @@ int tool_main(int argc, char** argv) {
              tool::argumentsOption("-units", 2,
                                    [&run](tool::Rest rest) { return takeUnits(rest, run); })},
         .fileArgs = 2};
-    return tool::runConversion(interface, argc, argv, {.buildFilter = [&run](const char* source) {
-                                   run.channels.defaultToAll();
-                                   auto filter = std::make_unique<SliceFilter>(source, run);
-                                   filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-                                   return filter;
-                               }});
+    const auto buildFilter = [&run](const char* source) {
+        run.channels.defaultToAll();
+        auto filter = std::make_unique<SliceFilter>(source, run);
+        filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqslice

@@ -51,13 +51,13 @@ int tool_main(int argc, char** argv) {
                     {"-repl", 2, tool::OptionKind::Value,
                      [&rules](const char* name) { return loadRules(rules, name); }}},
         .fileArgs = 2};
-    return tool::runConversion(
-        interface, argc, argv, {.buildFilter = [&rules](const char* source) {
-            auto filter = std::make_unique<SwapFilter>(source, rules);
-            if (filter->isOpen() && rules.count() == 0)
-                std::fputs("Warning: no replacements defined, use option -repl\n", stderr);
-            return filter;
-        }});
+    const auto buildFilter = [&rules](const char* source) {
+        auto filter = std::make_unique<SwapFilter>(source, rules);
+        if (filter->isOpen() && rules.count() == 0)
+            std::fputs("Warning: no replacements defined, use option -repl\n", stderr);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqswap

@@ -281,19 +281,76 @@ tool::Option loopOption(const char* name, int match, Loop kind, Loop& loop) {
 constexpr const char* kControlValue = "invalid control value %s (should be 0-127)\n";
 constexpr const char* kStepSize = "invalid step size %s (should be 0-127)\n";
 
+// In the order they are tried: a longer name before a shorter one with the
+// same beginning.
+std::vector<tool::Option> sweepOptions(Run& run) {
+    return {
+        tool::versionOption(4),
+        controllerOption("-chorus", 4, 93, run.controller),
+        numberOption("-channel", 3,
+                     {1, 16, "option -channel needs channel numbers as parameter (1-16)\n",
+                      "invalid channel number %s (should be 1-16)\n"},
+                     run.channel),
+        numberOption("-track", 2,
+                     {1, 255, "option -track needs a track numbers as parameter (1-255)\n",
+                      "invalid track number %s (should be 1-255)\n"},
+                     run.track),
+        numberOption("-ctrl", 3,
+                     {0, 127, "option -ctrl needs a control numbers as parameter (0-127)\n",
+                      "invalid control number %s (should be 0-127)\n"},
+                     run.controller),
+        controllerOption("-balance", 2, 10, run.controller),
+        controllerOption("-volume", 2, 7, run.controller),
+        controllerOption("-expression", 3, 11, run.controller),
+        controllerOption("-reverb", 3, 91, run.controller),
+        numberOption("-start", 4,
+                     {0, INT32_MAX, "option -start needs a time as parameter (millisecond)\n",
+                      "invalid time %s\n"},
+                     run.startMs),
+        numberOption("-end", 2,
+                     {0, INT32_MAX, "option -end needs a time as parameter (millisecond)\n",
+                      "invalid time %s\n"},
+                     run.endMs),
+        numberOption(
+            "-init", 2,
+            {0, 127, "option -init needs a control value as parameter (0-127)\n", kControlValue},
+            run.initial),
+        numberOption(
+            "-min", 3,
+            {0, 127, "option -min needs a control value as parameter (0-127)\n", kControlValue},
+            run.minimum),
+        numberOption("-maxrstep", 5,
+                     {1, 127, "option -maxrstep needs a value as parameter (1-127)\n", kStepSize},
+                     run.randomStepBound),
+        numberOption(
+            "-max", 3,
+            {0, 127, "option -max needs a control value as parameter (0-127)\n", kControlValue},
+            run.maximum),
+        numberOption(
+            "-steptime", 6,
+            {0, 32000, "option -steptime needs a time value (millisec) as parameter (1-32000)\n",
+             "invalid step time %s (should be 1-32000)\n"},
+            run.stepMs),
+        numberOption("-step", 4,
+                     {0, 127, "option -step needs a value as parameter (1-127)\n", kStepSize},
+                     run.step, &run.randomStep),
+        tool::flagOption("-rstep", 3, run.randomStep),
+        tool::flagOption("-rdir", 3, run.randomDirection),
+        loopOption("-loopreverse", 6, Loop::Bounce, run.loop),
+        loopOption("-loop", 2, Loop::Sawtooth, run.loop)};
+}
+
 }  // namespace
 
 int tool_main(int argc, char** argv) {
     ToolRandom random;
     Run run;
-    const tool::Interface
-        interface =
-            {.name = "sqsweep",
-             .version = "1.0",
-             .bannerStream = stderr,
-             .usageStream = stdout,
-             .usage =
-                 {"SqSweep adds midi control commands in rhythmic way\n",
+    const tool::Interface interface = {
+        .name = "sqsweep",
+        .version = "1.0",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"SqSweep adds midi control commands in rhythmic way\n",
                   "usage: sqsweep [options] file.mid newctrl.mid\n", "options are:\n",
                   "-channel #\tchanges are done only on this channel (1-16)\n",
                   "-track #\tchanges are done only on this tracks (1-255)\n",
@@ -311,69 +368,8 @@ int tool_main(int argc, char** argv) {
                   "-loopreverse\tloop increment/decement until end time reached\n",
                   "-maxrstep #\trandom step values are chosen between 1 and #, default:5\n",
                   "-steptime #\teach step delays # milliseconds, default:50\n"},
-             .options =
-                 {tool::versionOption(4),
-                  controllerOption("-chorus", 4, 93, run.controller),
-                  numberOption(
-                      "-channel", 3,
-                      {1, 16, "option -channel needs channel numbers as parameter (1-16)\n",
-                       "invalid channel number %s (should be 1-16)\n"},
-                      run.channel),
-                  numberOption(
-                      "-track", 2,
-                      {1, 255, "option -track needs a track numbers as parameter (1-255)\n",
-                       "invalid track number %s (should be 1-255)\n"},
-                      run.track),
-                  numberOption(
-                      "-ctrl", 3,
-                      {0, 127, "option -ctrl needs a control numbers as parameter (0-127)\n",
-                       "invalid control number %s (should be 0-127)\n"},
-                      run.controller),
-                  controllerOption("-balance", 2, 10, run.controller),
-                  controllerOption("-volume", 2, 7, run.controller),
-                  controllerOption("-expression", 3, 11, run.controller),
-                  controllerOption("-reverb", 3, 91, run.controller),
-                  numberOption(
-                      "-start", 4,
-                      {0, INT32_MAX, "option -start needs a time as parameter (millisecond)\n",
-                       "invalid time %s\n"},
-                      run.startMs),
-                  numberOption(
-                      "-end", 2,
-                      {0, INT32_MAX, "option -end needs a time as parameter (millisecond)\n",
-                       "invalid time %s\n"},
-                      run.endMs),
-                  numberOption("-init", 2,
-                               {0, 127, "option -init needs a control value as parameter (0-127)\n",
-                                kControlValue},
-                               run.initial),
-                  numberOption("-min", 3,
-                               {0, 127, "option -min needs a control value as parameter (0-127)\n",
-                                kControlValue},
-                               run.minimum),
-                  numberOption(
-                      "-maxrstep", 5,
-                      {1, 127, "option -maxrstep needs a value as parameter (1-127)\n", kStepSize},
-                      run.randomStepBound),
-                  numberOption("-max", 3,
-                               {0, 127, "option -max needs a control value as parameter (0-127)\n",
-                                kControlValue},
-                               run.maximum),
-                  numberOption(
-                      "-steptime", 6,
-                      {0, 32000,
-                       "option -steptime needs a time value (millisec) as parameter (1-32000)\n",
-                       "invalid step time %s (should be 1-32000)\n"},
-                      run.stepMs),
-                  numberOption("-step", 4,
-                               {0, 127, "option -step needs a value as parameter (1-127)\n",
-                                kStepSize},
-                               run.step, &run.randomStep),
-                  tool::flagOption("-rstep", 3, run.randomStep),
-                  tool::flagOption("-rdir", 3, run.randomDirection),
-                  loopOption("-loopreverse", 6, Loop::Bounce, run.loop),
-                  loopOption("-loop", 2, Loop::Sawtooth, run.loop)},
-             .fileArgs = 2};
+        .options = sweepOptions(run),
+        .fileArgs = 2};
     const auto buildFilter = [&](const char* source) -> std::unique_ptr<MidiFilter> {
         // Checked once the names are known: the message names the source.
         if (run.channel == kNone || run.controller == kNone) {
