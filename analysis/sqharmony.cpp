@@ -5,7 +5,7 @@
 
 #include "analysis/chord_scan.h"
 #include "analysis/chord_writer.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqharmony {
 namespace {
@@ -42,30 +42,33 @@ int writeChords(const char* input, const char* output, const std::vector<Chord>&
 int tool_main(int argc, char** argv) {
     ChordListing listing;
     int textType = kMarker;
-    const tool::Spec spec{
-        "sqharmony",
-        "1.2",
-        false,
-        stdout,
-        stdout,
-        {"usage: sqharmony [-half][-info][-marker][-text][-lyric] filename.mid [output.mid]\n",
-         "-half\tguess chord every half tact instead of whole tact\n",
-         "-info\tprint chord information as text only (default)\n",
-         "-marker\tgenerate markers for chord info in output.mid (default)\n",
-         "-text\tgenerate text events for chord info in output.mid\n",
-         "-lyric\tgenerate lyric events for chord info in output.mid\n"},
-        {tool::versionOption(5), tool::flagOption("-half", 5, listing.half),
-         tool::flagOption("-verbose", 2, listing.verbose),
-         tool::flagOption("-info", 2, listing.info), textTypeOption("-marker", textType, kMarker),
-         textTypeOption("-text", textType, kText), textTypeOption("-lyric", textType, kLyric)},
-        0,
-        stderr,
-        true};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqharmony",
+        .version = "1.2",
+        .bannerStream = stdout,
+        .usageStream = stdout,
+        .usage = {"usage: sqharmony [-half][-info][-marker][-text][-lyric] filename.mid "
+                  "[output.mid]\n",
+                  "-half\tguess chord every half tact instead of whole tact\n",
+                  "-info\tprint chord information as text only (default)\n",
+                  "-marker\tgenerate markers for chord info in output.mid (default)\n",
+                  "-text\tgenerate text events for chord info in output.mid\n",
+                  "-lyric\tgenerate lyric events for chord info in output.mid\n"},
+        .options = {tool::versionOption(5), tool::flagOption("-half", 5, listing.half),
+                    tool::flagOption("-verbose", 2, listing.verbose),
+                    tool::flagOption("-info", 2, listing.info),
+                    textTypeOption("-marker", textType, kMarker),
+                    textTypeOption("-text", textType, kText),
+                    textTypeOption("-lyric", textType, kLyric)},
+        .fileArgs = 0,
+        .invalidOptionStream = stderr,
+        .skipUnknownOptions = true};
+    // The chords are listed, and written into a copy when an output is named.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     if (args.files.empty()) {
-        tool::printBanner(spec);
-        tool::printUsage(spec);
+        tool::printBanner(interface);
+        tool::printUsage(interface);
         return 1;
     }
     const char* input = args.files[0];

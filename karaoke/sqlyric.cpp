@@ -7,7 +7,7 @@
 
 #include "karaoke/lyric_flavour.h"
 #include "smf/midi_parallel_reader.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqlyric {
 namespace {
@@ -99,38 +99,9 @@ tool::Option flavourOption(const char* name, int match, const LyricFlavour*& cho
             }};
 }
 
-}  // namespace
-
-int tool_main(int argc, char** argv) {
-    const LyricFlavour* flavour = &kCakewalkFlavour;
-    const tool::Spec spec{
-        "sqlyric",
-        "1.2",
-        false,
-        stderr,
-        stdout,
-        {"sqlyric converts a karaoke (.kar) midi file into a midi file with lyrics\n",
-         "usage: sqlyric [options] file.kar file.mid\n", "options:\n",
-         "-cakewalk   generate CAKEWALK 4 or newer compatible midi with lyrics\n",
-         "-tune1000   produce TUNE 1000 compatible midi with lyrics\n",
-         "-farfisa    produce FARFISA compatible midi with lyrics\n",
-         "-cakewalk3  generate older CAKEWALK 3 compatible midi with lyrics\n",
-         "-generalmusic generate General Music compatible midi with lyrics\n"},
-        {tool::versionOption(2), flavourOption("-cakewalk3", 0, flavour, kCakewalk3Flavour),
-         flavourOption("-cakewalk", 2, flavour, kCakewalkFlavour),
-         flavourOption("-tune1000", 2, flavour, kTune1000Flavour),
-         flavourOption("-farfisa", 2, flavour, kFarfisaFlavour),
-         flavourOption("-generalmusic", 2, flavour, kGeneralMusicFlavour)},
-        2,
-        stderr};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* input = args.files[0];
-    const char* output = args.files[1];
-    if (tool::sameFile(input, output, stderr, "sqlyric: cannot write output to same file\n"))
-        return 1;
-
-    std::unique_ptr<LyricFilter> filter(new (std::nothrow) LyricFilter(input, *flavour));
+// Not a filter of the frame: the song is read in song order across all tracks.
+int convertKaraoke(const char* input, const char* output, const LyricFlavour& flavour) {
+    std::unique_ptr<LyricFilter> filter(new (std::nothrow) LyricFilter(input, flavour));
     if (!filter) {
         std::fputs("out of memory\n", stderr);
         return 1;
@@ -145,6 +116,38 @@ int tool_main(int argc, char** argv) {
     }
     if (!filter->readFile()) tool::printReadError(stderr, input, long(filter->eventStart()));
     return filter->completeOutput(output) ? 0 : 1;
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    const LyricFlavour* flavour = &kCakewalkFlavour;
+    const tool::Interface interface = {
+        .name = "sqlyric",
+        .version = "1.2",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"sqlyric converts a karaoke (.kar) midi file into a midi file with lyrics\n",
+                  "usage: sqlyric [options] file.kar file.mid\n", "options:\n",
+                  "-cakewalk   generate CAKEWALK 4 or newer compatible midi with lyrics\n",
+                  "-tune1000   produce TUNE 1000 compatible midi with lyrics\n",
+                  "-farfisa    produce FARFISA compatible midi with lyrics\n",
+                  "-cakewalk3  generate older CAKEWALK 3 compatible midi with lyrics\n",
+                  "-generalmusic generate General Music compatible midi with lyrics\n"},
+        .options = {tool::versionOption(2),
+                    flavourOption("-cakewalk3", 0, flavour, kCakewalk3Flavour),
+                    flavourOption("-cakewalk", 2, flavour, kCakewalkFlavour),
+                    flavourOption("-tune1000", 2, flavour, kTune1000Flavour),
+                    flavourOption("-farfisa", 2, flavour, kFarfisaFlavour),
+                    flavourOption("-generalmusic", 2, flavour, kGeneralMusicFlavour)},
+        .fileArgs = 2,
+        .invalidOptionStream = stderr};
+    const auto ownConversion = [&flavour](const char* input, const char* output) {
+        return convertKaraoke(input, output, *flavour);
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.ownConversion = ownConversion,
+                                .sameFileText = "sqlyric: cannot write output to same file\n"});
 }
 
 }  // namespace sqlyric

@@ -4,12 +4,13 @@
 // out of it.
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "karaoke/syllable_marks.h"
 #include "smf/midi_filter.h"
 #include "smf/varlen.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqsing {
 namespace {
@@ -175,49 +176,53 @@ void KaraokeWriter::sing(const std::string& syllable) {
     if (!text->empty()) writeText(1, *text);
 }
 
-}  // namespace
-
-int tool_main(int argc, char** argv) {
-    const tool::Spec spec{"sqsing",
-                          "1.2",
-                          false,
-                          stderr,
-                          stdout,
-                          {"sqsing converts a midi file with lyrics to karaoke type 1 format\n",
-                           "usage: sqsing file.mid file.kar\n", "-version\tget program version\n"},
-                          {tool::versionOption(2)},
-                          2,
-                          stderr};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* input = args.files[0];
-    const char* output = args.files[1];
-
-    ScanResult scan;
+// Finds the words and says what was found; false when there are none to
+// convert, the reason printed.
+bool findWords(const char* input, ScanResult& scan) {
     {
         KaraokeScan scanner(input, scan);
         if (!scanner.isOpen()) {
             tool::printOpenError(input, scanner.openErrno());
-            return 1;
+            return false;
         }
-        if (!scanner.readFile()) return 1;
+        if (!scanner.readFile()) return false;
     }
     if (scan.lyricTrack == 0 || scan.lyricType == 0 || scan.words == 0) {
         std::printf("%s: no lyrics found\n", input);
-        return 1;
+        return false;
     }
     if (scan.alreadyKaraoke) {
         std::printf("%s: is already karaoke format\n", input);
-        return 1;
+        return false;
     }
     std::printf("lyric track: %d metatext: %d words: %d\n", int(scan.lyricTrack),
                 int(scan.lyricType), int(scan.words));
     std::printf("copyright: %s\n", scan.copyright.c_str());
-    if (tool::sameFile(input, output)) return 1;
+    return true;
+}
 
-    KaraokeWriter writer(input, scan);
-    writer.setOptions(OPT_PLAIN_SYSEX);
-    return tool::convert(writer, input, output, stderr);
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    const tool::Interface interface = {
+        .name = "sqsing",
+        .version = "1.2",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"sqsing converts a midi file with lyrics to karaoke type 1 format\n",
+                  "usage: sqsing file.mid file.kar\n", "-version\tget program version\n"},
+        .options = {tool::versionOption(2)},
+        .fileArgs = 2,
+        .invalidOptionStream = stderr};
+    ScanResult scan;
+    const auto examineSource = [&scan](const char* source) { return findWords(source, scan); };
+    const auto buildFilter = [&scan](const char* source) {
+        auto writer = std::make_unique<KaraokeWriter>(source, scan);
+        writer->setOptions(OPT_PLAIN_SYSEX);
+        return writer;
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.examineSource = examineSource, .buildFilter = buildFilter});
 }
 
 }  // namespace sqsing

@@ -70,14 +70,18 @@ const std::string& firstError() { return lastFirstError; }
 
 int tool_main(int argc, char** argv) {
     lastFirstError.clear();
-    tool::Spec spec{
-        "sqbuild", "1.9", false, stderr, stderr,
-        {"usage: sqbuild [-version] textfile.txt midifile.mid\n"},
-        {tool::versionOption(2)},
-        2};
-    spec.invalidOptionStream = stderr;
-    spec.skipUnknownOptions = true;
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqbuild",
+        .version = "1.9",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"usage: sqbuild [-version] textfile.txt midifile.mid\n"},
+        .options = {tool::versionOption(2)},
+        .fileArgs = 2,
+        .invalidOptionStream = stderr,
+        .skipUnknownOptions = true};
+    // The input is a text, read before the names are compared.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     return compile(args.files[0], args.files[1]);
 }

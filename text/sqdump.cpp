@@ -63,32 +63,35 @@ int dump(const Run& run, const char* midiName, const char* textName) {
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{
-        "sqdump", "1.10", false, stdout, stdout,
-        {"usage: sqdump [-error][-chunk][-short][-info][-lyric][-tact][-units][-ms][-dec][-channel] "
-         "file.mid [file.txt]\n",
-         "options:\n",
-         "-error\tchecks file only. Produces only error report\n",
-         "-chunk\tprints structure of midi file (header, tracks)\n",
-         "-short\tprints short info about text, tracknames, programs\n",
-         "-info\tprints info about text, tracknames, programs, controls\n",
-         "-lyric\tprints lyrics only\n",
-         "-tact\tmarks end of tact bars with .\n",
-         "-units\tprints position of all events in midi units.\n",
-         "-ms\tprints position of all events in milliseconds (1st track only).\n",
-         "-dec\tprint decimal values instead of notes, channels, programs,pauses...\n",
-         "-channel\tprint channel before every event\n"},
-        {tool::versionOption(2), modeOption("-error", 2, run.mode, TextWriter::kError),
-         tool::flagOption("-decimal", 2, run.decimal),
-         modeOption("-chunk", 4, run.mode, TextWriter::kChunk),
-         tool::flagOption("-channel", 4, run.everyChannel),
-         modeOption("-short", 2, run.mode, TextWriter::kShort),
-         modeOption("-info", 2, run.mode, TextWriter::kInfo),
-         modeOption("-lyric", 2, run.mode, TextWriter::kLyric),
-         tool::flagOption("-tact", 2, run.tact), tool::flagOption("-ms", 2, run.milliseconds),
-         tool::flagOption("-units", 2, run.units)},
-        1};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqdump",
+        .version = "1.10",
+        .bannerStream = stdout,
+        .usageStream = stdout,
+        .usage = {"usage: sqdump [-error][-chunk][-short][-info][-lyric][-tact][-units][-ms][-dec]"
+                  "[-channel] file.mid [file.txt]\n",
+                  "options:\n", "-error\tchecks file only. Produces only error report\n",
+                  "-chunk\tprints structure of midi file (header, tracks)\n",
+                  "-short\tprints short info about text, tracknames, programs\n",
+                  "-info\tprints info about text, tracknames, programs, controls\n",
+                  "-lyric\tprints lyrics only\n", "-tact\tmarks end of tact bars with .\n",
+                  "-units\tprints position of all events in midi units.\n",
+                  "-ms\tprints position of all events in milliseconds (1st track only).\n",
+                  "-dec\tprint decimal values instead of notes, channels, programs,pauses...\n",
+                  "-channel\tprint channel before every event\n"},
+        .options = {tool::versionOption(2), modeOption("-error", 2, run.mode, TextWriter::kError),
+                    tool::flagOption("-decimal", 2, run.decimal),
+                    modeOption("-chunk", 4, run.mode, TextWriter::kChunk),
+                    tool::flagOption("-channel", 4, run.everyChannel),
+                    modeOption("-short", 2, run.mode, TextWriter::kShort),
+                    modeOption("-info", 2, run.mode, TextWriter::kInfo),
+                    modeOption("-lyric", 2, run.mode, TextWriter::kLyric),
+                    tool::flagOption("-tact", 2, run.tact),
+                    tool::flagOption("-ms", 2, run.milliseconds),
+                    tool::flagOption("-units", 2, run.units)},
+        .fileArgs = 1};
+    // The output is text, on standard output when no file is named.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     return dump(run, args.files[0], args.files.size() > 1 ? args.files[1] : nullptr);
 }

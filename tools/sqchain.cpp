@@ -9,7 +9,7 @@
 
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqchain {
 namespace {
@@ -265,12 +265,17 @@ int writeMedley(const std::vector<const char*>& inputs, const std::vector<uint32
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{"sqchain", "1.1", false, stdout, stderr,
-                          {"SqChain concatenates midi format 0 files to play sequentially\n",
-                           "usage: SqChain file1.mid file2.mid ... result.mid\n"},
-                          {tool::versionOption(2)},
-                          2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqchain",
+        .version = "1.1",
+        .bannerStream = stdout,
+        .usageStream = stderr,
+        .usage = {"SqChain concatenates midi format 0 files to play sequentially\n",
+                  "usage: SqChain file1.mid file2.mid ... result.mid\n"},
+        .options = {tool::versionOption(2)},
+        .fileArgs = 2};
+    // Several inputs, one output.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     const std::vector<const char*> inputs(args.files.begin(), args.files.end() - 1);
     const char* output = args.files.back();

@@ -1,12 +1,13 @@
 // sqclone: copies a file, leaving out chosen tracks and changing its
 // resolution on the way; lists its tracks or shows its resolution.
 #include <cstring>
+#include <memory>
 
 #include "listing/track_info.h"
 #include "smf/midi_filter.h"
-#include "tools/frame/range_argument.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
+#include "tools/frame/range_argument.h"
 
 namespace sqclone {
 namespace {
@@ -143,32 +144,35 @@ bool showResolution(const char* name) {
 
 int tool_main(int argc, char** argv) {
     Options options;
-    tool::Spec spec{
-        "sqclone",
-        "1.1",
-        false,
-        stderr,
-        stdout,
-        {"SqClone copies midi file and can do some modifications\n",
-         "usage: SqClone [options] file.mid [newfile.mid]\n", "-version\t\tget program version\n",
-         "-tracks\t\t\tshow track list (second filename not needed)\n",
-         "-copytrack #[-#] ..\tonly these tracks (1..255) are copied\n",
-         "-igntrack #[-#] ..\tthese tracks (1..255) are not copied\n",
-         "-track #[-#] ..\tselect these tracks for some operations\n",
-         "-resolution #\t\tchange resolution to # units per 1/4 note (usually 96)\n"},
-        {tool::versionOption(2), tool::flagOption("-tracks", 0, options.listTracks),
-         tool::argumentsOption(
-             "-igntrack", 5,
-             [&options](tool::Rest rest) { return takeTrackRanges(options, kSkip, rest); }),
-         tool::argumentsOption(
-             "-copytrack", 5,
-             [&options](tool::Rest rest) { return takeTrackRanges(options, kCopy, rest); }),
-         tool::argumentsOption(
-             "-resolution", 2,
-             [&options](tool::Rest rest) { return takeResolution(options, rest); })},
-        1};
-    spec.invalidOptionStream = stderr;
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqclone",
+        .version = "1.1",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"SqClone copies midi file and can do some modifications\n",
+                  "usage: SqClone [options] file.mid [newfile.mid]\n",
+                  "-version\t\tget program version\n",
+                  "-tracks\t\t\tshow track list (second filename not needed)\n",
+                  "-copytrack #[-#] ..\tonly these tracks (1..255) are copied\n",
+                  "-igntrack #[-#] ..\tthese tracks (1..255) are not copied\n",
+                  "-track #[-#] ..\tselect these tracks for some operations\n",
+                  "-resolution #\t\tchange resolution to # units per 1/4 note (usually 96)\n"},
+        .options = {tool::versionOption(2), tool::flagOption("-tracks", 0, options.listTracks),
+                    tool::argumentsOption("-igntrack", 5,
+                                          [&options](tool::Rest rest) {
+                                              return takeTrackRanges(options, kSkip, rest);
+                                          }),
+                    tool::argumentsOption("-copytrack", 5,
+                                          [&options](tool::Rest rest) {
+                                              return takeTrackRanges(options, kCopy, rest);
+                                          }),
+                    tool::argumentsOption(
+                        "-resolution", 2,
+                        [&options](tool::Rest rest) { return takeResolution(options, rest); })},
+        .fileArgs = 1,
+        .invalidOptionStream = stderr};
+    // The listings need only the input; a copy follows when an output is named.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     options.completeCopyFlags();
     const char* input = args.files[0];
@@ -176,15 +180,15 @@ int tool_main(int argc, char** argv) {
     if (options.showResolution && !showResolution(input)) return 1;
     if (args.files.size() < 2) {
         if (options.listTracks || options.showResolution) return 0;
-        tool::printUsage(spec);
+        tool::printUsage(interface);
         return 1;
     }
-    const char* output = args.files[1];
-    if (tool::sameFile(input, output)) return 1;
-    if (!options.copies(1))
-        std::fputs("Warning: Track 1 should always be copied, it contains tempo\n", stdout);
-    CopyFilter filter(input, options);
-    return tool::convert(filter, input, output);
+    const auto buildFilter = [&options](const char* source) {
+        if (!options.copies(1))
+            std::fputs("Warning: Track 1 should always be copied, it contains tempo\n", stdout);
+        return std::make_unique<CopyFilter>(source, options);
+    };
+    return tool::convertFiles(input, args.files[1], {.buildFilter = buildFilter});
 }
 
 }  // namespace sqclone

@@ -1,10 +1,11 @@
 // sqlabel: copies a file with new track names for chosen tracks; lists the tracks.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "listing/track_info.h"
 #include "smf/midi_filter.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
 
 namespace sqlabel {
@@ -83,22 +84,24 @@ int listTracks(const char* name) {
 
 int tool_main(int argc, char** argv) {
     Options options;
-    tool::Spec spec{
-        "sqlabel",
-        "1.0",
-        false,
-        stderr,
-        stdout,
-        {"SqLabel replaces midi track titles\n",
-         "usage: SqLabel [options] file.mid [newfile.mid]\n", "-version\tget program version\n",
-         "-tracks\t\tshow track list (second filename not needed)\n",
-         "-set # title\tset title track of track # (1-tracks)\n"},
-        {tool::versionOption(2), tool::flagOption("-tracks", 2, options.listTracks),
-         tool::argumentsOption("-set", 2,
-                               [&options](tool::Rest rest) { return takeTitle(options, rest); })},
-        1};
-    spec.invalidOptionStream = stderr;
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqlabel",
+        .version = "1.0",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"SqLabel replaces midi track titles\n",
+                  "usage: SqLabel [options] file.mid [newfile.mid]\n",
+                  "-version\tget program version\n",
+                  "-tracks\t\tshow track list (second filename not needed)\n",
+                  "-set # title\tset title track of track # (1-tracks)\n"},
+        .options = {tool::versionOption(2), tool::flagOption("-tracks", 2, options.listTracks),
+                    tool::argumentsOption(
+                        "-set", 2,
+                        [&options](tool::Rest rest) { return takeTitle(options, rest); })},
+        .fileArgs = 1,
+        .invalidOptionStream = stderr};
+    // Without an output the tracks are listed.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     const char* input = args.files[0];
     const bool copy = args.files.size() >= 2;
@@ -106,10 +109,10 @@ int tool_main(int argc, char** argv) {
         if (listTracks(input) != 0) return 1;
         if (!copy) return 0;
     }
-    const char* output = args.files[1];
-    if (tool::sameFile(input, output)) return 1;
-    TitleFilter filter(input, options.titles);
-    return tool::convert(filter, input, output);
+    const auto buildFilter = [&options](const char* source) {
+        return std::make_unique<TitleFilter>(source, options.titles);
+    };
+    return tool::convertFiles(input, args.files[1], {.buildFilter = buildFilter});
 }
 
 }  // namespace sqlabel

@@ -407,20 +407,23 @@ bool sameName(const char* a, const char* b) {
 
 int tool_main(int argc, char** argv) {
     Options options;
-    const tool::Spec spec{
-        "sqmend", "1.7", false, stdout, stdout,
-        {"usage: sqmend [-tracksonly] filename.mid [result.mid]\n",
-         "-tracksonly\tcheck and repair only track headers\n",
-         "if output filename is not given and changes are necessary then\n",
-         "output will be written to sqmend.mid\n"},
-        {tool::flagOption("-tracksonly", 2, options.tracksOnly),
-         {"-version", 2, tool::OptionKind::Banner, {}},
-         tool::flagOption("-quiet", 2, options.quiet)},
-        1,
-        stderr,
-        true,
-        "Invalid option %s.\n"};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqmend",
+        .version = "1.7",
+        .bannerStream = stdout,
+        .usageStream = stdout,
+        .usage = {"usage: sqmend [-tracksonly] filename.mid [result.mid]\n",
+                  "-tracksonly\tcheck and repair only track headers\n",
+                  "if output filename is not given and changes are necessary then\n",
+                  "output will be written to sqmend.mid\n"},
+        .options = {tool::flagOption("-tracksonly", 2, options.tracksOnly),
+                    {"-version", 2, tool::OptionKind::Banner, {}},
+                    tool::flagOption("-quiet", 2, options.quiet)},
+        .fileArgs = 1,
+        .invalidOptionStream = stderr,
+        .skipUnknownOptions = true,
+        .invalidOptionText = "Invalid option %s.\n"};
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     const char* input = args.files[0];
     const char* output = args.files.size() > 1 ? args.files[1] : kDefaultOutput;

@@ -8,7 +8,7 @@
 
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqmerge {
 namespace {
@@ -28,18 +28,9 @@ struct ChannelState {
 
 struct Run;
 
-// Prints reader errors on standard output and stops reading.
-template <class Reader>
-class MergeMessages : public Reader {
-public:
-    using Reader::Reader;
-    void error(const char* message) override {
-        std::fprintf(stdout, "error: %s\n", message);
-        this->setAbort();
-    }
-};
+using MergeMessages = tool::ToolMessages<MidiReader, tool::kLowerCaseError>;
 
-class Scanner : public MergeMessages<MidiReader> {
+class Scanner : public MergeMessages {
 public:
     Scanner(const char* name, Run& run) : MergeMessages(name, nullptr), run_(run) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_SKIP_EVENTS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
@@ -51,7 +42,7 @@ private:
     Run& run_;
 };
 
-class TrackReader : public MergeMessages<MidiReader> {
+class TrackReader : public MergeMessages {
 public:
     TrackReader(FILE* stream, Run& run) : MergeMessages(nullptr, stream), run_(run) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
@@ -264,28 +255,8 @@ void merge(Run& run) {
     }
 }
 
-}  // namespace
-
-int tool_main(int argc, char** argv) {
-    Run run;
-    const tool::Spec spec{
-        "sqmerge", "1.6", false, stderr, stderr,
-        {"usage: sqmerge [-quiet] [-exact] srcfile.mid dstfile.mid\n",
-         "-quiet\tbe quiet, don't tell percentage\n",
-         "-exact\tsolve merging tracks with conflicting channel by \n",
-         "\trefreshing all track parameters before playing notes\n",
-         "sqmerge merges channels into one track\n",
-         "This program only converts format 1 midi files.\n"},
-        {tool::versionOption(2), tool::flagOption("-quiet", 2, run.quiet),
-         tool::flagOption("-exact", 2, run.exact)},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
+int convertToFormat0(Run& run, const char* source, const char* destination) {
     run.source = source;
-
     std::unique_ptr<Scanner> scanner(new (std::nothrow) Scanner(source, run));
     if (!scanner) {
         std::fputs("out of memory\n", stderr);
@@ -316,6 +287,31 @@ int tool_main(int argc, char** argv) {
     writer.reset();
     if (!run.quiet) std::fprintf(stderr, "output written to %s\n", destination);
     return 0;
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    Run run;
+    const tool::Interface interface = {
+        .name = "sqmerge",
+        .version = "1.6",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"usage: sqmerge [-quiet] [-exact] srcfile.mid dstfile.mid\n",
+                  "-quiet\tbe quiet, don't tell percentage\n",
+                  "-exact\tsolve merging tracks with conflicting channel by \n",
+                  "\trefreshing all track parameters before playing notes\n",
+                  "sqmerge merges channels into one track\n",
+                  "This program only converts format 1 midi files.\n"},
+        .options = {tool::versionOption(2), tool::flagOption("-quiet", 2, run.quiet),
+                    tool::flagOption("-exact", 2, run.exact)},
+        .fileArgs = 2};
+    // Not a filter: one reader per track, all on the one open file.
+    const auto ownConversion = [&run](const char* source, const char* destination) {
+        return convertToFormat0(run, source, destination);
+    };
+    return tool::runConversion(interface, argc, argv, {.ownConversion = ownConversion});
 }
 
 }  // namespace sqmerge

@@ -21,19 +21,6 @@ constexpr int kCopyrightType = 2;
 constexpr int32_t kCopyOptions = OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX;
 constexpr long kSmallestShown = 14;  // shorter files cannot hold a track
 
-const std::vector<const char*> kUsage = {
-    "sqnotice shows copyright info of midi files\n",
-    "usage: sqnotice [-h][-all][-c text] [files] ...\n",
-    "-h\t\tshow this usage help\n",
-    "-all\t\tshow all copyright notices\n",
-    "-c\t\tadd a new copyright notice\n",
-    "-version\tget program version\n",
-};
-
-void printUsage() {
-    for (const char* line : kUsage) std::fputs(line, stdout);
-}
-
 struct Options {
     bool showAll = false;
     const char* copyright = nullptr;
@@ -88,9 +75,12 @@ void showCopyright(const char* name, bool showAll) {
 
 // ---- adding ----------------------------------------------------------------
 
-class CopyrightAdder : public MidiFilter {
+// The file is changed in place: a damaged copy must never replace it.
+constexpr tool::MessagePrefixes kAdderMessages{"Error: "};
+
+class CopyrightAdder : public tool::ToolMessages<MidiFilter, kAdderMessages> {
 public:
-    CopyrightAdder(const char* name, const char* text) : MidiFilter(name), text_(text) {
+    CopyrightAdder(const char* name, const char* text) : ToolMessages(name), text_(text) {
         setOptions(kCopyOptions);
     }
 
@@ -99,11 +89,6 @@ public:
         if (track == 1 && writer_ && *text_)
             writer_->meta(kCopyrightType, uint32_t(std::strlen(text_)),
                           reinterpret_cast<const uint8_t*>(text_));
-    }
-    // The file is changed in place: a damaged copy must never replace it.
-    void error(const char* message) override {
-        std::fprintf(stdout, "Error: %s\n", message);
-        setAbort();
     }
 
 private:
@@ -223,23 +208,27 @@ int addCopyright(const char* name, const char* text) {
 
 int tool_main(int argc, char** argv) {
     Options options;
-    const tool::Spec spec{
-        "sqnotice", "1.1", false, stderr, stdout, kUsage,
-        {{"-help", 2, tool::OptionKind::Flag,
-          [](const char*) {
-              printUsage();
-              return false;
-          }},
-         tool::valueOption(
-             "-c", 2,
-             [&options](const char* text) {
-                 options.copyright = text;
-                 return true;
-             },
-             "option -c needs a copyright text as parameter\n"),
-         tool::flagOption("-all", 2, options.showAll), tool::versionOption(2)},
-        0};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqnotice",
+        .version = "1.1",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"sqnotice shows copyright info of midi files\n",
+                  "usage: sqnotice [-h][-all][-c text] [files] ...\n",
+                  "-h\t\tshow this usage help\n", "-all\t\tshow all copyright notices\n",
+                  "-c\t\tadd a new copyright notice\n", "-version\tget program version\n"},
+        .options = {tool::usageOption("-help", 2),
+                    tool::valueOption(
+                        "-c", 2,
+                        [&options](const char* text) {
+                            options.copyright = text;
+                            return true;
+                        },
+                        "option -c needs a copyright text as parameter\n"),
+                    tool::flagOption("-all", 2, options.showAll), tool::versionOption(2)},
+        .fileArgs = 0};
+    // Showing takes any number of files, adding exactly one.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
 
     if (args.files.empty()) {
@@ -249,7 +238,7 @@ int tool_main(int argc, char** argv) {
     if (options.copyright) {
         if (args.files.size() > 1) {
             std::fputs("sqnotice: adding copyright to multiple files not allowed!\n", stderr);
-            printUsage();
+            tool::printUsage(interface);
             return 1;
         }
         return addCopyright(args.files[0], options.copyright);

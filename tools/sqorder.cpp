@@ -7,9 +7,9 @@
 #include "listing/track_info.h"
 #include "smf/midi_filter.h"
 #include "smf/midi_writer.h"
-#include "tools/frame/tool_frame.h"
-#include "tools/track_order.h"
+#include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
+#include "tools/track_order.h"
 
 namespace sqorder {
 namespace {
@@ -25,14 +25,10 @@ struct Options {
 };
 
 // A copy stops at the first damaged event; what was copied stays.
-class TrackCopy : public MidiFilter {
+class TrackCopy : public tool::ToolMessages<MidiFilter, tool::kCommentedError> {
 public:
-    explicit TrackCopy(const char* name) : MidiFilter(name) {
+    explicit TrackCopy(const char* name) : ToolMessages(name) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-    }
-    void error(const char* message) override {
-        std::fprintf(stdout, "// error: %s\n", message);
-        setAbort();
     }
 };
 
@@ -104,24 +100,27 @@ int writeInOrder(const char* source, const char* destination, const TrackInfo& i
 
 int tool_main(int argc, char** argv) {
     Options options;
-    const tool::Spec spec{
-        "sqorder",
-        "1.2",
-        false,
-        stdout,
-        stderr,
-        {"usage: sqorder [-track] [-order # ...] [-channel][-moveempty] srcfile.mid dstfile.mid\n",
-         "sorts tracks of a midi file or generates a duplicate.\n", "-track\t\tshow tracks\n",
-         "-order # ...\tdefine order of tracks (e.g. 1 3 2)\n",
-         "-channel\tsort by channel numbers\n",
-         "-moveempty\tmove empty or comment tracks to end of midi\n"},
-        {tool::versionOption(2), tool::flagOption("-track", 2, options.listTracks),
-         tool::flagOption("-channel", 2, options.byChannel),
-         tool::flagOption("-moveempty", 2, options.moveEmpty),
-         tool::argumentsOption("-order", 2,
-                               [&options](tool::Rest rest) { return takeOrder(options, rest); })},
-        1};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqorder",
+        .version = "1.2",
+        .bannerStream = stdout,
+        .usageStream = stderr,
+        .usage = {"usage: sqorder [-track] [-order # ...] [-channel][-moveempty] srcfile.mid "
+                  "dstfile.mid\n",
+                  "sorts tracks of a midi file or generates a duplicate.\n",
+                  "-track\t\tshow tracks\n", "-order # ...\tdefine order of tracks (e.g. 1 3 2)\n",
+                  "-channel\tsort by channel numbers\n",
+                  "-moveempty\tmove empty or comment tracks to end of midi\n"},
+        .options = {tool::versionOption(2), tool::flagOption("-track", 2, options.listTracks),
+                    tool::flagOption("-channel", 2, options.byChannel),
+                    tool::flagOption("-moveempty", 2, options.moveEmpty),
+                    tool::argumentsOption(
+                        "-order", 2,
+                        [&options](tool::Rest rest) { return takeOrder(options, rest); })},
+        .fileArgs = 1};
+    // The tracks are located before the names are compared, and copied chunk
+    // by chunk rather than through one pass of a filter.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     const char* source = args.files[0];
 
@@ -135,7 +134,7 @@ int tool_main(int argc, char** argv) {
         return 0;
     }
     if (args.files.size() < 2) {
-        tool::printUsage(spec);
+        tool::printUsage(interface);
         return 1;
     }
     const char* destination = args.files[1];

@@ -7,7 +7,7 @@
 
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqsplit {
 namespace {
@@ -20,17 +20,16 @@ struct Run {
     MidiWriter* writer = nullptr;
 };
 
-class SplitReader : public MidiReader {
+class SplitReader : public tool::ToolMessages<MidiReader, tool::kCommentedError> {
 public:
     SplitReader(const char* name, int target, Run& run)
-        : MidiReader(name, nullptr), target_(target), run_(run) {
+        : ToolMessages(name, nullptr), target_(target), run_(run) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
     }
 
     void error(const char* message) override {
-        std::fprintf(stdout, "// error: %s\n", message);
+        ToolMessages::error(message);
         run_.failed = true;
-        setAbort();
     }
 
     void header(uint32_t, int32_t, int32_t division) override {
@@ -164,23 +163,8 @@ bool split(const char* source, Run& run) {
     return true;
 }
 
-}  // namespace
-
-int tool_main(int argc, char** argv) {
-    Run run;
-    const tool::Spec spec{"sqsplit", "1.3", false, stdout, stderr,
-                          {"usage: sqsplit srcfile.mid dstfile.mid\n",
-                           "split channels into separate tracks\n",
-                           "This program only converts format 0 midi files.\n"},
-                          {tool::versionOption(2)},
-                          2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
+int convertToFormat1(Run& run, const char* source, const char* destination) {
     if (!checkSource(source)) return 1;
-
     std::unique_ptr<MidiWriter> writer = tool::createWriter(destination);
     if (!writer) return 1;
     run.writer = writer.get();
@@ -189,6 +173,27 @@ int tool_main(int argc, char** argv) {
     if (!ok) return 1;
     std::fprintf(stderr, "output written to %s\n", destination);
     return 0;
+}
+
+}  // namespace
+
+int tool_main(int argc, char** argv) {
+    Run run;
+    const tool::Interface interface = {
+        .name = "sqsplit",
+        .version = "1.3",
+        .bannerStream = stdout,
+        .usageStream = stderr,
+        .usage = {"usage: sqsplit srcfile.mid dstfile.mid\n",
+                  "split channels into separate tracks\n",
+                  "This program only converts format 0 midi files.\n"},
+        .options = {tool::versionOption(2)},
+        .fileArgs = 2};
+    // Not a filter: the source is read once for every output track.
+    const auto ownConversion = [&run](const char* source, const char* destination) {
+        return convertToFormat1(run, source, destination);
+    };
+    return tool::runConversion(interface, argc, argv, {.ownConversion = ownConversion});
 }
 
 }  // namespace sqsplit

@@ -2,9 +2,10 @@
 // beats; every track moves one measure later.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "smf/midi_filter.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqclick {
 namespace {
@@ -134,23 +135,19 @@ void ClickFilter::writeClick(uint32_t measure) {
 }  // namespace
 
 int tool_main(int argc, char** argv) {
-    const tool::Spec spec{
-        "sqclick",
-        "1.1",
-        false,
-        stderr,
-        stderr,
-        {"sqclick inserts a tact that counts in the tempo\n",
-         "usage: sqclick input.mid output.mid\n", "-version\tget program version\n"},
-        {tool::versionOption(2)},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-    ClickFilter filter(source, meterAtStart(source));
-    return tool::convert(filter, source, destination);
+    const tool::Interface interface = {
+        .name = "sqclick",
+        .version = "1.1",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"sqclick inserts a tact that counts in the tempo\n",
+                  "usage: sqclick input.mid output.mid\n", "-version\tget program version\n"},
+        .options = {tool::versionOption(2)},
+        .fileArgs = 2};
+    const auto buildFilter = [](const char* source) {
+        return std::make_unique<ClickFilter>(source, meterAtStart(source));
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqclick

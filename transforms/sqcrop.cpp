@@ -3,7 +3,7 @@
 // reports what could be trimmed.
 #include <algorithm>
 
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqcrop {
 namespace {
@@ -135,22 +135,23 @@ void report(const char* source, const Positions& p) {
 
 int tool_main(int argc, char** argv) {
     bool trimStart = false, trimEnd = false, both = false;
-    const tool::Spec spec{
-        "sqcrop",
-        "1.2",
-        false,
-        stderr,
-        stdout,
-        {"sqcrop removes pauses at beginning and end of song\n",
-         "usage: sqcrop [-start] [-end] [-both] file.mid newfile.mid\n",
-         "-version\tget program version\n",
-         "-start\t\tremove pauses before first note in song is played\n",
-         "-end\t\tremove pauses after last note in song has stopped\n",
-         "-both\t\ttrim start and end of song (is default)\n"},
-        {tool::versionOption(2), tool::flagOption("-start", 2, trimStart),
-         tool::flagOption("-end", 2, trimEnd), tool::flagOption("-both", 2, both)},
-        1};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqcrop",
+        .version = "1.2",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"sqcrop removes pauses at beginning and end of song\n",
+                  "usage: sqcrop [-start] [-end] [-both] file.mid newfile.mid\n",
+                  "-version\tget program version\n",
+                  "-start\t\tremove pauses before first note in song is played\n",
+                  "-end\t\tremove pauses after last note in song has stopped\n",
+                  "-both\t\ttrim start and end of song (is default)\n"},
+        .options = {tool::versionOption(2), tool::flagOption("-start", 2, trimStart),
+                    tool::flagOption("-end", 2, trimEnd), tool::flagOption("-both", 2, both)},
+        .fileArgs = 1};
+    // Without an output the pauses are reported; the song is read before the
+    // filter either way.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     if (both || (!trimStart && !trimEnd)) trimStart = trimEnd = true;
     const char* source = args.files[0];
@@ -172,7 +173,7 @@ int tool_main(int argc, char** argv) {
 
     CropFilter filter(source, trimStart ? p.firstNote : 0, trimEnd ? p.lastNote : p.lastEvent);
     bool complete = false;
-    const int status = tool::convert(filter, source, destination, stderr, {}, &complete);
+    const int status = tool::convert(filter, source, destination, stderr, &complete);
     if (status == 0 && complete) std::printf("output written to %s\n", destination);
     return status;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "events/event_collector.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "transforms/channel_option.h"
 
 namespace sqlength {
@@ -175,10 +175,11 @@ void LengthTable::changeLengths() {
 
 class LengthFilter : public tool::ToolMessages<MidiFilter> {
   public:
-    LengthFilter(const char* name, const Run& run, LengthTable& table)
-        : ToolMessages(name), run_(run), table_(table) {
-        setOptions(OPT_PLAIN_SYSEX);
-    }
+      // The filter keeps the table of new ends it writes.
+      LengthFilter(const char* name, const Run& run, std::unique_ptr<LengthTable> table)
+          : ToolMessages(name), run_(run), table_(std::move(table)) {
+          setOptions(OPT_PLAIN_SYSEX);
+      }
 
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void trackEnd(int32_t track) override;
@@ -190,14 +191,14 @@ class LengthFilter : public tool::ToolMessages<MidiFilter> {
     void write(const HeldNoteOff& off) { MidiFilter::noteOff(off.channel, off.note, off.release); }
 
     const Run& run_;
-    LengthTable& table_;
+    std::unique_ptr<LengthTable> table_;
     size_t next_ = 0;     // the first note-off of the track not yet written
     int64_t toDrop_ = 0;  // the track's own note-offs that the table stands for
 };
 
 void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
     next_ = 0;
-    toDrop_ = table_.accountedNoteOffs(track);
+    toDrop_ = table_->accountedNoteOffs(track);
     MidiFilter::trackStart(track, length, channel);
 }
 
@@ -205,7 +206,7 @@ void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
 // unless its note-on is one of them.
 void LengthFilter::deltaTime(uint32_t ticks) {
     if (!writer_) return;
-    const std::vector<HeldNoteOff>& offs = table_.track(currentTrack());
+    const std::vector<HeldNoteOff>& offs = table_->track(currentTrack());
     uint64_t at = trackTime();
     const uint64_t to = at + ticks;
     for (; ticks > 0 && next_ < offs.size(); ++next_) {
@@ -220,7 +221,7 @@ void LengthFilter::deltaTime(uint32_t ticks) {
 }
 
 void LengthFilter::trackEnd(int32_t track) {
-    const std::vector<HeldNoteOff>& offs = table_.track(track);
+    const std::vector<HeldNoteOff>& offs = table_->track(track);
     uint64_t at = trackTime();
     for (; writer_ && next_ < offs.size(); ++next_) {
         const HeldNoteOff& off = offs[next_];
@@ -256,50 +257,43 @@ tool::Option integerOption(const char* name, int match, int32_t& target) {
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{
-        "sqlength",
-        "1.0",
-        true,
-        stderr,
-        stdout,
-        {"sqlength stretches note length\n",
-         "usage: [-stretch #][-increment #][-channel #[-#]][-min #][-max #] sqlength file.mid "
-         "stretch.mid\n",
-         "-version\tget program version\n",
-         "-stretch #\tstretch note length by percentage # (1..500)\n",
-         "-increment #\tstretch note length by adding # (-100..100)\n",
-         "following options limit the notes which will be modified\n",
-         "-channel #[-#]\tstretch only notes on listed channels or channel ranges (default:1-16)\n",
-         "-minlen #\tstretch only if note length is larger than or equal to # midi units "
-         "(default:0)\n",
-         "-maxlen #\tstretch only if note length is smaller than or equal to # midi units "
-         "(default:any)\n"},
-        {tool::versionOption(2), integerOption("-stretch", 2, run.stretch),
-         integerOption("-increment", 2, run.increment), integerOption("-minlen", 3, run.minimum),
-         integerOption("-maxlen", 3, run.maximum),
-         tool::argumentsOption(
-             "-channel", 2,
-             [&run](tool::Rest rest) { return takeChannelOption(rest, run.channels, stderr); })},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    run.channels.defaultToAll();
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-
-    LengthTable table(source, run);
-    if (!table.isOpen()) {
-        tool::printOpenError(source, table.openErrno());
-        return 1;
-    }
-    if (!table.readFile()) {
-        tool::printReadError(stderr, source, long(table.eventStart()));
-        return 1;
-    }
-    table.changeLengths();
-    LengthFilter filter(source, run, table);
-    return tool::convert(filter, source, destination);
+    const tool::Interface interface = {
+        .name = "sqlength",
+        .version = "1.0",
+        .bareVersion = true,
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage =
+            {"sqlength stretches note length\n",
+             "usage: [-stretch #][-increment #][-channel #[-#]][-min #][-max #] sqlength file.mid "
+             "stretch.mid\n",
+             "-version\tget program version\n",
+             "-stretch #\tstretch note length by percentage # (1..500)\n",
+             "-increment #\tstretch note length by adding # (-100..100)\n",
+             "following options limit the notes which will be modified\n",
+             "-channel #[-#]\tstretch only notes on listed channels or channel ranges "
+             "(default:1-16)\n",
+             "-minlen #\tstretch only if note length is larger than or equal to # midi units "
+             "(default:0)\n",
+             "-maxlen #\tstretch only if note length is smaller than or equal to # midi units "
+             "(default:any)\n"},
+        .options = {tool::versionOption(2), integerOption("-stretch", 2, run.stretch),
+                    integerOption("-increment", 2, run.increment),
+                    integerOption("-minlen", 3, run.minimum),
+                    integerOption("-maxlen", 3, run.maximum),
+                    tool::argumentsOption("-channel", 2,
+                                          [&run](tool::Rest rest) {
+                                              return takeChannelOption(rest, run.channels, stderr);
+                                          })},
+        .fileArgs = 2};
+    const auto buildFilter = [&run](const char* source) -> std::unique_ptr<MidiFilter> {
+        run.channels.defaultToAll();
+        auto table = std::make_unique<LengthTable>(source, run);
+        if (!tool::readAhead(*table, source)) return nullptr;
+        table->changeLengths();
+        return std::make_unique<LengthFilter>(source, run, std::move(table));
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqlength

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "transforms/random.h"
 
 namespace sqloosen {
@@ -100,33 +101,32 @@ bool applyLevel(const char* value, int32_t& level) {
 int tool_main(int argc, char** argv) {
     ToolRandom random;
     Run run;
-    const tool::Spec spec{
-        "sqloosen",
-        "1.0",
-        true,
-        stderr,
-        stdout,
-        {"SqLoosen humanizes midi songs by producing little errors\n",
-         "usage: SqLoosener [-level #][-time][-vel] file.mid humfile.mid\n",
-         "-version\tget program version\n",
-         "-level #\tmaximum level for random changes, heavy=10,medium=5,soft=3\n",
-         "-time\thumanize timing (but not more than 1/16 notes err)\n",
-         "-vel\thumanize note velocities\n"},
-        {tool::versionOption(4),
-         tool::valueOption("-level", 2,
-                           [&run](const char* value) { return applyLevel(value, run.level); }),
-         tool::flagOption("-time", 2, run.timing), tool::flagOption("-vel", 2, run.velocity)},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    if (!run.timing && !run.velocity) run.timing = run.velocity = true;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-
-    LoosenFilter filter(source, run, random);
-    filter.setOptions(OPT_PLAIN_SYSEX);
-    return tool::convert(filter, source, destination);
+    const tool::Interface interface = {
+        .name = "sqloosen",
+        .version = "1.0",
+        .bareVersion = true,
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"SqLoosen humanizes midi songs by producing little errors\n",
+                  "usage: SqLoosener [-level #][-time][-vel] file.mid humfile.mid\n",
+                  "-version\tget program version\n",
+                  "-level #\tmaximum level for random changes, heavy=10,medium=5,soft=3\n",
+                  "-time\thumanize timing (but not more than 1/16 notes err)\n",
+                  "-vel\thumanize note velocities\n"},
+        .options = {tool::versionOption(4),
+                    tool::valueOption(
+                        "-level", 2,
+                        [&run](const char* value) { return applyLevel(value, run.level); }),
+                    tool::flagOption("-time", 2, run.timing),
+                    tool::flagOption("-vel", 2, run.velocity)},
+        .fileArgs = 2};
+    const auto buildFilter = [&run, &random](const char* source) {
+        if (!run.timing && !run.velocity) run.timing = run.velocity = true;
+        auto filter = std::make_unique<LoosenFilter>(source, run, random);
+        filter->setOptions(OPT_PLAIN_SYSEX);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqloosen

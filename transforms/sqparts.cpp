@@ -9,7 +9,7 @@
 
 #include "smf/midi_filter.h"
 #include "smf/names.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
 #include "transforms/sqparts_profile.h"
 
@@ -288,32 +288,36 @@ int run(Job& job) {
 int tool_main(int argc, char** argv) {
     Job job{};
     Options& options = job.options;
-    const tool::Spec spec{
-        "sqparts",
-        "2.0",
-        false,
-        stderr,
-        stdout,
-        {"usage: sqparts [-drum][-program][-both][-channel #][-name] srcfile.mid dstfile.mid\n",
-         "splits drum instruments into separate tracks\n",
-         "This program only accepts format 0 and 1 midi files.\n",
-         "-version\tget program version\n",
-         "-drum\t\tsplit drum tracks by drum instruments (default)\n",
-         "-program\tsplit non-drum tracks by programs\n", "-both\t\tsplit drums and programs\n",
-         "-channel # ...\tassume channel(s) # (1-16) to contain drums\n",
-         "-name\t\tadd drum instrument track name for splitted GM drums\n"},
-        {tool::versionOption(0),
-         tool::flagOption("-verbose", 2, options.verbose),
-         tool::flagOption("-program", 2, options.programSplit),
-         tool::flagOption("-drum", 2, options.drumSplit),
-         tool::flagOption("-name", 2, options.names),
-         tool::argumentsOption(
-             "-channel", 2,
-             [&options](tool::Rest rest) { return takeDrumChannels(options, rest); }),
-         {"-both", 2, tool::OptionKind::Flag,
-          [&options](const char*) { return options.drumSplit = options.programSplit = true; }}},
-        1};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqparts",
+        .version = "2.0",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"usage: sqparts [-drum][-program][-both][-channel #][-name] srcfile.mid "
+                  "dstfile.mid\n",
+                  "splits drum instruments into separate tracks\n",
+                  "This program only accepts format 0 and 1 midi files.\n",
+                  "-version\tget program version\n",
+                  "-drum\t\tsplit drum tracks by drum instruments (default)\n",
+                  "-program\tsplit non-drum tracks by programs\n",
+                  "-both\t\tsplit drums and programs\n",
+                  "-channel # ...\tassume channel(s) # (1-16) to contain drums\n",
+                  "-name\t\tadd drum instrument track name for splitted GM drums\n"},
+        .options = {tool::versionOption(0),
+                    tool::flagOption("-verbose", 2, options.verbose),
+                    tool::flagOption("-program", 2, options.programSplit),
+                    tool::flagOption("-drum", 2, options.drumSplit),
+                    tool::flagOption("-name", 2, options.names),
+                    tool::argumentsOption(
+                        "-channel", 2,
+                        [&options](tool::Rest rest) { return takeDrumChannels(options, rest); }),
+                    {"-both", 2, tool::OptionKind::Flag,
+                     [&options](
+                         const char*) { return options.drumSplit = options.programSplit = true; }}},
+        .fileArgs = 1};
+    // Without an output the parts are listed; with one, every track is read
+    // once per part it is split into.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     applyDefaults(options);
     job.source = args.files[0];

@@ -6,18 +6,19 @@
 #include <new>
 
 #include "smf/midi_filter.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqprime {
 namespace {
 
 constexpr int kDrumChannel = 9;
+constexpr uint32_t kSetupQuarters = 4;  // one measure of 4/4
 
 struct Options {
     bool xgReset = false;
     bool gsReset = false;
     bool gmReset = false;
-    uint32_t setupQuarters = 0;  // 4 with a setup measure
+    uint32_t setupQuarters = 0;  // kSetupQuarters with a setup measure
     bool initChannels = false;
 };
 
@@ -115,30 +116,32 @@ void PrimeFilter::initChannel(int channel) {
 
 int tool_main(int argc, char** argv) {
     Options options;
-    bool setup = false;
-    const tool::Spec spec{
-        "sqprime",
-        "1.2",
-        false,
-        stderr,
-        stdout,
-        {"sqprime adds a sysex reset commands and setup measure to beginning of a midi file\n",
-         "usage: sqprime [-xg][-gs][-gm][-setup][-init] input.mid output.mid\n",
-         "-version\tget program version\n", "-xg\t\tadd XG reset command\n",
-         "-gs\t\tadd GS reset command\n", "-gm\t\tadd GM reset command\n",
-         "-setup\t\tinsert setup 4/4 measure\n", "-init\t\tinit channel settings\n"},
-        {tool::versionOption(2), tool::flagOption("-xg", 0, options.xgReset),
-         tool::flagOption("-gs", 0, options.gsReset), tool::flagOption("-gm", 0, options.gmReset),
-         tool::flagOption("-setup", 2, setup), tool::flagOption("-init", 2, options.initChannels)},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    options.setupQuarters = setup ? 4 : 0;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-    PrimeFilter filter(source, options);
-    return tool::convert(filter, source, destination);
+    const tool::Interface interface = {
+        .name = "sqprime",
+        .version = "1.2",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"sqprime adds a sysex reset commands and setup measure to beginning of a midi "
+                  "file\n",
+                  "usage: sqprime [-xg][-gs][-gm][-setup][-init] input.mid output.mid\n",
+                  "-version\tget program version\n", "-xg\t\tadd XG reset command\n",
+                  "-gs\t\tadd GS reset command\n", "-gm\t\tadd GM reset command\n",
+                  "-setup\t\tinsert setup 4/4 measure\n", "-init\t\tinit channel settings\n"},
+        .options = {tool::versionOption(2),
+                    tool::flagOption("-xg", 0, options.xgReset),
+                    tool::flagOption("-gs", 0, options.gsReset),
+                    tool::flagOption("-gm", 0, options.gmReset),
+                    {"-setup", 2, tool::OptionKind::Flag,
+                     [&options](const char*) {
+                         options.setupQuarters = kSetupQuarters;
+                         return true;
+                     }},
+                    tool::flagOption("-init", 2, options.initChannels)},
+        .fileArgs = 2};
+    const auto buildFilter = [&options](const char* source) {
+        return std::make_unique<PrimeFilter>(source, options);
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqprime

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "tools/frame/tool_frame.h"
-#include "transforms/time_spec.h"
+#include "tools/frame/conversion.h"
+#include "transforms/time_point.h"
 
 namespace sqramp {
 namespace {
@@ -174,10 +174,10 @@ int Ramp::velocityAt(int64_t tick, int velocity) const {
     return int(std::clamp<int64_t>(velocity * percent / 100, 0, 127));
 }
 
-class FadeFilter : public MidiFilter {
-  public:
+class FadeFilter : public tool::ToolMessages<MidiFilter, tool::kCommentedError> {
+public:
     FadeFilter(const char* name, const Run& run, const Ramp& ramp)
-        : MidiFilter(name), run_(run), ramp_(ramp) {}
+        : ToolMessages(name), run_(run), ramp_(ramp) {}
 
     void error(const char* message) override;
     void noteOn(int channel, int note, int velocity) override;
@@ -191,9 +191,8 @@ class FadeFilter : public MidiFilter {
 };
 
 void FadeFilter::error(const char* message) {
-    std::fprintf(stdout, "// error: %s\n", message);
+    ToolMessages::error(message);
     failed = true;
-    setAbort();
 }
 
 // A note-on scaled down to 0 would be a note-off.
@@ -309,9 +308,9 @@ tool::Option listingOption(const char* name, int match, Listing& listing, Listin
 }
 
 // A tick from a time text; an invalid text counts as tick 0 after the usage text.
-uint32_t ticksOf(const char* text, const FadeScanner& scanner, const tool::Spec& spec) {
-    const TimeSpec time = TimeSpec::parse(text);
-    if (!time.valid()) tool::printUsage(spec);
+uint32_t ticksOf(const char* text, const FadeScanner& scanner, const tool::Interface& interface) {
+    const TimePoint time = TimePoint::parse(text);
+    if (!time.valid()) tool::printUsage(interface);
     return time.toTicks(scanner.tempoMap, scanner.division());
 }
 
@@ -329,39 +328,44 @@ void printFadeLine(const Run& run, int64_t from, int64_t to) {
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{
-        "sqramp",
-        "1.4",
-        false,
-        stderr,
-        stderr,
-        {"sqramp changes linear velocity\n", "usage: sqramp [options] srcfile.mid dstfile.mid\n",
-         "-time\t\tshow time table where notes are played\n",
-         "-songtime\tshow time of whole song only\n",
-         "-channel # #\tfade only these channels # # (1-16)\n",
-         "-sv #\t\tstart velocity percentage (0-100)\n",
-         "-ev #\t\tend velocity percentage (0-100)\n", "-st #\t\tstart time\n",
-         "-et #\t\tend time\n", "-fadein\t\tsame as -sv 0 -ev 100 -st 0:0\n",
-         "-fadeout\tsame as -sv 100 -ev 0 no -et (end of song)\n", "accepted time formats are:\n",
-         "  mm:ss[.microseconds] or #u in midi units or #b in beats\n"},
-        {tool::versionOption(2),
-         tool::argumentsOption("-channels", 2,
-                               [&run](tool::Rest rest) { return takeChannels(rest, run); }),
-         listingOption("-time", 2, run.listing, Listing::SongAndTracks),
-         listingOption("-songtime", 3, run.listing, Listing::Song),
-         percentOption("-sv", "option -sv needs start velocity percentage (0-100)\n",
-                       "invalid start velocity value %s (should be 0-100)\n", run.startPercent),
-         percentOption("-ev", "option -ev needs end velocity value (0-100)\n",
-                       "invalid end velocity value %s (should be 0-100)\n", run.endPercent),
-         fadeOption("-fadein", run, true), fadeOption("-fadeout", run, false),
-         timeOption("-st", "option -st needs start time value in a timeformat\n", run.startTime),
-         timeOption("-et", "option -et needs end time value in a timeformat\n", run.endTime)},
-        1};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
+    const tool::Interface interface = {
+        .name = "sqramp",
+        .version = "1.4",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"sqramp changes linear velocity\n",
+                  "usage: sqramp [options] srcfile.mid dstfile.mid\n",
+                  "-time\t\tshow time table where notes are played\n",
+                  "-songtime\tshow time of whole song only\n",
+                  "-channel # #\tfade only these channels # # (1-16)\n",
+                  "-sv #\t\tstart velocity percentage (0-100)\n",
+                  "-ev #\t\tend velocity percentage (0-100)\n", "-st #\t\tstart time\n",
+                  "-et #\t\tend time\n", "-fadein\t\tsame as -sv 0 -ev 100 -st 0:0\n",
+                  "-fadeout\tsame as -sv 100 -ev 0 no -et (end of song)\n",
+                  "accepted time formats are:\n",
+                  "  mm:ss[.microseconds] or #u in midi units or #b in beats\n"},
+        .options =
+            {tool::versionOption(2),
+             tool::argumentsOption("-channels", 2,
+                                   [&run](tool::Rest rest) { return takeChannels(rest, run); }),
+             listingOption("-time", 2, run.listing, Listing::SongAndTracks),
+             listingOption("-songtime", 3, run.listing, Listing::Song),
+             percentOption("-sv", "option -sv needs start velocity percentage (0-100)\n",
+                           "invalid start velocity value %s (should be 0-100)\n", run.startPercent),
+             percentOption("-ev", "option -ev needs end velocity value (0-100)\n",
+                           "invalid end velocity value %s (should be 0-100)\n", run.endPercent),
+             fadeOption("-fadein", run, true), fadeOption("-fadeout", run, false),
+             timeOption("-st", "option -st needs start time value in a timeformat\n",
+                        run.startTime),
+             timeOption("-et", "option -et needs end time value in a timeformat\n", run.endTime)},
+        .fileArgs = 1};
+    // The listings need only the input, and the song is read before the
+    // filter: the times become ticks through its tempo map.
+    const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     const bool listing = run.listing != Listing::None;
     if (!listing && args.files.size() < 2) {
-        tool::printUsage(spec);
+        tool::printUsage(interface);
         return 1;
     }
     const char* source = args.files[0];
@@ -380,12 +384,12 @@ int tool_main(int argc, char** argv) {
     }
 
     // An end beyond 31 bits reads as negative, so a range that far out is refused.
-    const int64_t from = run.startTime ? int64_t(ticksOf(run.startTime, scanner, spec)) : 0;
+    const int64_t from = run.startTime ? int64_t(ticksOf(run.startTime, scanner, interface)) : 0;
     const int64_t to =
-        run.endTime ? int64_t(int32_t(ticksOf(run.endTime, scanner, spec))) : scanner.songLast;
+        run.endTime ? int64_t(int32_t(ticksOf(run.endTime, scanner, interface))) : scanner.songLast;
     if (to < 0 || from >= to) {
         std::fputs("invalid time range specified\n", stdout);
-        tool::printUsage(spec);
+        tool::printUsage(interface);
         return 1;
     }
     if (run.allChannels) std::fill(std::begin(run.channels), std::end(run.channels), true);

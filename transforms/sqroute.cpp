@@ -2,9 +2,10 @@
 // everything else is copied as it is.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "smf/midi_filter.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
 
 namespace sqroute {
@@ -87,30 +88,28 @@ tool::Taken takeMapping(Run& run, tool::Rest rest) {
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{
-        "sqroute",
-        "1.0",
-        false,
-        stderr,
-        stderr,
-        {"SqRoute maps channel numbers\n",
-         "usage: SqRoute [-q][-map #[-#] #] input.mid output.mid\n",
-         "-version\t\tget program version\n", "-q\t\t\tbe quiet\n",
-         "-mapchannel c[-d] e\tmap events of channels c..d to channel e (1..16)\n"},
-        {tool::versionOption(2), tool::flagOption("-q", 0, run.quiet),
-         tool::argumentsOption("-mapchannel", 2,
-                               [&run](tool::Rest rest) { return takeMapping(run, rest); })},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-
-    RouteFilter filter(source, run.quiet);
-    for (int channel = 0; channel < 16; ++channel) filter.mapChannel(channel, run.map[channel]);
-    filter.setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-    return tool::convert(filter, source, destination);
+    const tool::Interface interface = {
+        .name = "sqroute",
+        .version = "1.0",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"SqRoute maps channel numbers\n",
+                  "usage: SqRoute [-q][-map #[-#] #] input.mid output.mid\n",
+                  "-version\t\tget program version\n", "-q\t\t\tbe quiet\n",
+                  "-mapchannel c[-d] e\tmap events of channels c..d to channel e (1..16)\n"},
+        .options = {tool::versionOption(2), tool::flagOption("-q", 0, run.quiet),
+                    tool::argumentsOption(
+                        "-mapchannel", 2,
+                        [&run](tool::Rest rest) { return takeMapping(run, rest); })},
+        .fileArgs = 2};
+    const auto buildFilter = [&run](const char* source) {
+        auto filter = std::make_unique<RouteFilter>(source, run.quiet);
+        for (int channel = 0; channel < 16; ++channel)
+            filter->mapChannel(channel, run.map[channel]);
+        filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqroute

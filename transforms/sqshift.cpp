@@ -2,9 +2,10 @@
 // one on channel volumes, each on all or on chosen channels.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "tools/frame/conversion.h"
 #include "tools/frame/range_argument.h"
-#include "tools/frame/tool_frame.h"
 
 namespace sqshift {
 namespace {
@@ -55,11 +56,10 @@ struct Run {
     bool quiet = false;
 };
 
-class ShiftFilter : public MidiFilter {
-  public:
-    ShiftFilter(const char* name, const Run& run) : MidiFilter(name), run_(run) {}
+class ShiftFilter : public tool::ToolMessages<MidiFilter, tool::kCommentedError> {
+public:
+    ShiftFilter(const char* name, const Run& run) : ToolMessages(name), run_(run) {}
 
-    void error(const char* message) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void volume(int channel, int value) override;
     void noteOn(int channel, int note, int velocity) override;
@@ -70,11 +70,6 @@ class ShiftFilter : public MidiFilter {
     const Run& run_;
     bool volumeSeen_[16] = {};  // in the current track
 };
-
-void ShiftFilter::error(const char* message) {
-    std::fprintf(stdout, "// error: %s\n", message);
-    setAbort();
-}
 
 void ShiftFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
     MidiFilter::trackStart(track, length, channel);
@@ -133,57 +128,52 @@ tool::Option operationOption(const char* name, int match, const char* missing, S
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{
-        "sqshift",
-        "1.5",
-        false,
-        stderr,
-        stdout,
-        {"SqShift modifies notes,velocity,volume by a given factor\n",
-         "usage: SqShift [-q][-channel #[-#]][-velocity #][-volume #][-note #] file.mid "
-         "transpos.mid\n",
-         "-q\t\tbe quiet\n", "-velocity #\tapply operation # to all note velocities (-127..+127)\n",
-         "-volume #\tapply operation # to all volume events (-127..+127)\n",
-         "-note #\t\tapply operation # to all note values (-127..+127)\n",
-         "-channel #[-#]\tchanges are done only on these channels (1-16)\n",
-         "At least one of the options -velocity, -volume, -note must be used.\n",
-         "Default are all channels.\n",
-         "Operations: [+-=]value[%]   (+ add value  - subtract value  = assign value).\n"},
-        {tool::versionOption(4), tool::flagOption("-q", 0, run.quiet),
-         tool::argumentsOption("-channel", 2,
-                               [&run](tool::Rest rest) { return takeChannels(rest, run); }),
-         operationOption("-velocity", 3, "option -velocity needs increment value (-127,+127)\n",
-                         run.velocity),
-         operationOption("-volume", 3, "option -volume needs increment value (-127,+127)\n",
-                         run.volume),
-         operationOption("-note", 2, "option -note needs increment value (-127,+127)\n", run.note)},
-        0};
-    if (argc < 2) {
-        tool::printUsage(spec);
-        return 1;
-    }
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    if (!run.note.active && !run.velocity.active && !run.volume.active) {
+    const tool::Interface interface = {
+        .name = "sqshift",
+        .version = "1.5",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"SqShift modifies notes,velocity,volume by a given factor\n",
+                  "usage: SqShift [-q][-channel #[-#]][-velocity #][-volume #][-note #] file.mid "
+                  "transpos.mid\n",
+                  "-q\t\tbe quiet\n",
+                  "-velocity #\tapply operation # to all note velocities (-127..+127)\n",
+                  "-volume #\tapply operation # to all volume events (-127..+127)\n",
+                  "-note #\t\tapply operation # to all note values (-127..+127)\n",
+                  "-channel #[-#]\tchanges are done only on these channels (1-16)\n",
+                  "At least one of the options -velocity, -volume, -note must be used.\n",
+                  "Default are all channels.\n",
+                  "Operations: [+-=]value[%]   (+ add value  - subtract value  = assign "
+                  "value).\n"},
+        .options = {tool::versionOption(4), tool::flagOption("-q", 0, run.quiet),
+                    tool::argumentsOption(
+                        "-channel", 2, [&run](tool::Rest rest) { return takeChannels(rest, run); }),
+                    operationOption("-velocity", 3,
+                                    "option -velocity needs increment value (-127,+127)\n",
+                                    run.velocity),
+                    operationOption("-volume", 3,
+                                    "option -volume needs increment value (-127,+127)\n",
+                                    run.volume),
+                    operationOption("-note", 2, "option -note needs increment value (-127,+127)\n",
+                                    run.note)},
+        // The files are counted after the operations are checked.
+        .fileArgs = 0};
+    const auto checkOperations = [&run, &interface] {
+        if (run.note.active || run.velocity.active || run.volume.active) return true;
         std::fputs("one of the options -velocity or -volume or -note must be specified!\n", stderr);
-        tool::printUsage(spec);
-        return 1;
-    }
-    if (args.files.size() < 2) {
-        tool::printUsage(spec);
-        return 1;
-    }
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-
-    if (std::none_of(std::begin(run.channels), std::end(run.channels), [](bool c) { return c; }))
-        std::fill(std::begin(run.channels), std::end(run.channels), true);
-    for (ShiftOperation* op : {&run.note, &run.velocity, &run.volume})
-        std::copy(std::begin(run.channels), std::end(run.channels), op->channels);
-
-    ShiftFilter filter(source, run);
-    return tool::convert(filter, source, destination);
+        tool::printUsage(interface);
+        return false;
+    };
+    const auto buildFilter = [&run](const char* source) {
+        if (std::none_of(std::begin(run.channels), std::end(run.channels),
+                         [](bool c) { return c; }))
+            std::fill(std::begin(run.channels), std::end(run.channels), true);
+        for (ShiftOperation* op : {&run.note, &run.velocity, &run.volume})
+            std::copy(std::begin(run.channels), std::end(run.channels), op->channels);
+        return std::make_unique<ShiftFilter>(source, run);
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.checkOptions = checkOperations, .buildFilter = buildFilter});
 }
 
 }  // namespace sqshift

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "smf/midi_filter.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 
 namespace sqsilence {
 namespace {
@@ -150,20 +150,25 @@ void MuteFilter::noteOn(int channel, int note, int velocity) {
 
 }  // namespace
 
+std::unique_ptr<MidiFilter> mutingFilter(const char* source, int method, const bool* trackFlags,
+                                         const bool* channelFlags) {
+    Selection selection;
+    if (trackFlags) std::copy(trackFlags, trackFlags + kTrackFlags, selection.tracks);
+    if (channelFlags) std::copy(channelFlags, channelFlags + kChannelFlags, selection.channels);
+    selection.tracks[0] = false;
+    return std::make_unique<MuteFilter>(source, method, selection);
+}
+
 int sqsilence(const char* source, const char* destination, int method, const bool* trackFlags,
               const bool* channelFlags) {
     if (method < kDeleteAllEvents || method > kLowVelocity) {
         std::fprintf(stderr, "invalid mute method %d\n", method);
         return 1;
     }
-    // Writing over the source would destroy it while it is read.
-    if (tool::sameFile(source, destination)) return 1;
-    Selection selection;
-    if (trackFlags) std::copy(trackFlags, trackFlags + kTrackFlags, selection.tracks);
-    if (channelFlags) std::copy(channelFlags, channelFlags + kChannelFlags, selection.channels);
-    selection.tracks[0] = false;
-    MuteFilter filter(source, method, selection);
-    return tool::convert(filter, source, destination);
+    const auto buildFilter = [&](const char* name) {
+        return mutingFilter(name, method, trackFlags, channelFlags);
+    };
+    return tool::convertFiles(source, destination, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqsilence

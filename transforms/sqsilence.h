@@ -2,6 +2,10 @@
 // Called directly with its settings; tool_main is its command-line form.
 #pragma once
 
+#include <memory>
+
+#include "smf/midi_filter.h"
+
 namespace sqsilence {
 
 constexpr int kTrackFlags = 256;   // indexed by track number 1..255; 0 is not used
@@ -17,6 +21,10 @@ enum MuteMethod {
 // Flags are copied; a null array selects nothing. Status 0 success, 1 failure.
 int sqsilence(const char* source, const char* destination, int method, const bool* trackFlags,
               const bool* channelFlags);
+
+// The filter that mutes, on the source; the method is one of MuteMethod.
+std::unique_ptr<MidiFilter> mutingFilter(const char* source, int method, const bool* trackFlags,
+                                         const bool* channelFlags);
 
 int tool_main(int argc, char** argv);
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
 #include "transforms/sqsilence.h"
 
@@ -64,31 +64,33 @@ bool takeMethod(Settings& settings, const char* value) {
 int tool_main(int argc, char** argv) {
     Settings settings;
     using tool::OptionKind;
-    const tool::Spec spec{
-        "sqsilence",
-        "1.0",
-        false,
-        stderr,
-        stderr,
-        {"sqsilence mutes tracks or channels\n",
-         "usage: sqsilence [-tracks #[-#],...][-channels #[-#],...][-method #] input.mid "
-         "output.mid\n",
-         "-version\tget program version\n",
-         "-tracks list\tmute these tracks (1-255), for example 2,4-6\n",
-         "-channels list\tmute these channels (1-16), for example 10\n",
-         "\t\twith both, only these channels within these tracks\n",
-         "-method #\t0 delete all events, 1 silent (volume 0),\n",
-         "\t\t2 delete notes (default), 3 silent notes (low velocity)\n"},
-        {tool::versionOption(2),
-         {"-tracks", 2, OptionKind::Value, [&](const char* v) { return takeTracks(settings, v); }},
-         {"-channels", 2, OptionKind::Value,
-          [&](const char* v) { return takeChannels(settings, v); }},
-         {"-method", 2, OptionKind::Value, [&](const char* v) { return takeMethod(settings, v); }}},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    return sqsilence(args.files[0], args.files[1], settings.method, settings.tracks,
-                     settings.channels);
+    const tool::Interface interface = {
+        .name = "sqsilence",
+        .version = "1.0",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"sqsilence mutes tracks or channels\n",
+                  "usage: sqsilence [-tracks #[-#],...][-channels #[-#],...][-method #] input.mid "
+                  "output.mid\n",
+                  "-version\tget program version\n",
+                  "-tracks list\tmute these tracks (1-255), for example 2,4-6\n",
+                  "-channels list\tmute these channels (1-16), for example 10\n",
+                  "\t\twith both, only these channels within these tracks\n",
+                  "-method #\t0 delete all events, 1 silent (volume 0),\n",
+                  "\t\t2 delete notes (default), 3 silent notes (low velocity)\n"},
+        .options = {tool::versionOption(2),
+                    {"-tracks", 2, OptionKind::Value,
+                     [&](const char* v) { return takeTracks(settings, v); }},
+                    {"-channels", 2, OptionKind::Value,
+                     [&](const char* v) { return takeChannels(settings, v); }},
+                    {"-method", 2, OptionKind::Value,
+                     [&](const char* v) { return takeMethod(settings, v); }}},
+        .fileArgs = 2};
+    // The method option takes only valid methods.
+    const auto buildFilter = [&settings](const char* source) {
+        return mutingFilter(source, settings.method, settings.tracks, settings.channels);
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqsilence

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "transforms/channel_option.h"
 
 namespace sqslice {
@@ -47,10 +48,13 @@ class SliceFilter : public tool::ToolMessages<MidiFilter> {
     void sysexInFile(FILE* stream, int32_t offset, uint32_t length) override;
     void sysex(uint32_t length, const uint8_t* data) override;
     void progress(int percent) override;
+    // Notes still sounding when the reading ends, also at a read error that
+    // leaves the last track unfinished, are closed.
+    bool readFile() override;
+
+private:
     // A note whose note-off the track does not have would sound on for ever.
     void closeSoundingNotes();
-
-  private:
     void resolveTicks(uint32_t delta);
     int32_t tickAtMs(uint32_t ms) const;
     bool beforeStart() const;
@@ -97,6 +101,12 @@ void SliceFilter::trackEnd(int32_t track) {
     }
     closeSoundingNotes();
     MidiFilter::trackEnd(track);
+}
+
+bool SliceFilter::readFile() {
+    const bool complete = MidiFilter::readFile();
+    closeSoundingNotes();
+    return complete;
 }
 
 void SliceFilter::closeSoundingNotes() {
@@ -228,42 +238,38 @@ tool::Taken takeUnits(tool::Rest rest, Run& run) {
 
 int tool_main(int argc, char** argv) {
     Run run;
-    const tool::Spec spec{
-        "sqslice",
-        "1.5",
-        false,
-        stderr,
-        stderr,
-        {"sqslice copies a part of a midi song into a new file\n",
-         "usage: SqSlice [-q][-ch #[-#]][-from #][-till #][-units] file.mid cutfile.mid\n",
-         "-version\tget program version\n", "-q\t\tbe quiet\n",
-         "-channel c[-d]\tcopy only selected channels c..d (1-16) to output\n",
-         "-from #\t\tstart cut at second # (default: 0.0)\n",
-         "-till #\t\tend cut at second # (default: end of song)\n",
-         "-units #-#\tcut range between units # - #\n"},
-        {tool::versionOption(2), tool::flagOption("-q", 0, run.quiet),
-         tool::argumentsOption(
-             "-channel", 2,
-             [&run](tool::Rest rest) { return takeChannelOption(rest, run.channels, stderr); }),
-         timeOption("-from", "option -from needs a time parameter (seconds)\n", run.startMs),
-         timeOption("-start", "option -from needs a time parameter (seconds)\n", run.startMs),
-         timeOption("-till", "option -till needs a time parameter (seconds)\n", run.endMs),
-         timeOption("-end", "option -till needs a time parameter (seconds)\n", run.endMs),
-         tool::argumentsOption("-units", 2,
-                               [&run](tool::Rest rest) { return takeUnits(rest, run); })},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-
-    run.channels.defaultToAll();
-    SliceFilter filter(source, run);
-    filter.setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-    // Also after a read error, which leaves the last track unfinished.
-    return tool::convert(filter, source, destination, stderr,
-                         [&filter](MidiWriter&) { filter.closeSoundingNotes(); });
+    const tool::Interface interface = {
+        .name = "sqslice",
+        .version = "1.5",
+        .bannerStream = stderr,
+        .usageStream = stderr,
+        .usage = {"sqslice copies a part of a midi song into a new file\n",
+                  "usage: SqSlice [-q][-ch #[-#]][-from #][-till #][-units] file.mid "
+                  "cutfile.mid\n",
+                  "-version\tget program version\n", "-q\t\tbe quiet\n",
+                  "-channel c[-d]\tcopy only selected channels c..d (1-16) to output\n",
+                  "-from #\t\tstart cut at second # (default: 0.0)\n",
+                  "-till #\t\tend cut at second # (default: end of song)\n",
+                  "-units #-#\tcut range between units # - #\n"},
+        .options =
+            {tool::versionOption(2), tool::flagOption("-q", 0, run.quiet),
+             tool::argumentsOption(
+                 "-channel", 2,
+                 [&run](tool::Rest rest) { return takeChannelOption(rest, run.channels, stderr); }),
+             timeOption("-from", "option -from needs a time parameter (seconds)\n", run.startMs),
+             timeOption("-start", "option -from needs a time parameter (seconds)\n", run.startMs),
+             timeOption("-till", "option -till needs a time parameter (seconds)\n", run.endMs),
+             timeOption("-end", "option -till needs a time parameter (seconds)\n", run.endMs),
+             tool::argumentsOption("-units", 2,
+                                   [&run](tool::Rest rest) { return takeUnits(rest, run); })},
+        .fileArgs = 2};
+    const auto buildFilter = [&run](const char* source) {
+        run.channels.defaultToAll();
+        auto filter = std::make_unique<SliceFilter>(source, run);
+        filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqslice

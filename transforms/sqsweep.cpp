@@ -4,11 +4,12 @@
 // second copies the song and puts them into the chosen tracks.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "smf/midi_parallel_reader.h"
-#include "tools/frame/tool_frame.h"
+#include "tools/frame/conversion.h"
 #include "transforms/random.h"
 
 namespace sqsweep {
@@ -45,15 +46,7 @@ struct Point {
 
 // Reader errors of both passes.
 template <class Reader>
-class SweepMessages : public Reader {
-  public:
-    using Reader::Reader;
-    void error(const char* message) override {
-        std::fprintf(stdout, "error: %s\n", message);
-        this->setAbort();
-    }
-    void warning(const char* message) override { std::fprintf(stderr, "warning: %s\n", message); }
-};
+using SweepMessages = tool::ToolMessages<Reader, tool::kLowerCaseError>;
 
 class SweepPlanner : public SweepMessages<MidiParallelReader> {
   public:
@@ -83,7 +76,7 @@ class SweepPlanner : public SweepMessages<MidiParallelReader> {
 };
 
 SweepPlanner::SweepPlanner(const char* name, const Run& run, ToolRandom& random)
-    : SweepMessages(name, nullptr), run_(run), random_(random) {
+    : ToolMessages(name, nullptr), run_(run), random_(random) {
     const int minimum = std::clamp(run.minimum, 0, 127);
     const int maximum = std::clamp(run.maximum, 0, 127);
     direction_ = maximum < minimum ? -1 : 1;
@@ -181,20 +174,21 @@ void SweepPlanner::addPoint(uint32_t tick, int value) {
 
 class SweepFilter : public SweepMessages<MidiFilter> {
   public:
-    SweepFilter(const char* name, const Run& run, const SweepPlanner& planner)
-        : SweepMessages(name), run_(run), planner_(planner) {}
+      // The filter keeps the plan it puts into the song.
+      SweepFilter(const char* name, const Run& run, std::unique_ptr<const SweepPlanner> planner)
+          : ToolMessages(name), run_(run), planner_(std::move(planner)) {}
 
-    void trackStart(int32_t track, uint32_t length, int32_t channel) override;
-    void deltaTime(uint32_t ticks) override;
-    void control(int channel, int controller, int value) override;
-    void progress(int percent) override { tool::printProgress(stderr, percent); }
+      void trackStart(int32_t track, uint32_t length, int32_t channel) override;
+      void deltaTime(uint32_t ticks) override;
+      void control(int channel, int controller, int value) override;
+      void progress(int percent) override { tool::printProgress(stderr, percent); }
 
   private:
     bool trackChosen() const { return run_.track == kNone || currentTrack() == run_.track; }
     bool receivesPoints() const;
 
     const Run& run_;
-    const SweepPlanner& planner_;
+    std::unique_ptr<const SweepPlanner> planner_;
     int32_t trackChannel_ = kNoChannel;
 };
 
@@ -211,7 +205,7 @@ bool SweepFilter::receivesPoints() const {
 
 void SweepFilter::deltaTime(uint32_t ticks) {
     if (!writer_ || !receivesPoints()) return MidiFilter::deltaTime(ticks);
-    const std::vector<Point>& points = planner_.points;
+    const std::vector<Point>& points = planner_->points;
     const uint64_t from = trackTime();
     const uint64_t to = from + ticks;
     auto point = std::lower_bound(points.begin(), points.end(), from,
@@ -233,8 +227,8 @@ void SweepFilter::deltaTime(uint32_t ticks) {
 void SweepFilter::control(int channel, int controller, int value) {
     const uint32_t tick = trackTime();
     const bool replaced = controller == run_.controller && channel == run_.channel - 1 &&
-                          trackChosen() && planner_.firstSet && tick >= planner_.firstTick &&
-                          tick < planner_.endTick;
+                          trackChosen() && planner_->firstSet && tick >= planner_->firstTick &&
+                          tick < planner_->endTick;
     if (!replaced) MidiFilter::control(channel, controller, value);
 }
 
@@ -287,114 +281,112 @@ tool::Option loopOption(const char* name, int match, Loop kind, Loop& loop) {
 constexpr const char* kControlValue = "invalid control value %s (should be 0-127)\n";
 constexpr const char* kStepSize = "invalid step size %s (should be 0-127)\n";
 
+// In the order they are tried: a longer name before a shorter one with the
+// same beginning.
+std::vector<tool::Option> sweepOptions(Run& run) {
+    return {
+        tool::versionOption(4),
+        controllerOption("-chorus", 4, 93, run.controller),
+        numberOption("-channel", 3,
+                     {1, 16, "option -channel needs channel numbers as parameter (1-16)\n",
+                      "invalid channel number %s (should be 1-16)\n"},
+                     run.channel),
+        numberOption("-track", 2,
+                     {1, 255, "option -track needs a track numbers as parameter (1-255)\n",
+                      "invalid track number %s (should be 1-255)\n"},
+                     run.track),
+        numberOption("-ctrl", 3,
+                     {0, 127, "option -ctrl needs a control numbers as parameter (0-127)\n",
+                      "invalid control number %s (should be 0-127)\n"},
+                     run.controller),
+        controllerOption("-balance", 2, 10, run.controller),
+        controllerOption("-volume", 2, 7, run.controller),
+        controllerOption("-expression", 3, 11, run.controller),
+        controllerOption("-reverb", 3, 91, run.controller),
+        numberOption("-start", 4,
+                     {0, INT32_MAX, "option -start needs a time as parameter (millisecond)\n",
+                      "invalid time %s\n"},
+                     run.startMs),
+        numberOption("-end", 2,
+                     {0, INT32_MAX, "option -end needs a time as parameter (millisecond)\n",
+                      "invalid time %s\n"},
+                     run.endMs),
+        numberOption(
+            "-init", 2,
+            {0, 127, "option -init needs a control value as parameter (0-127)\n", kControlValue},
+            run.initial),
+        numberOption(
+            "-min", 3,
+            {0, 127, "option -min needs a control value as parameter (0-127)\n", kControlValue},
+            run.minimum),
+        numberOption("-maxrstep", 5,
+                     {1, 127, "option -maxrstep needs a value as parameter (1-127)\n", kStepSize},
+                     run.randomStepBound),
+        numberOption(
+            "-max", 3,
+            {0, 127, "option -max needs a control value as parameter (0-127)\n", kControlValue},
+            run.maximum),
+        numberOption(
+            "-steptime", 6,
+            {0, 32000, "option -steptime needs a time value (millisec) as parameter (1-32000)\n",
+             "invalid step time %s (should be 1-32000)\n"},
+            run.stepMs),
+        numberOption("-step", 4,
+                     {0, 127, "option -step needs a value as parameter (1-127)\n", kStepSize},
+                     run.step, &run.randomStep),
+        tool::flagOption("-rstep", 3, run.randomStep),
+        tool::flagOption("-rdir", 3, run.randomDirection),
+        loopOption("-loopreverse", 6, Loop::Bounce, run.loop),
+        loopOption("-loop", 2, Loop::Sawtooth, run.loop)};
+}
+
 }  // namespace
 
 int tool_main(int argc, char** argv) {
     ToolRandom random;
     Run run;
-    const tool::Spec spec{
-        "sqsweep",
-        "1.0",
-        false,
-        stderr,
-        stdout,
-        {"SqSweep adds midi control commands in rhythmic way\n",
-         "usage: sqsweep [options] file.mid newctrl.mid\n", "options are:\n",
-         "-channel #\tchanges are done only on this channel (1-16)\n",
-         "-track #\tchanges are done only on this tracks (1-255)\n",
-         "-ctrl #\t\tgenerate controls of number # (0-127)\n",
-         "    can also use -balance, -volume, -expression, -reverb, -chorus instead\n",
-         "-start #\tstart time at # milliseconds, default:0\n",
-         "-end #\t\tend time at # milliseconds, default: end of song\n",
-         "-init #\t\tinitial control value (0-127), default: 0\n",
-         "-min #\t\tcontrol value limit # (0-127), default: 0\n",
-         "-max #\t\tcontrol value limit # (0-127), default: 127\n",
-         "-step #\t\tincrementation value # (1-127), default: 1\n",
-         "-rstep\t\trandom incrementation value\n", "-rdir\t\trandom incrementation direction\n",
-         "-loop\t\tloop incrementation until end time reached\n",
-         "-loopreverse\tloop increment/decement until end time reached\n",
-         "-maxrstep #\trandom step values are chosen between 1 and #, default:5\n",
-         "-steptime #\teach step delays # milliseconds, default:50\n"},
-        {tool::versionOption(4),
-         controllerOption("-chorus", 4, 93, run.controller),
-         numberOption("-channel", 3,
-                      {1, 16, "option -channel needs channel numbers as parameter (1-16)\n",
-                       "invalid channel number %s (should be 1-16)\n"},
-                      run.channel),
-         numberOption("-track", 2,
-                      {1, 255, "option -track needs a track numbers as parameter (1-255)\n",
-                       "invalid track number %s (should be 1-255)\n"},
-                      run.track),
-         numberOption("-ctrl", 3,
-                      {0, 127, "option -ctrl needs a control numbers as parameter (0-127)\n",
-                       "invalid control number %s (should be 0-127)\n"},
-                      run.controller),
-         controllerOption("-balance", 2, 10, run.controller),
-         controllerOption("-volume", 2, 7, run.controller),
-         controllerOption("-expression", 3, 11, run.controller),
-         controllerOption("-reverb", 3, 91, run.controller),
-         numberOption("-start", 4,
-                      {0, INT32_MAX, "option -start needs a time as parameter (millisecond)\n",
-                       "invalid time %s\n"},
-                      run.startMs),
-         numberOption("-end", 2,
-                      {0, INT32_MAX, "option -end needs a time as parameter (millisecond)\n",
-                       "invalid time %s\n"},
-                      run.endMs),
-         numberOption(
-             "-init", 2,
-             {0, 127, "option -init needs a control value as parameter (0-127)\n", kControlValue},
-             run.initial),
-         numberOption(
-             "-min", 3,
-             {0, 127, "option -min needs a control value as parameter (0-127)\n", kControlValue},
-             run.minimum),
-         numberOption("-maxrstep", 5,
-                      {1, 127, "option -maxrstep needs a value as parameter (1-127)\n", kStepSize},
-                      run.randomStepBound),
-         numberOption(
-             "-max", 3,
-             {0, 127, "option -max needs a control value as parameter (0-127)\n", kControlValue},
-             run.maximum),
-         numberOption(
-             "-steptime", 6,
-             {0, 32000, "option -steptime needs a time value (millisec) as parameter (1-32000)\n",
-              "invalid step time %s (should be 1-32000)\n"},
-             run.stepMs),
-         numberOption("-step", 4,
-                      {0, 127, "option -step needs a value as parameter (1-127)\n", kStepSize},
-                      run.step, &run.randomStep),
-         tool::flagOption("-rstep", 3, run.randomStep),
-         tool::flagOption("-rdir", 3, run.randomDirection),
-         loopOption("-loopreverse", 6, Loop::Bounce, run.loop),
-         loopOption("-loop", 2, Loop::Sawtooth, run.loop)},
-        2};
-    const tool::Parsed args = tool::parseArguments(spec, argc, argv);
-    if (!args.run) return args.status;
-    const char* source = args.files[0];
-    const char* destination = args.files[1];
-    if (tool::sameFile(source, destination)) return 1;
-    if (run.channel == kNone || run.controller == kNone) {
-        std::fprintf(stderr,
-                     run.channel == kNone ? "%s: No channel (1-16) specied\n"
-                                          : "%s: No control number (0-127) specied\n",
-                     source);
-        tool::printUsage(spec);
-        return 1;
-    }
-
-    SweepPlanner planner(source, run, random);
-    if (!planner.isOpen()) {
-        tool::printOpenError(source, planner.openErrno());
-        return 1;
-    }
-    if (!planner.readFile()) {
-        tool::printReadError(stderr, source, long(planner.eventStart()));
-        return 1;
-    }
-    SweepFilter filter(source, run, planner);
-    filter.setOptions(OPT_GENERIC_CONTROLS);
-    return tool::convert(filter, source, destination);
+    const tool::Interface interface = {
+        .name = "sqsweep",
+        .version = "1.0",
+        .bannerStream = stderr,
+        .usageStream = stdout,
+        .usage = {"SqSweep adds midi control commands in rhythmic way\n",
+                  "usage: sqsweep [options] file.mid newctrl.mid\n", "options are:\n",
+                  "-channel #\tchanges are done only on this channel (1-16)\n",
+                  "-track #\tchanges are done only on this tracks (1-255)\n",
+                  "-ctrl #\t\tgenerate controls of number # (0-127)\n",
+                  "    can also use -balance, -volume, -expression, -reverb, -chorus instead\n",
+                  "-start #\tstart time at # milliseconds, default:0\n",
+                  "-end #\t\tend time at # milliseconds, default: end of song\n",
+                  "-init #\t\tinitial control value (0-127), default: 0\n",
+                  "-min #\t\tcontrol value limit # (0-127), default: 0\n",
+                  "-max #\t\tcontrol value limit # (0-127), default: 127\n",
+                  "-step #\t\tincrementation value # (1-127), default: 1\n",
+                  "-rstep\t\trandom incrementation value\n",
+                  "-rdir\t\trandom incrementation direction\n",
+                  "-loop\t\tloop incrementation until end time reached\n",
+                  "-loopreverse\tloop increment/decement until end time reached\n",
+                  "-maxrstep #\trandom step values are chosen between 1 and #, default:5\n",
+                  "-steptime #\teach step delays # milliseconds, default:50\n"},
+        .options = sweepOptions(run),
+        .fileArgs = 2};
+    const auto buildFilter = [&](const char* source) -> std::unique_ptr<MidiFilter> {
+        // Checked once the names are known: the message names the source.
+        if (run.channel == kNone || run.controller == kNone) {
+            std::fprintf(stderr,
+                         run.channel == kNone ? "%s: No channel (1-16) specied\n"
+                                              : "%s: No control number (0-127) specied\n",
+                         source);
+            tool::printUsage(interface);
+            return nullptr;
+        }
+        auto planner = std::make_unique<SweepPlanner>(source, run, random);
+        if (!tool::readAhead(*planner, source)) return nullptr;
+        auto filter = std::make_unique<SweepFilter>(source, run, std::move(planner));
+        filter->setOptions(OPT_GENERIC_CONTROLS);
+        return filter;
+    };
+    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
 }
 
 }  // namespace sqsweep

@@ -66,7 +66,7 @@ long unitsOrDefault(const std::string& text, long fallback) {
     return digits ? value : fallback;
 }
 
-std::string timeSpec(const std::string& text, PositionType type) {
+std::string timeArgument(const std::string& text, PositionType type) {
     switch (type) {
         case PositionType::Units:
             return text + "u";
@@ -127,9 +127,9 @@ void fade(Workspace& workspace, Document& document) {
     args.add("-ev");
     args.addf("%d", values->endPercent < 0 ? 0 : values->endPercent);
     args.add("-st");
-    args.add(timeSpec(values->start, values->startType));
+    args.add(timeArgument(values->start, values->startType));
     args.add("-et");
-    args.add(timeSpec(values->end, values->endType));
+    args.add(timeArgument(values->end, values->endType));
     runAndReopen(workspace, args, document);
 }
 

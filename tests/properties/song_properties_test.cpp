@@ -11,8 +11,8 @@
 #include "tests/support/event_recorder.h"
 #include "tests/support/random_song.h"
 #include "tests/support/tool_run.h"
-#include "tools/frame/tool_frame.h"
 #include "tool_table/tool_table.h"
+#include "tools/frame/conversion.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
-#include "tools/frame/tool_frame.h"
 #include "tool_table/tool_table.h"
+#include "tools/frame/conversion.h"
 
 namespace {
 
@@ -12,16 +12,21 @@ struct Options {
     std::string level;
 };
 
-tool::Spec testSpec(Options& o, int versionMatch = 2) {
-    return tool::Spec{"sqtest", "2.1", false, stdout, stderr,
-                      {"usage: sqtest [-quiet] [-level n] in out\n", "-quiet\tbe quiet\n"},
-                      {tool::versionOption(versionMatch), tool::flagOption("-quiet", 2, o.quiet),
-                       {"-level", 3, tool::OptionKind::Value,
-                        [&o](const char* v) {
-                            o.level = v;
-                            return true;
-                        }}},
-                      2};
+tool::Interface testInterface(Options& o, int versionMatch = 2) {
+    return {.name = "sqtest",
+            .version = "2.1",
+            .bannerStream = stdout,
+            .usageStream = stderr,
+            .usage = {"usage: sqtest [-quiet] [-level n] in out\n", "-quiet\tbe quiet\n"},
+            .options = {tool::versionOption(versionMatch),
+                        tool::flagOption("-quiet", 2, o.quiet),
+                        tool::usageOption("-help", 2),
+                        {"-level", 3, tool::OptionKind::Value,
+                         [&o](const char* v) {
+                             o.level = v;
+                             return true;
+                         }}},
+            .fileArgs = 2};
 }
 
 struct Parse {
@@ -29,13 +34,13 @@ struct Parse {
     std::string out, err;
 };
 
-Parse parse(const tool::Spec& spec, std::vector<std::string> args) {
+Parse parse(const tool::Interface& interface, std::vector<std::string> args) {
     args.insert(args.begin(), "sqtest");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     Parse p;
     StreamCapture capture;
-    p.parsed = tool::parseArguments(spec, int(argv.size()), argv.data());
+    p.parsed = tool::parseArguments(interface, int(argv.size()), argv.data());
     capture.finish(p.out, p.err);
     return p;
 }
@@ -46,12 +51,12 @@ const char* kUsage = "usage: sqtest [-quiet] [-level n] in out\n-quiet\tbe quiet
 TEST(ToolFrame, MatchesOptionsByTheirLeadingCharacters) {
     for (const char* spelling : {"-q", "-qu", "-quiet", "-quietly"}) {
         Options o;
-        const Parse p = parse(testSpec(o), {spelling, "a.mid", "b.mid"});
+        const Parse p = parse(testInterface(o), {spelling, "a.mid", "b.mid"});
         EXPECT_TRUE(p.parsed.run) << spelling;
         EXPECT_TRUE(o.quiet) << spelling;
     }
     Options o;
-    const Parse p = parse(testSpec(o), {"-lev", "7", "a.mid", "b.mid"});
+    const Parse p = parse(testInterface(o), {"-lev", "7", "a.mid", "b.mid"});
     EXPECT_EQ(o.level, "7");
     EXPECT_EQ(p.parsed.files, (std::vector<const char*>{p.parsed.files[0], p.parsed.files[1]}));
 }
@@ -71,12 +76,12 @@ TEST(ToolFrame, HandlesVersionUsageAndInvalidOptions) {
         {"unknown option", {"-x", "a.mid", "b.mid"}, false, 1, "", "invalid option -x\n" + usage},
         {"too few files", {"a.mid"}, false, 1, "", usage},
         {"missing value", {"-lev"}, false, 1, "", usage},
-        {"too short a prefix", {"-l", "a", "b"}, false, 1, "",
-         "invalid option -l\n" + usage},
+        {"too short a prefix", {"-l", "a", "b"}, false, 1, "", "invalid option -l\n" + usage},
+        {"help", {"-h", "a.mid", "b.mid"}, false, 1, "", usage},
     };
     for (const Case& c : cases) {
         Options o;
-        const Parse p = parse(testSpec(o), c.args);
+        const Parse p = parse(testInterface(o), c.args);
         EXPECT_EQ(p.parsed.run, c.run) << c.name;
         EXPECT_EQ(p.parsed.status, c.status) << c.name;
         EXPECT_EQ(p.out, c.out) << c.name;
@@ -86,14 +91,14 @@ TEST(ToolFrame, HandlesVersionUsageAndInvalidOptions) {
 
 TEST(ToolFrame, CanReportInvalidOptionsElsewhereAndSkipThem) {
     Options o;
-    tool::Spec spec = testSpec(o);
-    spec.invalidOptionStream = stdout;
-    Parse p = parse(spec, {"-x", "a.mid", "b.mid"});
+    tool::Interface interface = testInterface(o);
+    interface.invalidOptionStream = stdout;
+    Parse p = parse(interface, {"-x", "a.mid", "b.mid"});
     EXPECT_EQ(p.parsed.status, 1);
     EXPECT_EQ(p.out, "invalid option -x\n");
     EXPECT_EQ(p.err, kUsage);
-    spec.skipUnknownOptions = true;
-    p = parse(spec, {"-x", "-q", "a.mid", "b.mid"});
+    interface.skipUnknownOptions = true;
+    p = parse(interface, {"-x", "-q", "a.mid", "b.mid"});
     EXPECT_TRUE(p.parsed.run);
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(p.out, "invalid option -x\n");
@@ -102,8 +107,8 @@ TEST(ToolFrame, CanReportInvalidOptionsElsewhereAndSkipThem) {
 
 TEST(ToolFrame, WholeWordOptionsNeedTheWholeWord) {
     Options o;
-    EXPECT_FALSE(parse(testSpec(o, 0), {"-v"}).out.size());
-    EXPECT_EQ(parse(testSpec(o, 0), {"-version"}).out, kBanner);
+    EXPECT_FALSE(parse(testInterface(o, 0), {"-v"}).out.size());
+    EXPECT_EQ(parse(testInterface(o, 0), {"-version"}).out, kBanner);
 }
 
 TEST(ToolFrame, RefusesToConvertAFileOntoItself) {

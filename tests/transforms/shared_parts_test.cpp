@@ -56,39 +56,38 @@ struct Parse {
     std::string out;
 
     explicit Parse(std::vector<std::string> arguments) : args(std::move(arguments)) {
-        const tool::Spec spec{
-            "sqtest",
-            "1.0",
-            false,
-            stdout,
-            stdout,
-            {"usage\n"},
-            {tool::argumentsOption("-numbers", 2,
-                                   [this](tool::Rest rest) {
-                                       tool::Taken taken;
-                                       while (taken.count < int(rest.size()) &&
-                                              tool::startsWithDigit(rest[taken.count]))
-                                           seen.push_back(rest[taken.count++]);
-                                       taken.nextAmongLater = taken.count == 0;
-                                       return taken;
-                                   }),
-             tool::argumentsOption("-fail", 2,
-                                   [](tool::Rest) {
-                                       tool::Taken taken;
-                                       taken.fail = taken.usage = true;
-                                       return taken;
-                                   }),
-             {"-later", 2, tool::OptionKind::Flag,
-              [this](const char*) {
-                  seen.push_back("later");
-                  return true;
-              }}},
-            0};
+        const tool::Interface interface = {
+            .name = "sqtest",
+            .version = "1.0",
+            .bannerStream = stdout,
+            .usageStream = stdout,
+            .usage = {"usage\n"},
+            .options = {tool::argumentsOption("-numbers", 2,
+                                              [this](tool::Rest rest) {
+                                                  tool::Taken taken;
+                                                  while (taken.count < int(rest.size()) &&
+                                                         tool::startsWithDigit(rest[taken.count]))
+                                                      seen.push_back(rest[taken.count++]);
+                                                  taken.nextAmongLater = taken.count == 0;
+                                                  return taken;
+                                              }),
+                        tool::argumentsOption("-fail", 2,
+                                              [](tool::Rest) {
+                                                  tool::Taken taken;
+                                                  taken.fail = taken.usage = true;
+                                                  return taken;
+                                              }),
+                        {"-later", 2, tool::OptionKind::Flag,
+                         [this](const char*) {
+                             seen.push_back("later");
+                             return true;
+                         }}},
+            .fileArgs = 0};
         args.insert(args.begin(), "sqtest");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         StreamCapture capture;
-        parsed = tool::parseArguments(spec, int(argv.size()), argv.data());
+        parsed = tool::parseArguments(interface, int(argv.size()), argv.data());
         std::string err;
         capture.finish(out, err);
     }

@@ -1,21 +1,19 @@
 // The frame every tool shares: options matched by their leading characters,
-// the banner, usage texts, the shared messages and the one-in-one-out run.
+// the banner, usage texts and the shared messages.
 #pragma once
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <span>
 #include <vector>
-
-#include "smf/midi_filter.h"
 
 namespace tool {
 
 // Version prints the banner and ends the run when it was the last argument;
-// Banner prints it and parsing goes on. Arguments: the option reads what it
-// needs from the arguments behind it.
-enum class OptionKind { Flag, Value, Version, Banner, Arguments };
+// Banner prints it and parsing goes on. Usage prints the usage text and ends
+// the run with status 1. Arguments: the option reads what it needs from the
+// arguments behind it.
+enum class OptionKind { Flag, Value, Version, Banner, Usage, Arguments };
 
 // What an option of kind Arguments did with the arguments behind it.
 struct Taken {
@@ -42,6 +40,9 @@ struct Option {
 };
 
 inline Option versionOption(int match) { return {"-version", match, OptionKind::Version, {}}; }
+inline Option usageOption(const char* name, int match) {
+    return {name, match, OptionKind::Usage, {}};
+}
 inline Option flagOption(const char* name, int match, bool& flag) {
     return {name, match, OptionKind::Flag, [&flag](const char*) { return flag = true; }};
 }
@@ -55,10 +56,12 @@ inline Option valueOption(const char* name, int match, std::function<bool(const 
     return {name, match, OptionKind::Value, std::move(apply), {}, missingValue};
 }
 
-struct Spec {
+// A tool's command line: the texts it prints, the options it takes and the
+// file arguments it needs.
+struct Interface {
     const char* name;     // "sqmerge"
     const char* version;  // "1.6"
-    bool bareVersion;     // banner without the "v" before the version
+    bool bareVersion = false;  // banner without the "v" before the version
     FILE* bannerStream;
     FILE* usageStream;
     std::vector<const char*> usage;  // lines, each with its own "\n"
@@ -78,16 +81,17 @@ struct Parsed {
     std::vector<const char*> files;
 };
 
-Parsed parseArguments(const Spec& spec, int argc, char** argv);
+Parsed parseArguments(const Interface& interface, int argc, char** argv);
 bool optionMatches(const Option& option, const char* argument);
 // True when the argument begins with a decimal digit.
 bool startsWithDigit(const char* argument);
-void printBanner(const Spec& spec);
-void printUsage(const Spec& spec);
+void printBanner(const Interface& interface);
+void printUsage(const Interface& interface);
 
-// "cannot convert midi to same file": equal names, or two names of one file.
+inline constexpr const char* kSameFileText = "cannot convert midi to same file\n";
+// Equal names, or two names of one file: the message is printed.
 bool sameFile(const char* input, const char* output, FILE* messages = stderr,
-              const char* message = "cannot convert midi to same file\n");
+              const char* message = kSameFileText);
 // Whether two different names lead to one existing file.
 bool sameFileOnDisk(const char* first, const char* second);
 // The C library's text for a file that could not be opened, as perror prints it.
@@ -95,37 +99,30 @@ void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
 void printProgress(FILE* messages, int percent);
 
-// Creates the writer of an output file, or says why not ("out of memory", or
-// the C library's text for the name, or cannotCreate filled with the name)
-// and gives null.
-std::unique_ptr<MidiWriter> createWriter(const char* output, FILE* messages = stderr,
-                                         const char* cannotCreate = nullptr);
+// The texts in front of a reader's error and warning. An error is printed on
+// standard output behind its prefix and stops the reading; so is a warning,
+// without stopping it, unless it has no prefix: then the reader reports it.
+struct MessagePrefixes {
+    const char* error;
+    const char* warning = nullptr;
+};
+// The common pair of the tools.
+inline constexpr MessagePrefixes kCommonPrefixes{"Error: ", "Warning: "};
+inline constexpr MessagePrefixes kLowerCaseError{"error: "};
+inline constexpr MessagePrefixes kCommentedError{"// error: "};
 
-// Completes the output file by destroying its writer. When nothing was
-// written (not even a header could be read) the empty file is removed: it
-// would be no song. True when an output remains.
-bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output);
-
-// Opens the writer on output, reads the filter's input into it and completes
-// the file. The filter is constructed on input already, with its options set.
-// A read error is reported and still counts as success, unless not even the
-// header could be read: then no output is left and the status is 1.
-// readComplete, when given, tells whether the whole input was read.
-int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages = stderr,
-            const std::function<void(MidiWriter&)>& beforeCompletion = {},
-            bool* readComplete = nullptr);
-
-// The common pair of reader messages of the tools: on standard output, and an
-// error stops the reading.
-template <class Reader>
+template <class Reader, const MessagePrefixes& prefixes = kCommonPrefixes>
 class ToolMessages : public Reader {
 public:
     using Reader::Reader;
     void error(const char* message) override {
-        std::fprintf(stdout, "Error: %s\n", message);
+        std::fprintf(stdout, "%s%s\n", prefixes.error, message);
         this->setAbort();
     }
-    void warning(const char* message) override { std::fprintf(stdout, "Warning: %s\n", message); }
+    void warning(const char* message) override {
+        if (!prefixes.warning) return Reader::warning(message);
+        std::fprintf(stdout, "%s%s\n", prefixes.warning, message);
+    }
 };
 
 }  // namespace tool

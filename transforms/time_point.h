@@ -8,7 +8,7 @@
 
 // Tempo changes of a song by absolute tick; starts with 500000 at tick 0.
 class TempoMap {
-  public:
+public:
     struct Entry {
         uint32_t tick;
         uint32_t tempo;  // microseconds per quarter note
@@ -25,25 +25,25 @@ class TempoMap {
     uint64_t microsAt(uint32_t ticks, int32_t division) const;
     const std::vector<Entry>& entries() const { return entries_; }
 
-  private:
+private:
     std::vector<Entry> entries_;
 };
 
 // "mm:ss[.microseconds]", "#u" in ticks or "#b" in quarter notes. The digits
 // after the point count microseconds, not a fraction: ".5" is 5 microseconds.
-class TimeSpec {
-  public:
+class TimePoint {
+public:
     // Minutes from 70 on, seconds from 60 on and microseconds from 1000000 on
     // are cut down, each with its message on the message stream. A text of no
     // known form prints "invalid time format %s" and stands for tick 0.
-    static TimeSpec parse(const char* text, FILE* messages = stderr);
+    static TimePoint parse(const char* text, FILE* messages = stderr);
 
     bool valid() const { return unit_ != Unit::Invalid; }
     uint32_t toTicks(const TempoMap& map, int32_t division) const;
 
-  private:
+private:
     enum class Unit { Invalid, Ticks, Beats, Micros };
-    TimeSpec(Unit unit, uint64_t value) : unit_(unit), value_(value) {}
+    TimePoint(Unit unit, uint64_t value) : unit_(unit), value_(value) {}
 
     Unit unit_;
     uint64_t value_;

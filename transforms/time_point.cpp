@@ -1,4 +1,4 @@
-#include "transforms/time_spec.h"
+#include "transforms/time_point.h"
 
 #include <algorithm>
 
@@ -79,7 +79,7 @@ uint64_t TempoMap::microsAt(uint32_t ticks, int32_t division) const {
     return micros + microsOf(ticks - reached, tempo, division);
 }
 
-TimeSpec TimeSpec::parse(const char* text, FILE* messages) {
+TimePoint TimePoint::parse(const char* text, FILE* messages) {
     const char* p = text;
     uint64_t number = readNumber(p);
     switch (*p) {
@@ -119,7 +119,7 @@ TimeSpec TimeSpec::parse(const char* text, FILE* messages) {
     return {Unit::Micros, number * 60000000 + seconds * 1000000 + micros};
 }
 
-uint32_t TimeSpec::toTicks(const TempoMap& map, int32_t division) const {
+uint32_t TimePoint::toTicks(const TempoMap& map, int32_t division) const {
     switch (unit_) {
         case Unit::Ticks:
             return clamped32(value_);

@@ -1,4 +1,4 @@
-#include "transforms/time_spec.h"
+#include "transforms/time_point.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@ namespace {
 
 // Parses a text with its messages caught.
 struct Parsed {
-    TimeSpec time = TimeSpec::parse("0u");
+    TimePoint time = TimePoint::parse("0u");
     std::string messages;
 
     explicit Parsed(const char* text) {
         FILE* stream = std::tmpfile();
-        time = TimeSpec::parse(text, stream);
+        time = TimePoint::parse(text, stream);
         std::rewind(stream);
         char buffer[256] = {};
         const size_t n = std::fread(buffer, 1, sizeof buffer - 1, stream);
@@ -23,7 +23,7 @@ struct Parsed {
     }
 };
 
-TEST(TimeSpec, ReadsTicksBeatsAndClockTimes) {
+TEST(TimePoint, ReadsTicksBeatsAndClockTimes) {
     TempoMap map;  // 120 beats per minute throughout
     struct Case {
         const char* text;
@@ -55,7 +55,7 @@ TEST(TimeSpec, ReadsTicksBeatsAndClockTimes) {
     }
 }
 
-TEST(TimeSpec, DigitsAfterThePointAreMicroseconds) {
+TEST(TimePoint, DigitsAfterThePointAreMicroseconds) {
     TempoMap map;
     map.add(0, 1);  // one microsecond per quarter: a tick per microsecond
     EXPECT_EQ(Parsed("0:01.5").time.toTicks(map, 1), 1000005u);
