@@ -6,7 +6,7 @@
 #include "events/event_collector.h"
 
 class ChordScan : public EventCollector {
-  public:
+public:
     ChordScan(const char* fileName, const ChordListing& listing, FILE* out)
         : EventCollector(fileName, nullptr), segments_(listing, out) {}
 
@@ -15,7 +15,7 @@ class ChordScan : public EventCollector {
 
     const std::vector<Chord>& chords() const { return segments_.chords(); }
 
-  private:
+private:
     ChordSegments segments_;
     bool begun_ = false;
 };

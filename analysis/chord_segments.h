@@ -18,7 +18,7 @@ struct ChordListing {
 };
 
 class ChordSegments {
-  public:
+public:
     ChordSegments(const ChordListing& listing, FILE* out) : listing_(listing), out_(out) {}
 
     // The first event of the song: 4/4 measures of the division's quarters.
@@ -33,7 +33,7 @@ class ChordSegments {
 
     const std::vector<Chord>& chords() const { return chords_; }
 
-  private:
+private:
     struct Sounding {
         uint32_t stopTick;
         int note;

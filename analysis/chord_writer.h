@@ -9,7 +9,7 @@
 #include "smf/midi_filter.h"
 
 class ChordWriter : public MidiFilter {
-  public:
+public:
     static constexpr const char* kTrackName = "Chords guessed by sqharmony";
 
     ChordWriter(const char* name, const std::vector<Chord>& chords)
@@ -23,7 +23,7 @@ class ChordWriter : public MidiFilter {
     void trackEnd(int32_t track) override;
     void endOfFile() override;
 
-  private:
+private:
     void writeChord(const Chord& chord);
     void writeChordTrack();
 

@@ -35,7 +35,7 @@ playback::Song denseSong(uint32_t seconds, uint32_t perMs) {
 
 // Notes when each message arrives; the n-th message belongs to the n-th event.
 class TimingOut : public playback::MidiOut {
-  public:
+public:
     explicit TimingOut(size_t expected) { arrivals.reserve(expected + 64); }
     void sendShort(std::span<const uint8_t>) override { arrivals.push_back(Clock::now()); }
     void sendSysex(std::span<const uint8_t>) override { arrivals.push_back(Clock::now()); }

@@ -14,7 +14,7 @@ namespace {
 
 // One line on the terminal that the next file overwrites.
 class TerminalProgress : public app::BatchProgress {
-  public:
+public:
     ~TerminalProgress() override {
         if (files_) std::fputs("\r\033[K", stderr);
     }
@@ -24,7 +24,7 @@ class TerminalProgress : public app::BatchProgress {
     }
     bool aborted() override { return false; }
 
-  private:
+private:
     int files_ = 0;
 };
 

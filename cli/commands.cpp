@@ -18,7 +18,9 @@ constexpr Command kCommands[] = {
 };
 }  // namespace
 
-std::span<const Command> commandTable() { return kCommands; }
+std::span<const Command> commandTable() {
+    return kCommands;
+}
 
 const Command* findCommand(std::string_view name) {
     for (const Command& command : commandTable())

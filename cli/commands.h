@@ -9,7 +9,7 @@ namespace cli {
 
 struct Command {
     const char* name;
-    const char* usage;  // one line, shown by --list and on a usage error
+    const char* usage;                  // one line, shown by --list and on a usage error
     int (*run)(int argc, char** argv);  // argv[0] is the command's name
 };
 

@@ -16,9 +16,10 @@ void listTools() {
 }
 
 void printUsage() {
-    std::fputs("usage: velutto-tool NAME [options] files...\n"
-               "       velutto-tool --list\n",
-               stderr);
+    std::fputs(
+        "usage: velutto-tool NAME [options] files...\n"
+        "       velutto-tool --list\n",
+        stderr);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ extern "C" void requestInterrupt(int) {
 
 // Ctrl+C sets the flag while a song plays; the previous handler comes back after.
 class InterruptHandler {
-  public:
+public:
     InterruptHandler() {
         interruptRequested = false;
         struct sigaction action {};
@@ -39,7 +39,7 @@ class InterruptHandler {
     InterruptHandler(const InterruptHandler&) = delete;
     InterruptHandler& operator=(const InterruptHandler&) = delete;
 
-  private:
+private:
     struct sigaction previous_ {};
 };
 

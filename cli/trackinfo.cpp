@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "listing/track_info.h"
 #include "cli/commands.h"
+#include "listing/track_info.h"
 #include "tools/frame/tool_frame.h"
 
 namespace cli {

@@ -78,8 +78,8 @@ void EventCollector::header(uint32_t format, int32_t tracks, int32_t division) {
 
 void EventCollector::noteOn(int channel, int note, int velocity) {
     if (!collects('N')) return;
-    NoteEvent* event = new (std::nothrow) NoteEvent(currentTrack_, channel + 1, trackTime_,
-                                                    trackTimeMs(), uint8_t(note), uint8_t(velocity));
+    NoteEvent* event = new (std::nothrow) NoteEvent(
+        currentTrack_, channel + 1, trackTime_, trackTimeMs(), uint8_t(note), uint8_t(velocity));
     if (event && list_.push(event)) {
         openNotes_.add(event);
         return;

@@ -18,7 +18,8 @@ void removeFuzzFolder() {
 const std::string& fuzzFolder() {
     // Never destroyed: the exit handler that removes the folder still needs it.
     static const std::string* const folder = [] {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/velutto-fuzz-XXXXXX";
+        std::string pattern =
+            std::filesystem::temp_directory_path().string() + "/velutto-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         std::atexit(removeFuzzFolder);  // thousands of runs must not leave thousands of folders
         return new std::string(pattern);

@@ -23,7 +23,9 @@ int run(const char* name, std::vector<std::string> args) {
     return tool::findTool(name)->main(int(args.size()), argv.data());
 }
 
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 bool readsCleanly(const std::string& path) {
     ByteToucher<MidiReader> reader(path.c_str(), nullptr);

@@ -27,13 +27,13 @@ extern const LyricFlavour kGeneralMusicFlavour;
 // events) converted, information texts ("@") and the names of tracks other
 // than the first dropped, everything else as it is.
 class LyricConverter {
-  public:
+public:
     LyricConverter(const LyricFlavour& flavour, MidiWriter& writer)
         : flavour_(flavour), writer_(writer) {}
 
     void meta(int type, uint32_t length, const uint8_t* data, int32_t track);
 
-  private:
+private:
     void syllable(uint32_t length, const uint8_t* data);
     void mark(const char* text);
     void write(const std::string& text);

@@ -19,7 +19,7 @@ constexpr int32_t kOptions = OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_NOTES 
                              OPT_RAW_AFTERTOUCH | OPT_RAW_PITCHBEND;
 
 class LyricFilter : public MidiParallelReader {
-  public:
+public:
     LyricFilter(const char* name, const LyricFlavour& flavour)
         : MidiParallelReader(name, nullptr, kReadWindow), flavour_(flavour) {
         setOptions(kOptions);
@@ -59,7 +59,7 @@ class LyricFilter : public MidiParallelReader {
     void activeSensing() override { writer_->activeSensing(); }
     void progress(int percent) override { std::fprintf(stderr, "%d%%     \r", percent); }
 
-  private:
+private:
     const LyricFlavour& flavour_;
     std::unique_ptr<MidiWriter> writer_;
     std::optional<LyricConverter> converter_;

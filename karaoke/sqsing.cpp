@@ -46,7 +46,7 @@ bool isWordType(int type) {
 }
 
 class KaraokeScan : public MidiReader {
-  public:
+public:
     KaraokeScan(const char* name, ScanResult& result)
         : MidiReader(name, nullptr, kReadWindow), result_(result) {}
 
@@ -54,7 +54,7 @@ class KaraokeScan : public MidiReader {
     void textEvent(int type, uint32_t length, const char*, const uint8_t* data) override;
     void trackEnd(int32_t track) override;
 
-  private:
+private:
     ScanResult& result_;
     std::array<uint32_t, kTextTypes> counters_{};
 };
@@ -87,7 +87,7 @@ void KaraokeScan::trackEnd(int32_t track) {
 }
 
 class KaraokeWriter : public MidiFilter {
-  public:
+public:
     KaraokeWriter(const char* name, const ScanResult& scan)
         : MidiFilter(name), scan_(scan), marks_(!scan.hasBlanks) {}
 
@@ -99,7 +99,7 @@ class KaraokeWriter : public MidiFilter {
     void rawEventInFile(int status, FILE* stream, int32_t offset, uint32_t length) override;
     void rawEvent(int status, uint32_t length, const uint8_t* data) override;
 
-  private:
+private:
     void insertWordsTrack(int32_t track);
     void writeInformation(int32_t track);
     void writeText(int type, const std::string& text);

@@ -7,7 +7,7 @@
 #include <string>
 
 class SyllableMarks {
-  public:
+public:
     explicit SyllableMarks(bool addBlanks) : addBlanks_(addBlanks) {}
 
     // The karaoke text of one syllable (written when not empty); nothing when
@@ -16,7 +16,7 @@ class SyllableMarks {
     // A line or paragraph mark waits for the next syllable.
     bool markPending() const { return paragraphPending_ || linePending_; }
 
-  private:
+private:
     bool addBlanks_;
     bool paragraphPending_ = true;
     bool linePending_ = false;

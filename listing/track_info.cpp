@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;
 
-bool isChannel(int channel) { return channel >= 0 && channel <= 15; }
+bool isChannel(int channel) {
+    return channel >= 0 && channel <= 15;
+}
 
 // channelText never fails for a guess, but a record filled by hand might hold anything.
 const char* channelLabel(int channel) {
@@ -18,10 +20,14 @@ const char* channelLabel(int channel) {
 
 const char* formatText(uint32_t format) {
     switch (format) {
-        case 0: return "(single multichannel track)\n";
-        case 1: return "(tempo track and channel separated tracks)\n";
-        case 2: return "(each track is a song)\n";
-        default: return "(unknown)\n";
+        case 0:
+            return "(single multichannel track)\n";
+        case 1:
+            return "(tempo track and channel separated tracks)\n";
+        case 2:
+            return "(each track is a song)\n";
+        default:
+            return "(unknown)\n";
     }
 }
 
@@ -51,7 +57,9 @@ void TrackInfo::readSong() {
 
 TrackInfo::~TrackInfo() = default;
 
-void TrackInfo::error(const char* message) { std::fprintf(stdout, "error: %s\n", message); }
+void TrackInfo::error(const char* message) {
+    std::fprintf(stdout, "error: %s\n", message);
+}
 
 // ---- collection ------------------------------------------------------------
 
@@ -107,19 +115,31 @@ void TrackInfo::keepFirst(TrackRecord::PerChannel TrackRecord::*values, int chan
     record->used[channel] = true;
 }
 
-void TrackInfo::program(int channel, int value) { keepFirst(&TrackRecord::programs, channel, value); }
-void TrackInfo::hbank(int channel, int value) { keepFirst(&TrackRecord::bankMsbs, channel, value); }
-void TrackInfo::lbank(int channel, int value) { keepFirst(&TrackRecord::bankLsbs, channel, value); }
-void TrackInfo::volume(int channel, int value) { keepFirst(&TrackRecord::volumes, channel, value); }
+void TrackInfo::program(int channel, int value) {
+    keepFirst(&TrackRecord::programs, channel, value);
+}
+void TrackInfo::hbank(int channel, int value) {
+    keepFirst(&TrackRecord::bankMsbs, channel, value);
+}
+void TrackInfo::lbank(int channel, int value) {
+    keepFirst(&TrackRecord::bankLsbs, channel, value);
+}
+void TrackInfo::volume(int channel, int value) {
+    keepFirst(&TrackRecord::volumes, channel, value);
+}
 void TrackInfo::balance(int channel, int value) {
     keepFirst(&TrackRecord::balances, channel, value);
 }
 void TrackInfo::chorus(int channel, int value) {
     keepFirst(&TrackRecord::choruses, channel, value);
 }
-void TrackInfo::reverb(int channel, int value) { keepFirst(&TrackRecord::reverbs, channel, value); }
+void TrackInfo::reverb(int channel, int value) {
+    keepFirst(&TrackRecord::reverbs, channel, value);
+}
 
-void TrackInfo::control(int channel, int, int) { markUsed(channel); }
+void TrackInfo::control(int channel, int, int) {
+    markUsed(channel);
+}
 
 void TrackInfo::noteOn(int channel, int, int) {
     if (notesSeen_) return;
@@ -135,9 +155,15 @@ void TrackInfo::noteOff(int channel, int, int) {
 void TrackInfo::setMode(int mode) {
     if (!notesSeen_) mode_ = mode;
 }
-void TrackInfo::gmReset() { setMode(kModeGm); }
-void TrackInfo::gsReset() { setMode(kModeGs); }
-void TrackInfo::xgReset() { setMode(kModeXg); }
+void TrackInfo::gmReset() {
+    setMode(kModeGm);
+}
+void TrackInfo::gsReset() {
+    setMode(kModeGs);
+}
+void TrackInfo::xgReset() {
+    setMode(kModeXg);
+}
 
 const TrackRecord* TrackInfo::track(int32_t i) const {
     if (i < 1 || i > trackCount() || size_t(i) > tracks_.size()) return nullptr;
@@ -219,10 +245,10 @@ void TrackInfo::printChannel(int32_t i, int channel, FILE* stream, bool verbose)
     if (!stream) stream = stdout;
     const bool known = isChannel(channel);
     if (known && !record->used[channel]) return;
-    const char* voice = known ? voiceName(channel, record->bankMsbs[channel],
-                                          record->bankLsbs[channel], record->programs[channel],
-                                          mode_)
-                              : nullptr;
+    const char* voice = known
+                            ? voiceName(channel, record->bankMsbs[channel],
+                                        record->bankLsbs[channel], record->programs[channel], mode_)
+                            : nullptr;
     if (!voice) voice = "???";
     if (!verbose) {
         if (channel != kNoChannel) std::fprintf(stream, "(%s)", voice);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds velutto twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test under both builds, then the fuzz targets.
+# Installs what is missing, checks the formatting, builds velutto twice (plain with warnings as
+# errors, and with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test under
+# both builds, then the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+scripts/check-format.sh
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUTTO_TESTS=ON -DVELUTTO_WERROR=ON
 ctest --test-dir build -j "$jobs" --output-on-failure

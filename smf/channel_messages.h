@@ -48,7 +48,7 @@ __attribute__((always_inline)) inline bool MidiReader::readShortEvent(int32_t& p
 // A channel message at p, the byte of the position pos in the window, with
 // three bytes there; true when it was one, pos then behind it.
 __attribute__((always_inline)) inline bool MidiReader::readChannelMessageAt(const uint8_t* p,
-                                                                           int32_t& pos) {
+                                                                            int32_t& pos) {
     uint32_t status = *p;
     uint32_t statusLength = 1;
     if (status < 0x80) {
@@ -65,7 +65,7 @@ __attribute__((always_inline)) inline bool MidiReader::readChannelMessageAt(cons
 }
 
 __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(int status,
-                                                                        const uint8_t* data) {
+                                                                              const uint8_t* data) {
     const int channel = status & 0x0F;
     switch (status >> 4) {  // dense cases: one jump through a table
         case 0x8:
@@ -87,7 +87,8 @@ __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(in
         case 0xB:
             // Most controllers go straight to control.
             if (data[1] < 0x80 && !(options_ & OPT_RAW_CONTROLS) &&
-                ((options_ & OPT_GENERIC_CONTROLS) || !channel_messages::kControllerCallbacks[data[0]]))
+                ((options_ & OPT_GENERIC_CONTROLS) ||
+                 !channel_messages::kControllerCallbacks[data[0]]))
                 control(channel, data[0], data[1]);
             else
                 controlChange(status, data);
@@ -113,4 +114,3 @@ __attribute__((always_inline)) inline void MidiReader::dispatchChannelMessage(in
             break;
     }
 }
-

@@ -7,7 +7,9 @@
 #include <new>
 #include <utility>
 
-MidiFileBuffer::~MidiFileBuffer() { MidiFileBuffer::close(); }
+MidiFileBuffer::~MidiFileBuffer() {
+    MidiFileBuffer::close();
+}
 
 bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
     const std::optional<std::span<const uint8_t>> bytes = std::exchange(bytesToOpen_, std::nullopt);
@@ -120,7 +122,9 @@ void MidiFileBuffer::close() {
     ++windowLoads_;
 }
 
-void MidiFileBuffer::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }
+void MidiFileBuffer::error(const char* message) {
+    std::fprintf(stderr, "error: %s\n", message);
+}
 
 void MidiFileBuffer::warning(const char* message) {
     std::fprintf(stderr, "warning: %s\n", message);

@@ -71,7 +71,9 @@ protected:
         uint32_t loads = 0;
         uintptr_t origin = 0;  // the address of file offset 0
         int64_t start = 0, end = 0;
-        bool holds(int64_t offset, uint32_t n) const { return offset >= start && offset + n <= end; }
+        bool holds(int64_t offset, uint32_t n) const {
+            return offset >= start && offset + n <= end;
+        }
         const uint8_t* at(int32_t offset) const {
             return reinterpret_cast<const uint8_t*>(origin + uint32_t(offset));
         }

@@ -21,8 +21,8 @@ void MidiFilter::header(uint32_t format, int32_t, int32_t division) {
     const uint32_t length = chunkLength();
     if (length <= 6) return;
     const uint32_t extra = length - 6;
-    const uint8_t* bytes = extra <= available(chunkStart_ + 14) ? window(chunkStart_ + 14, extra)
-                                                                 : nullptr;
+    const uint8_t* bytes =
+        extra <= available(chunkStart_ + 14) ? window(chunkStart_ + 14, extra) : nullptr;
     if (bytes) writer_->headerExtra(bytes, extra);
 }
 
@@ -79,34 +79,76 @@ void MidiFilter::keySignature(int sharpsFlats, int minor) {
     if (writer_) writer_->keySignature(sharpsFlats, minor);
 }
 
-#define VELUTTO_FORWARD_CHANNEL(callback, ...)                          \
-    int mapped;                                                         \
+#define VELUTTO_FORWARD_CHANNEL(callback, ...) \
+    int mapped;                                \
     if (MidiWriter* w = channelTarget(channel, mapped)) w->callback(mapped, __VA_ARGS__)
 
-void MidiFilter::program(int channel, int p) { VELUTTO_FORWARD_CHANNEL(program, p); }
-void MidiFilter::control(int channel, int c, int v) { VELUTTO_FORWARD_CHANNEL(control, c, v); }
-void MidiFilter::hbank(int channel, int v) { VELUTTO_FORWARD_CHANNEL(hbank, v); }
-void MidiFilter::wheel(int channel, int v) { VELUTTO_FORWARD_CHANNEL(wheel, v); }
-void MidiFilter::breath(int channel, int v) { VELUTTO_FORWARD_CHANNEL(breath, v); }
-void MidiFilter::foot(int channel, int v) { VELUTTO_FORWARD_CHANNEL(foot, v); }
-void MidiFilter::portamentoTime(int channel, int v) { VELUTTO_FORWARD_CHANNEL(portamentoTime, v); }
-void MidiFilter::dataEntry(int channel, int v) { VELUTTO_FORWARD_CHANNEL(dataEntry, v); }
-void MidiFilter::volume(int channel, int v) { VELUTTO_FORWARD_CHANNEL(volume, v); }
-void MidiFilter::balance(int channel, int v) { VELUTTO_FORWARD_CHANNEL(balance, v); }
-void MidiFilter::expression(int channel, int v) { VELUTTO_FORWARD_CHANNEL(expression, v); }
-void MidiFilter::lbank(int channel, int v) { VELUTTO_FORWARD_CHANNEL(lbank, v); }
-void MidiFilter::hold(int channel, int v) { VELUTTO_FORWARD_CHANNEL(hold, v); }
-void MidiFilter::reverb(int channel, int v) { VELUTTO_FORWARD_CHANNEL(reverb, v); }
-void MidiFilter::chorus(int channel, int v) { VELUTTO_FORWARD_CHANNEL(chorus, v); }
-void MidiFilter::dataInc(int channel, int v) { VELUTTO_FORWARD_CHANNEL(dataInc, v); }
-void MidiFilter::dataDec(int channel, int v) { VELUTTO_FORWARD_CHANNEL(dataDec, v); }
-void MidiFilter::noteOn(int channel, int n, int v) { VELUTTO_FORWARD_CHANNEL(noteOn, n, v); }
-void MidiFilter::noteOff(int channel, int n, int v) { VELUTTO_FORWARD_CHANNEL(noteOff, n, v); }
-void MidiFilter::pitchBend(int channel, int v) { VELUTTO_FORWARD_CHANNEL(pitchBend, v); }
+void MidiFilter::program(int channel, int p) {
+    VELUTTO_FORWARD_CHANNEL(program, p);
+}
+void MidiFilter::control(int channel, int c, int v) {
+    VELUTTO_FORWARD_CHANNEL(control, c, v);
+}
+void MidiFilter::hbank(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(hbank, v);
+}
+void MidiFilter::wheel(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(wheel, v);
+}
+void MidiFilter::breath(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(breath, v);
+}
+void MidiFilter::foot(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(foot, v);
+}
+void MidiFilter::portamentoTime(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(portamentoTime, v);
+}
+void MidiFilter::dataEntry(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(dataEntry, v);
+}
+void MidiFilter::volume(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(volume, v);
+}
+void MidiFilter::balance(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(balance, v);
+}
+void MidiFilter::expression(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(expression, v);
+}
+void MidiFilter::lbank(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(lbank, v);
+}
+void MidiFilter::hold(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(hold, v);
+}
+void MidiFilter::reverb(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(reverb, v);
+}
+void MidiFilter::chorus(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(chorus, v);
+}
+void MidiFilter::dataInc(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(dataInc, v);
+}
+void MidiFilter::dataDec(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(dataDec, v);
+}
+void MidiFilter::noteOn(int channel, int n, int v) {
+    VELUTTO_FORWARD_CHANNEL(noteOn, n, v);
+}
+void MidiFilter::noteOff(int channel, int n, int v) {
+    VELUTTO_FORWARD_CHANNEL(noteOff, n, v);
+}
+void MidiFilter::pitchBend(int channel, int v) {
+    VELUTTO_FORWARD_CHANNEL(pitchBend, v);
+}
 void MidiFilter::polyAftertouch(int channel, int n, int p) {
     VELUTTO_FORWARD_CHANNEL(polyAftertouch, n, p);
 }
-void MidiFilter::aftertouch(int channel, int p) { VELUTTO_FORWARD_CHANNEL(aftertouch, p); }
+void MidiFilter::aftertouch(int channel, int p) {
+    VELUTTO_FORWARD_CHANNEL(aftertouch, p);
+}
 
 #undef VELUTTO_FORWARD_CHANNEL
 

@@ -1,9 +1,9 @@
 #include "smf/midi_parallel_reader.h"
 
-#include "smf/channel_messages.h"
-
 #include <algorithm>
 #include <new>
+
+#include "smf/channel_messages.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ bool MidiParallelReader::layOutTrack(int32_t index) {
 // stays in a register from event to event; whatever moved the reader, a
 // callback or the general path, is taken up again from its fields.
 __attribute__((always_inline)) inline bool MidiParallelReader::readTrackEvents(int32_t index,
-                                                                              uint32_t time) {
+                                                                               uint32_t time) {
     TrackCursor& cursor = tracks_[size_t(index)];
     int32_t pos = cursor.dataPosition;
     WindowView view = windowView();
@@ -175,8 +175,9 @@ __attribute__((always_inline)) inline bool MidiParallelReader::readCursorEvent(
 
 // The delta time in front of the track's next event; false when the
 // reading must stop.
-__attribute__((always_inline)) inline bool MidiParallelReader::readCursorDelta(
-    TrackCursor& cursor, int32_t& pos, WindowView& view) {
+__attribute__((always_inline)) inline bool MidiParallelReader::readCursorDelta(TrackCursor& cursor,
+                                                                               int32_t& pos,
+                                                                               WindowView& view) {
     uint32_t delta = 0;
     if (view.holds(pos, 1) && *view.at(pos) < 0x80) {
         delta = *view.at(pos);

@@ -53,7 +53,8 @@ private:
     bool layOutTrack(int32_t index);
     uint64_t dueKey(int32_t index) const {
         const TrackCursor& cursor = tracks_[size_t(index)];
-        return cursor.finished ? LoserTree::kNone : uint64_t(cursor.nextTime) << 32 | uint32_t(index);
+        return cursor.finished ? LoserTree::kNone
+                               : uint64_t(cursor.nextTime) << 32 | uint32_t(index);
     }
     static uint32_t dueTime(uint64_t key) { return uint32_t(key >> 32); }
     bool readTrackEvents(int32_t index, uint32_t time);

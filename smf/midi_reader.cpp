@@ -1,22 +1,21 @@
 #include "smf/midi_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "smf/channel_messages.h"
 #include "smf/reset_messages.h"
 #include "smf/varlen.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
-const char* const kTextKinds[] = {nullptr,  "text",   "copyright", "trackname",
-                                  "instrument", "lyric", "marker", "cuepoint"};
+const char* const kTextKinds[] = {nullptr,      "text",  "copyright", "trackname",
+                                  "instrument", "lyric", "marker",    "cuepoint"};
 
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
     return end > INT32_MAX ? INT32_MAX : int32_t(end);
 }
-
 
 }  // namespace
 
@@ -37,9 +36,15 @@ bool MidiReader::open(const char* name, FILE* stream, int mode) {
     return MidiFileBuffer::open(name, stream, mode == kWrite ? kReadWindow : mode);
 }
 
-void MidiReader::close() { MidiFileBuffer::close(); }
-void MidiReader::error(const char* message) { MidiFileBuffer::error(message); }
-void MidiReader::warning(const char* message) { MidiFileBuffer::warning(message); }
+void MidiReader::close() {
+    MidiFileBuffer::close();
+}
+void MidiReader::error(const char* message) {
+    MidiFileBuffer::error(message);
+}
+void MidiReader::warning(const char* message) {
+    MidiFileBuffer::warning(message);
+}
 
 void MidiReader::resetReaderFields() {
     format_ = 0;
@@ -370,7 +375,12 @@ bool MidiReader::readSystemCommon(int status) {
                 songSelect(data[0]);
             return true;
         }
-        case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE:
+        case 0xF6:
+        case 0xF8:
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+        case 0xFE:
             break;
         default:
             errorf("unexpected command byte %02X", status);
@@ -381,12 +391,24 @@ bool MidiReader::readSystemCommon(int status) {
         return true;
     }
     switch (status) {
-        case 0xF6: tuneRequest(); break;
-        case 0xF8: timingClock(); break;
-        case 0xFA: startSong(); break;
-        case 0xFB: continueSong(); break;
-        case 0xFC: stopSong(); break;
-        default: activeSensing(); break;
+        case 0xF6:
+            tuneRequest();
+            break;
+        case 0xF8:
+            timingClock();
+            break;
+        case 0xFA:
+            startSong();
+            break;
+        case 0xFB:
+            continueSong();
+            break;
+        case 0xFC:
+            stopSong();
+            break;
+        default:
+            activeSensing();
+            break;
     }
     return true;
 }
@@ -467,8 +489,7 @@ void MidiReader::dispatchMeta(int type, uint32_t length, const uint8_t* data, in
             break;
         case 0x58:
             if (length == 4)
-                return timeSignature(data[0], data[1] < 32 ? 1u << data[1] : 0, data[2],
-                                     data[3]);
+                return timeSignature(data[0], data[1] < 32 ? 1u << data[1] : 0, data[2], data[3]);
             break;
         case 0x59:
             if (length == 2) {
@@ -605,7 +626,7 @@ int32_t MidiReader::guessChannel(uint32_t length) {
     uint32_t i = 0;
     while (i < size) {
         // Most events: a one-byte delta time and a channel message.
-        for (; i + 4 <= size && b[i] < 0x80; ) {
+        for (; i + 4 <= size && b[i] < 0x80;) {
             uint32_t status = b[i + 1];
             uint32_t statusLength = 1;
             if (status < 0x80) {
@@ -799,23 +820,57 @@ void MidiReader::tempo(uint32_t) {}
 void MidiReader::keySignature(int, int) {}
 void MidiReader::program(int, int) {}
 void MidiReader::control(int, int, int) {}
-void MidiReader::hbank(int channel, int value) { control(channel, 0, value); }
-void MidiReader::wheel(int channel, int value) { control(channel, 1, value); }
-void MidiReader::breath(int channel, int value) { control(channel, 2, value); }
-void MidiReader::foot(int channel, int value) { control(channel, 4, value); }
-void MidiReader::portamentoTime(int channel, int value) { control(channel, 5, value); }
-void MidiReader::dataEntry(int channel, int value) { control(channel, 6, value); }
-void MidiReader::volume(int channel, int value) { control(channel, 7, value); }
-void MidiReader::balance(int channel, int value) { control(channel, 10, value); }
-void MidiReader::expression(int channel, int value) { control(channel, 11, value); }
-void MidiReader::lbank(int channel, int value) { control(channel, 32, value); }
-void MidiReader::hold(int channel, int value) { control(channel, 64, value); }
-void MidiReader::reverb(int channel, int value) { control(channel, 91, value); }
-void MidiReader::chorus(int channel, int value) { control(channel, 93, value); }
-void MidiReader::dataInc(int channel, int value) { control(channel, 96, value); }
-void MidiReader::dataDec(int channel, int value) { control(channel, 97, value); }
-void MidiReader::lowRpn(int channel, int value) { control(channel, 100, value); }
-void MidiReader::highRpn(int channel, int value) { control(channel, 101, value); }
+void MidiReader::hbank(int channel, int value) {
+    control(channel, 0, value);
+}
+void MidiReader::wheel(int channel, int value) {
+    control(channel, 1, value);
+}
+void MidiReader::breath(int channel, int value) {
+    control(channel, 2, value);
+}
+void MidiReader::foot(int channel, int value) {
+    control(channel, 4, value);
+}
+void MidiReader::portamentoTime(int channel, int value) {
+    control(channel, 5, value);
+}
+void MidiReader::dataEntry(int channel, int value) {
+    control(channel, 6, value);
+}
+void MidiReader::volume(int channel, int value) {
+    control(channel, 7, value);
+}
+void MidiReader::balance(int channel, int value) {
+    control(channel, 10, value);
+}
+void MidiReader::expression(int channel, int value) {
+    control(channel, 11, value);
+}
+void MidiReader::lbank(int channel, int value) {
+    control(channel, 32, value);
+}
+void MidiReader::hold(int channel, int value) {
+    control(channel, 64, value);
+}
+void MidiReader::reverb(int channel, int value) {
+    control(channel, 91, value);
+}
+void MidiReader::chorus(int channel, int value) {
+    control(channel, 93, value);
+}
+void MidiReader::dataInc(int channel, int value) {
+    control(channel, 96, value);
+}
+void MidiReader::dataDec(int channel, int value) {
+    control(channel, 97, value);
+}
+void MidiReader::lowRpn(int channel, int value) {
+    control(channel, 100, value);
+}
+void MidiReader::highRpn(int channel, int value) {
+    control(channel, 101, value);
+}
 void MidiReader::pitchBendRange(int channel, int semitones) {
     highRpn(channel, 0);
     deltaTime(0);
@@ -843,6 +898,10 @@ void MidiReader::gmReset() {}
 void MidiReader::gsReset() {}
 void MidiReader::gsExit() {}
 void MidiReader::endOfFile() {}
-void MidiReader::largePause(uint32_t) { warning("Unrealistic large pause found"); }
+void MidiReader::largePause(uint32_t) {
+    warning("Unrealistic large pause found");
+}
 void MidiReader::progress(int) {}
-const uint8_t* MidiReader::peek(uint32_t n) { return window(position_, n); }
+const uint8_t* MidiReader::peek(uint32_t n) {
+    return window(position_, n);
+}

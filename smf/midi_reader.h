@@ -201,7 +201,7 @@ protected:
     }
     // passTicks for a delta below 1000: no tempo makes that an hour, and a
     // cache that seems to hold without ever being filled means division 0.
-    // Five instructions fewer per event in readTrack's loop than passTicks.
+    // Cheaper in readTrack's loop than passTicks (bench/NOTES.md has the count).
     void passShortTicks(uint32_t delta) {
         if (tempo_ != clockTempo_ || uint32_t(division1000_) != clockUnit_) [[unlikely]]
             return passTicksSlowly(delta);

@@ -9,22 +9,35 @@ namespace {
 // The time signature's denominator as its power of two; anything odd is a quarter.
 int denominatorExponent(uint32_t denominator) {
     switch (denominator) {
-        case 1: return 0;
-        case 2: return 1;
-        case 8: return 3;
-        case 16: return 4;
-        case 32: return 5;
-        case 64: return 6;
-        case 128: return 7;
-        case 256: return 8;
-        default: return 2;
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 8:
+            return 3;
+        case 16:
+            return 4;
+        case 32:
+            return 5;
+        case 64:
+            return 6;
+        case 128:
+            return 7;
+        case 256:
+            return 8;
+        default:
+            return 2;
     }
 }
 }  // namespace
 
-MidiWriter::MidiWriter(const char* name) { MidiWriter::open(name, nullptr, kWrite); }
+MidiWriter::MidiWriter(const char* name) {
+    MidiWriter::open(name, nullptr, kWrite);
+}
 
-MidiWriter::~MidiWriter() { complete(); }
+MidiWriter::~MidiWriter() {
+    complete();
+}
 
 bool MidiWriter::open(const char* name, FILE* stream, int) {
     complete();
@@ -38,9 +51,15 @@ bool MidiWriter::open(const char* name, FILE* stream, int) {
     return MidiFileBuffer::open(name, stream, kWrite);
 }
 
-void MidiWriter::close() { complete(); }
-void MidiWriter::error(const char* message) { MidiFileBuffer::error(message); }
-void MidiWriter::warning(const char* message) { MidiFileBuffer::warning(message); }
+void MidiWriter::close() {
+    complete();
+}
+void MidiWriter::error(const char* message) {
+    MidiFileBuffer::error(message);
+}
+void MidiWriter::warning(const char* message) {
+    MidiFileBuffer::warning(message);
+}
 
 void MidiWriter::complete() {
     if (!stream_) return;
@@ -109,7 +128,9 @@ void MidiWriter::dropDelta() {
     pendingDelta_ = 0;
 }
 
-void MidiWriter::largePause(uint32_t) { warning("generating unrealistic large pause"); }
+void MidiWriter::largePause(uint32_t) {
+    warning("generating unrealistic large pause");
+}
 
 // ---- events ------------------------------------------------------------------
 
@@ -256,7 +277,8 @@ void MidiWriter::sysex(uint32_t length, const uint8_t* data) {
     uint32_t body = 0;
     bool closed = false;
     if (upToF7) {
-        while (data[body++] != 0xF7) {}
+        while (data[body++] != 0xF7) {
+        }
         closed = true;
     } else {
         const void* f7 = std::memchr(data, 0xF7, length);
@@ -282,10 +304,18 @@ void MidiWriter::sysexWhole(uint32_t length, const uint8_t* body) {
     writeByte(0xF7);
 }
 
-void MidiWriter::gmReset() { writeReset(ResetMessage::GmOn); }
-void MidiWriter::gsReset() { writeReset(ResetMessage::GsReset); }
-void MidiWriter::gsExit() { writeReset(ResetMessage::GsExit); }
-void MidiWriter::xgReset() { writeReset(ResetMessage::XgReset); }
+void MidiWriter::gmReset() {
+    writeReset(ResetMessage::GmOn);
+}
+void MidiWriter::gsReset() {
+    writeReset(ResetMessage::GsReset);
+}
+void MidiWriter::gsExit() {
+    writeReset(ResetMessage::GsExit);
+}
+void MidiWriter::xgReset() {
+    writeReset(ResetMessage::XgReset);
+}
 
 void MidiWriter::writeReset(ResetMessage message) {
     const std::span<const uint8_t> body = resetBody(message);
@@ -300,8 +330,7 @@ void MidiWriter::rawEvent(int statusByte, uint32_t length, const uint8_t* data) 
     for (uint32_t i = 0; i < length; ++i) writeData(data[i]);
 }
 
-void MidiWriter::rawEventFromFile(int statusByte, FILE* stream, int32_t offset,
-                                  uint32_t length) {
+void MidiWriter::rawEventFromFile(int statusByte, FILE* stream, int32_t offset, uint32_t length) {
     if (statusByte == 0xF0) return sysexFromFile(stream, offset, length);
     beginEvent(statusByte);
     copyFromStream(stream, offset, length);

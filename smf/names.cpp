@@ -61,8 +61,12 @@ const char* formatNumber(NumberBuffer& buffer, const char* format, int value) {
     return buffer;
 }
 
-bool isData(int value) { return value >= 0 && value <= 127; }
-bool isChannel(int channel) { return channel >= 0 && channel <= 15; }
+bool isData(int value) {
+    return value >= 0 && value <= 127;
+}
+bool isChannel(int channel) {
+    return channel >= 0 && channel <= 15;
+}
 
 const char* findVoice(std::span<const VoiceRecord> table, int program, int bank) {
     for (const VoiceRecord& record : table)
@@ -83,7 +87,9 @@ const char* findGsDrumSet(int program) {
     return nullptr;
 }
 
-int atLeastZero(int value) { return value < 0 ? 0 : value; }
+int atLeastZero(int value) {
+    return value < 0 ? 0 : value;
+}
 
 const char* gsVoiceName(int channel, int bankMsb, int bankLsb, int program) {
     bankMsb = atLeastZero(bankMsb);
@@ -142,9 +148,12 @@ const char* programName(int program, int channel) {
 
 const char* channelText(int channel) {
     switch (channel) {
-        case -2: return "MULTICHANNEL";
-        case -1: return "NOCHANNEL";
-        default: return isChannel(channel) ? kChannelNumbers[channel] : nullptr;
+        case -2:
+            return "MULTICHANNEL";
+        case -1:
+            return "NOCHANNEL";
+        default:
+            return isChannel(channel) ? kChannelNumbers[channel] : nullptr;
     }
 }
 
@@ -161,7 +170,15 @@ const char* voiceName(int channel, int bankMsb, int bankLsb, int program, int mo
     return name ? name : gmVoiceName(channel, program);
 }
 
-std::span<const VoiceRecord> gsVoices() { return kGsVoices; }
-std::span<const VoiceRecord> gsDrumSets() { return kGsDrumSets; }
-std::span<const VoiceRecord> xgVoices() { return kXgVoices; }
-std::span<const VoiceRecord> xgDrumKits() { return kXgDrumKits; }
+std::span<const VoiceRecord> gsVoices() {
+    return kGsVoices;
+}
+std::span<const VoiceRecord> gsDrumSets() {
+    return kGsDrumSets;
+}
+std::span<const VoiceRecord> xgVoices() {
+    return kXgVoices;
+}
+std::span<const VoiceRecord> xgDrumKits() {
+    return kXgDrumKits;
+}

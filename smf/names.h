@@ -18,10 +18,10 @@ enum : int {
 };
 
 // lookups
-const char* noteName(int note);                  // "c4" for 60, "c-1" for 0
-const char* drumName(int key);                   // "Bass Drum 1" for 36, else "drum %d"
+const char* noteName(int note);                     // "c4" for 60, "c-1" for 0
+const char* drumName(int key);                      // "Bass Drum 1" for 36, else "drum %d"
 const char* programName(int program, int channel);  // drum sets on channel index 9
-const char* channelText(int channel);            // channel guess; null outside -2..15
+const char* channelText(int channel);               // channel guess; null outside -2..15
 const char* gmVoiceName(int channel, int program);  // null when out of range
 const char* voiceName(int channel, int bankMsb, int bankLsb, int program, int mode);
 

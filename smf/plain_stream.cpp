@@ -17,7 +17,9 @@ void endChunk(FILE* stream, long dataStart) {
     std::fseek(stream, here, SEEK_SET);
 }
 
-void writeByteTo(FILE* stream, int b) { std::fputc(b & 0xFF, stream); }
+void writeByteTo(FILE* stream, int b) {
+    std::fputc(b & 0xFF, stream);
+}
 
 void writeBE16(FILE* stream, uint32_t v) {
     writeByteTo(stream, int(v >> 8));

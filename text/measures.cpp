@@ -5,9 +5,9 @@
 namespace textform {
 
 void Measures::add(Signature signature) {
-    const auto later = std::upper_bound(
-        signatures_.begin(), signatures_.end(), signature.tick,
-        [](uint32_t tick, const Signature& s) { return tick < s.tick; });
+    const auto later =
+        std::upper_bound(signatures_.begin(), signatures_.end(), signature.tick,
+                         [](uint32_t tick, const Signature& s) { return tick < s.tick; });
     signatures_.insert(later, signature);
 }
 

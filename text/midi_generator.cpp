@@ -10,7 +10,9 @@ namespace textform {
 MidiGenerator::MidiGenerator(FILE* output, std::string path)
     : output_(output), path_(std::move(path)) {}
 
-MidiGenerator::~MidiGenerator() { close(); }
+MidiGenerator::~MidiGenerator() {
+    close();
+}
 
 void MidiGenerator::abandon() {
     if (!output_) return;
@@ -107,7 +109,9 @@ void MidiGenerator::finishSong() {
     std::fseek(output_, 0, SEEK_END);
 }
 
-void MidiGenerator::clearTranspositions() { std::memset(transposition_, 0, sizeof transposition_); }
+void MidiGenerator::clearTranspositions() {
+    std::memset(transposition_, 0, sizeof transposition_);
+}
 
 void MidiGenerator::beginTrack() {
     ++tracksBegun_;
@@ -149,7 +153,8 @@ void MidiGenerator::finishTrack() {
 // ---- settings ----------------------------------------------------------------
 
 void MidiGenerator::setTransposition(int semitones) {
-    if (currentChannel_ >= 0 && currentChannel_ < 16) transposition_[currentChannel_] = int8_t(semitones);
+    if (currentChannel_ >= 0 && currentChannel_ < 16)
+        transposition_[currentChannel_] = int8_t(semitones);
 }
 
 int MidiGenerator::transposition() const {
@@ -276,14 +281,16 @@ int MidiGenerator::beginPart(const std::string& name) {
     return int(parts_.size() - 1);
 }
 
-void MidiGenerator::endPart(int index) { endBody(parts_[size_t(index)]); }
+void MidiGenerator::endPart(int index) {
+    endBody(parts_[size_t(index)]);
+}
 
 bool MidiGenerator::readBack(long offset, size_t n, std::vector<uint8_t>& bytes) {
     bytes.resize(n);
     flushBytes();
     std::fflush(output_);
-    const bool ok = std::fseek(output_, offset, SEEK_SET) == 0 &&
-                    std::fread(bytes.data(), 1, n, output_) == n;
+    const bool ok =
+        std::fseek(output_, offset, SEEK_SET) == 0 && std::fread(bytes.data(), 1, n, output_) == n;
     std::fseek(output_, 0, SEEK_END);
     return ok;
 }

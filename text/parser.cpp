@@ -27,17 +27,44 @@ std::vector<uint8_t> bytesOf(std::initializer_list<int> values) {
 
 bool isEventStart(Token kind) {
     switch (kind) {
-        case Token::SeqNumber: case Token::TextKind: case Token::SmpteOfs: case Token::Tact:
-        case Token::PrefixChannel: case Token::PrefixPort: case Token::Tempo: case Token::Beats:
-        case Token::Key: case Token::MetaEvent: case Token::SysEvent: case Token::Event:
-        case Token::GmReset: case Token::GsReset: case Token::GsExit: case Token::XgReset:
-        case Token::Program: case Token::Control: case Token::Hbank: case Token::Lbank:
-        case Token::BankWord: case Token::Balance: case Token::Hold:
-        case Token::NamedController: case Token::ControllerWord: case Token::PitchBendRange:
-        case Token::ModeWord: case Token::SongPosition: case Token::SongSelect:
-        case Token::RealTime: case Token::PolyAfterTouch: case Token::AfterTouch:
-        case Token::PitchBend: case Token::Plus: case Token::Minus: case Token::Note:
-        case Token::Signed: case Token::LeftBracket:
+        case Token::SeqNumber:
+        case Token::TextKind:
+        case Token::SmpteOfs:
+        case Token::Tact:
+        case Token::PrefixChannel:
+        case Token::PrefixPort:
+        case Token::Tempo:
+        case Token::Beats:
+        case Token::Key:
+        case Token::MetaEvent:
+        case Token::SysEvent:
+        case Token::Event:
+        case Token::GmReset:
+        case Token::GsReset:
+        case Token::GsExit:
+        case Token::XgReset:
+        case Token::Program:
+        case Token::Control:
+        case Token::Hbank:
+        case Token::Lbank:
+        case Token::BankWord:
+        case Token::Balance:
+        case Token::Hold:
+        case Token::NamedController:
+        case Token::ControllerWord:
+        case Token::PitchBendRange:
+        case Token::ModeWord:
+        case Token::SongPosition:
+        case Token::SongSelect:
+        case Token::RealTime:
+        case Token::PolyAfterTouch:
+        case Token::AfterTouch:
+        case Token::PitchBend:
+        case Token::Plus:
+        case Token::Minus:
+        case Token::Note:
+        case Token::Signed:
+        case Token::LeftBracket:
             return true;
         default:
             return false;
@@ -80,7 +107,9 @@ void Parser::settleTactError(bool signatureFollows) {
     errors_.reportAt(pending.line, pending.tokenText, "tact error");
 }
 
-void Parser::syntaxError() { fatal("syntax error"); }
+void Parser::syntaxError() {
+    fatal("syntax error");
+}
 
 void Parser::fatal(const std::string& message) {
     error(message);
@@ -211,9 +240,12 @@ void Parser::items() {
 void Parser::item() {
     settleTactError(kind() == Token::Tact);
     switch (kind()) {
-        case Token::Copy: return copyPart();
-        case Token::Part: return part();
-        case Token::Loop: return loop();
+        case Token::Copy:
+            return copyPart();
+        case Token::Part:
+            return part();
+        case Token::Loop:
+            return loop();
         case Token::Velocon:
         case Token::Velocoff: {
             const bool on = kind() == Token::Velocon;
@@ -259,7 +291,9 @@ void Parser::item() {
 }
 
 // pause: len
-void Parser::pause() { gen_.addPause(length()); }
+void Parser::pause() {
+    gen_.addPause(length());
+}
 
 // len: unsigned | unsigned "/" unsigned
 uint32_t Parser::length() {
@@ -331,9 +365,13 @@ void Parser::copyPart() {
     } else if (gen_.trackWritten()) {
         const MidiGenerator::Body copy = *body;
         switch (gen_.copyBody(copy, 1)) {
-            case MidiGenerator::CopyResult::ReadFailed: error("cannot read midi file"); break;
-            case MidiGenerator::CopyResult::TooLarge: fatal("midi file too large");
-            case MidiGenerator::CopyResult::Done: break;
+            case MidiGenerator::CopyResult::ReadFailed:
+                error("cannot read midi file");
+                break;
+            case MidiGenerator::CopyResult::TooLarge:
+                fatal("midi file too large");
+            case MidiGenerator::CopyResult::Done:
+                break;
         }
     }
     advance();
@@ -351,9 +389,13 @@ void Parser::loop() {
     if (gen_.enabled() && times > 1) {
         gen_.endBody(body);
         switch (gen_.copyBody(body, times - 1)) {
-            case MidiGenerator::CopyResult::ReadFailed: error("cannot read midi file"); break;
-            case MidiGenerator::CopyResult::TooLarge: fatal("midi file too large");
-            case MidiGenerator::CopyResult::Done: break;
+            case MidiGenerator::CopyResult::ReadFailed:
+                error("cannot read midi file");
+                break;
+            case MidiGenerator::CopyResult::TooLarge:
+                fatal("midi file too large");
+            case MidiGenerator::CopyResult::Done:
+                break;
         }
     }
     advance();
@@ -432,44 +474,80 @@ int Parser::optionalVelocity(int fallback) {
 // event: meta statement | system exclusive | channel message | system message | note
 void Parser::event() {
     switch (kind()) {
-        case Token::SeqNumber: return sequenceNumber();
-        case Token::TextKind: return textEvent();
-        case Token::SmpteOfs: return smpteOffset();
-        case Token::Tact: return timeSignature();
-        case Token::PrefixChannel: return prefixChannel();
-        case Token::PrefixPort: return prefixPort();
-        case Token::Tempo: return tempo();
-        case Token::Beats: return beats();
-        case Token::Key: return keySignature();
-        case Token::MetaEvent: return metaEvent();
-        case Token::SysEvent: return dataStatement(Token::SysEvent);
-        case Token::Event: return dataStatement(Token::Event);
-        case Token::GmReset: return reset(ResetMessage::GmOn);
-        case Token::GsReset: return reset(ResetMessage::GsReset);
-        case Token::GsExit: return reset(ResetMessage::GsExit);
-        case Token::XgReset: return reset(ResetMessage::XgReset);
-        case Token::Program: return program();
-        case Token::Control: return control();
-        case Token::Hbank: return controller(0);
-        case Token::Lbank: return controller(32);
+        case Token::SeqNumber:
+            return sequenceNumber();
+        case Token::TextKind:
+            return textEvent();
+        case Token::SmpteOfs:
+            return smpteOffset();
+        case Token::Tact:
+            return timeSignature();
+        case Token::PrefixChannel:
+            return prefixChannel();
+        case Token::PrefixPort:
+            return prefixPort();
+        case Token::Tempo:
+            return tempo();
+        case Token::Beats:
+            return beats();
+        case Token::Key:
+            return keySignature();
+        case Token::MetaEvent:
+            return metaEvent();
+        case Token::SysEvent:
+            return dataStatement(Token::SysEvent);
+        case Token::Event:
+            return dataStatement(Token::Event);
+        case Token::GmReset:
+            return reset(ResetMessage::GmOn);
+        case Token::GsReset:
+            return reset(ResetMessage::GsReset);
+        case Token::GsExit:
+            return reset(ResetMessage::GsExit);
+        case Token::XgReset:
+            return reset(ResetMessage::XgReset);
+        case Token::Program:
+            return program();
+        case Token::Control:
+            return control();
+        case Token::Hbank:
+            return controller(0);
+        case Token::Lbank:
+            return controller(32);
         case Token::NamedController:
-        case Token::ControllerWord: return controller(int(token().number));
-        case Token::BankWord: return bank();
-        case Token::Balance: return switchController(10, Token::Left, Token::Right);
-        case Token::Hold: return switchController(64, Token::Off, Token::On);
-        case Token::PitchBendRange: return pitchBendRange();
-        case Token::ModeWord: return channelMode();
-        case Token::PolyAfterTouch: return polyAftertouch();
-        case Token::AfterTouch: return aftertouch();
-        case Token::PitchBend: return pitchBend();
-        case Token::SongPosition: return songPosition();
-        case Token::SongSelect: return songSelect();
-        case Token::RealTime: return realTime();
+        case Token::ControllerWord:
+            return controller(int(token().number));
+        case Token::BankWord:
+            return bank();
+        case Token::Balance:
+            return switchController(10, Token::Left, Token::Right);
+        case Token::Hold:
+            return switchController(64, Token::Off, Token::On);
+        case Token::PitchBendRange:
+            return pitchBendRange();
+        case Token::ModeWord:
+            return channelMode();
+        case Token::PolyAfterTouch:
+            return polyAftertouch();
+        case Token::AfterTouch:
+            return aftertouch();
+        case Token::PitchBend:
+            return pitchBend();
+        case Token::SongPosition:
+            return songPosition();
+        case Token::SongSelect:
+            return songSelect();
+        case Token::RealTime:
+            return realTime();
         case Token::Plus:
-        case Token::Minus: return noteStatement(kind() == Token::Plus);
-        case Token::Note: return noteWithLength();
-        case Token::Signed: return signedNote();
-        default: syntaxError();
+        case Token::Minus:
+            return noteStatement(kind() == Token::Plus);
+        case Token::Note:
+            return noteWithLength();
+        case Token::Signed:
+            return signedNote();
+        default:
+            syntaxError();
     }
 }
 

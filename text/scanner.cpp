@@ -49,12 +49,24 @@ size_t runLength(std::string_view text, size_t from, bool (*accepts)(int)) {
     return i - from;
 }
 
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-bool octalDigit(int c) { return isOctalDigit(c); }
-bool decimalDigit(int c) { return isDigit(c); }
-bool hexDigit(int c) { return isHexDigit(c); }
-bool wordChar(int c) { return isWordChar(c); }
-bool programNameChar(int c) { return isProgramNameChar(c); }
+bool isBlank(int c) {
+    return c == ' ' || c == '\t';
+}
+bool octalDigit(int c) {
+    return isOctalDigit(c);
+}
+bool decimalDigit(int c) {
+    return isDigit(c);
+}
+bool hexDigit(int c) {
+    return isHexDigit(c);
+}
+bool wordChar(int c) {
+    return isWordChar(c);
+}
+bool programNameChar(int c) {
+    return isProgramNameChar(c);
+}
 
 // Matched together with one following character that is no word character.
 bool followedByNonWord(std::string_view text, size_t length) {
@@ -63,15 +75,24 @@ bool followedByNonWord(std::string_view text, size_t length) {
 
 Token symbolToken(char c) {
     switch (c) {
-        case '/': return Token::Slash;
-        case ';': return Token::Semicolon;
-        case '.': return Token::Period;
-        case '(': return Token::LeftParen;
-        case ')': return Token::RightParen;
-        case ':': return Token::Colon;
-        case '[': return Token::LeftBracket;
-        case ']': return Token::RightBracket;
-        default: return Token::EndOfInput;
+        case '/':
+            return Token::Slash;
+        case ';':
+            return Token::Semicolon;
+        case '.':
+            return Token::Period;
+        case '(':
+            return Token::LeftParen;
+        case ')':
+            return Token::RightParen;
+        case ':':
+            return Token::Colon;
+        case '[':
+            return Token::LeftBracket;
+        case ']':
+            return Token::RightBracket;
+        default:
+            return Token::EndOfInput;
     }
 }
 
@@ -129,10 +150,18 @@ void Scanner::beginInput(const std::string& name, std::string text) {
     ended_ = false;
 }
 
-long Scanner::currentLine() const { return inputs_.empty() ? 0 : inputs_.back().line; }
-size_t Scanner::mainOffset() const { return inputs_.empty() ? 0 : inputs_.front().position; }
-size_t Scanner::mainSize() const { return inputs_.empty() ? 0 : inputs_.front().text.size(); }
-bool Scanner::mainTextRead() const { return mainOffset() >= mainSize(); }
+long Scanner::currentLine() const {
+    return inputs_.empty() ? 0 : inputs_.back().line;
+}
+size_t Scanner::mainOffset() const {
+    return inputs_.empty() ? 0 : inputs_.front().position;
+}
+size_t Scanner::mainSize() const {
+    return inputs_.empty() ? 0 : inputs_.front().text.size();
+}
+bool Scanner::mainTextRead() const {
+    return mainOffset() >= mainSize();
+}
 
 void Scanner::report(const std::string& message) {
     if (sink_) sink_(message);
@@ -157,9 +186,15 @@ Token Scanner::nextToken() {
         Token result = Token::EndOfInput;
         bool produced = false;
         switch (state_) {
-            case State::Comment: scanComment(in); break;
-            case State::ProgramValue: produced = scanProgramValue(in, result); break;
-            case State::Normal: produced = scanNormal(in, result); break;
+            case State::Comment:
+                scanComment(in);
+                break;
+            case State::ProgramValue:
+                produced = scanProgramValue(in, result);
+                break;
+            case State::Normal:
+                produced = scanNormal(in, result);
+                break;
         }
         if (produced) return result;
     }
@@ -202,7 +237,9 @@ void Scanner::numberMatches(std::string_view text, Match& best) const {
     if (!sign && text[0] == '$') {
         // Nothing else starts with "$": the hexadecimal rule or no number.
         const size_t digits = runLength(text, 1, hexDigit);
-        if (digits) best = Match{1 + digits, 1 + digits, kRuleDollarHex, kind, numberValue(text.substr(1, digits), 16)};
+        if (digits)
+            best = Match{1 + digits, 1 + digits, kRuleDollarHex, kind,
+                         numberValue(text.substr(1, digits), 16)};
         return;
     }
     auto number = [&](int rule, size_t digitsAt, size_t digits, int base) {
@@ -272,7 +309,8 @@ void Scanner::wordMatches(std::string_view text, Match& best) const {
         const size_t digits = blanks ? runLength(text, 5 + blanks, decimalDigit) : 0;
         if (digits) {
             size_t length = 5 + blanks + digits;
-            if (length + 1 < text.size() && text[length] == '.' && isDigit(uint8_t(text[length + 1])))
+            if (length + 1 < text.size() && text[length] == '.' &&
+                isDigit(uint8_t(text[length + 1])))
                 length += 1 + runLength(text, length + 1, decimalDigit);
             m = Match{length, length, kRuleKeyword, Token::Beats};
             consider(best, m);
@@ -324,13 +362,17 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
             consider(best, m);
             break;
         }
-        case '*': consider(best, Match{1, 1, kRuleMultiply, Token::Multiply}); break;
+        case '*':
+            consider(best, Match{1, 1, kRuleMultiply, Token::Multiply});
+            break;
         case '+':
         case '-':
             numberMatches(text, best);
             consider(best, Match{1, 1, kRuleSign, c == '+' ? Token::Plus : Token::Minus});
             break;
-        case '$': numberMatches(text, best); break;
+        case '$':
+            numberMatches(text, best);
+            break;
         default:
             if (isDigit(uint8_t(c)))
                 numberMatches(text, best);
@@ -366,9 +408,14 @@ bool Scanner::scanNormal(Input& in, Token& result) {
     in.position += match.consumed;
     switch (match.rule) {
         case kRuleBlank:
-        case kRuleLineComment: return false;
-        case kRuleNewline: ++in.line; return false;
-        case kRuleCommentStart: state_ = State::Comment; return false;
+        case kRuleLineComment:
+            return false;
+        case kRuleNewline:
+            ++in.line;
+            return false;
+        case kRuleCommentStart:
+            state_ = State::Comment;
+            return false;
         case kRuleInclude:
             give(Token::EndOfInput, taken);
             openInclude(taken);
@@ -393,7 +440,8 @@ bool Scanner::scanNormal(Input& in, Token& result) {
             }
             return true;
         }
-        default: break;
+        default:
+            break;
     }
     result = give(match.kind, taken, match.value, match.negative);
     if (match.kind == Token::Beats) {
@@ -418,14 +466,22 @@ bool Scanner::fastToken(Input& in, Token& result) {
         return true;
     };
     switch (c) {
-        case ';': return symbol(Token::Semicolon);
-        case '.': return symbol(Token::Period);
-        case '(': return symbol(Token::LeftParen);
-        case ')': return symbol(Token::RightParen);
-        case '[': return symbol(Token::LeftBracket);
-        case ']': return symbol(Token::RightBracket);
-        case ':': return symbol(Token::Colon);
-        case '/': return next != '/' && next != '*' && symbol(Token::Slash);
+        case ';':
+            return symbol(Token::Semicolon);
+        case '.':
+            return symbol(Token::Period);
+        case '(':
+            return symbol(Token::LeftParen);
+        case ')':
+            return symbol(Token::RightParen);
+        case '[':
+            return symbol(Token::LeftBracket);
+        case ']':
+            return symbol(Token::RightBracket);
+        case ':':
+            return symbol(Token::Colon);
+        case '/':
+            return next != '/' && next != '*' && symbol(Token::Slash);
         case '+':
         case '-':
             return !isDigit(uint8_t(next)) && next != '$' &&
@@ -444,7 +500,8 @@ bool Scanner::fastToken(Input& in, Token& result) {
             if (c < '1' || c > '9') return false;
             size_t n = 0;
             uint32_t value = 0;
-            for (; n < rest && isDigit(uint8_t(data[n])); ++n) value = value * 10 + uint32_t(data[n] - '0');
+            for (; n < rest && isDigit(uint8_t(data[n])); ++n)
+                value = value * 10 + uint32_t(data[n] - '0');
             result = give(Token::Unsigned, std::string_view(data, n), value);
             in.position += n;
             return true;
@@ -464,11 +521,15 @@ Scanner::Match Scanner::bestProgramMatch(std::string_view text) const {
     if (c == '\n') value(kProgramNewline, 1, 1, 0);
     if (c == '$') {
         const size_t digits = runLength(text, 1, hexDigit);
-        if (digits) value(kProgramDollarHex, 1 + digits, 1 + digits, numberValue(text.substr(1, digits), 16));
+        if (digits)
+            value(kProgramDollarHex, 1 + digits, 1 + digits,
+                  numberValue(text.substr(1, digits), 16));
     }
     if (c == '0' && text.size() > 2 && (text[1] == 'x' || text[1] == 'X')) {
         const size_t digits = runLength(text, 2, hexDigit);
-        if (digits) value(kProgramZeroXHex, 2 + digits, 2 + digits, numberValue(text.substr(2, digits), 16));
+        if (digits)
+            value(kProgramZeroXHex, 2 + digits, 2 + digits,
+                  numberValue(text.substr(2, digits), 16));
     }
     if (c == '0') {
         const size_t length = 1 + runLength(text, 1, octalDigit);
@@ -501,8 +562,11 @@ bool Scanner::scanProgramValue(Input& in, Token& result) {
     const std::string_view taken = text.substr(0, match.consumed);
     in.position += match.consumed;
     switch (match.rule) {
-        case kProgramBlank: return false;
-        case kProgramNewline: ++in.line; return false;
+        case kProgramBlank:
+            return false;
+        case kProgramNewline:
+            ++in.line;
+            return false;
         case kProgramInvalid:
             give(Token::EndOfInput, taken);
             report("invalid character " + token_.text);
@@ -518,7 +582,9 @@ bool Scanner::scanProgramValue(Input& in, Token& result) {
             }
             break;
         }
-        default: give(Token::Unsigned, taken, match.value); break;
+        default:
+            give(Token::Unsigned, taken, match.value);
+            break;
     }
     state_ = State::Normal;
     result = Token::Unsigned;

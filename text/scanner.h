@@ -15,10 +15,10 @@ namespace textform {
 
 struct TokenValue {
     Token kind = Token::EndOfInput;
-    uint32_t number = 0;   // numbers, notes, keyword values
-    bool negative = false; // a signed number written with "-" (also "-0")
-    double beats = 0;      // the number after "Beats"
-    std::string text;      // the token as written; a string's value
+    uint32_t number = 0;    // numbers, notes, keyword values
+    bool negative = false;  // a signed number written with "-" (also "-0")
+    double beats = 0;       // the number after "Beats"
+    std::string text;       // the token as written; a string's value
 };
 
 class Scanner {
@@ -47,9 +47,9 @@ public:
 
     // One match: what a rule formed and how far the scan moves.
     struct Match {
-        size_t length = 0;   // compared for the longest match (with a follower)
-        size_t consumed = 0; // taken from the input
-        int rule = 0;        // lower wins ties
+        size_t length = 0;    // compared for the longest match (with a follower)
+        size_t consumed = 0;  // taken from the input
+        int rule = 0;         // lower wins ties
         Token kind = Token::EndOfInput;
         uint32_t value = 0;
         bool negative = false;

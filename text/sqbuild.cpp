@@ -1,6 +1,8 @@
 // sqbuild: compiles the text form into a Standard MIDI File. A text with an
 // error leaves no output file behind; the first error line is kept for the
 // caller.
+#include "text/sqbuild.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "smf/plain_stream.h"
 #include "text/midi_generator.h"
 #include "text/parser.h"
-#include "text/sqbuild.h"
 #include "tools/frame/tool_frame.h"
 
 namespace sqbuild {
@@ -66,7 +67,9 @@ int compile(const char* textName, const char* midiName) {
 }
 }  // namespace
 
-const std::string& firstError() { return lastFirstError; }
+const std::string& firstError() {
+    return lastFirstError;
+}
 
 int tool_main(int argc, char** argv) {
     lastFirstError.clear();

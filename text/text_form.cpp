@@ -12,22 +12,82 @@ namespace textform {
 namespace {
 
 constexpr const char* kTokenNames[] = {
-    "end of input", "unsigned number", "signed number", "note", "string", "beats",
-    "*", "(", ")", "[", "]", ":", "/", ";", ".", "+", "-",
-    "MThd", "MTrk", "END", "Version", "Unit", "Part", "Copy", "Loop", "Mute", "Solo",
-    "Velocon", "Velocoff", "Transpose", "Print",
-    "SeqNumber", "text kind", "PrefixChannel", "PrefixPort", "SMPTEOfs", "Tact", "Tempo", "Key",
+    "end of input",
+    "unsigned number",
+    "signed number",
+    "note",
+    "string",
+    "beats",
+    "*",
+    "(",
+    ")",
+    "[",
+    "]",
+    ":",
+    "/",
+    ";",
+    ".",
+    "+",
+    "-",
+    "MThd",
+    "MTrk",
+    "END",
+    "Version",
+    "Unit",
+    "Part",
+    "Copy",
+    "Loop",
+    "Mute",
+    "Solo",
+    "Velocon",
+    "Velocoff",
+    "Transpose",
+    "Print",
+    "SeqNumber",
+    "text kind",
+    "PrefixChannel",
+    "PrefixPort",
+    "SMPTEOfs",
+    "Tact",
+    "Tempo",
+    "Key",
     "MetaEvent",
-    "SysEvent", "Event", "GMReset", "GSReset", "GSExit", "XGReset",
-    "Program", "Control", "Hbank", "Lbank", "bank word", "Balance", "Left", "Right", "Hold", "On",
-    "Off", "named controller", "PitchBendRange", "PolyAfterTouch", "AfterTouch", "PitchBend",
-    "controller word", "channel mode word",
-    "song position", "SongSelect", "real-time word",
+    "SysEvent",
+    "Event",
+    "GMReset",
+    "GSReset",
+    "GSExit",
+    "XGReset",
+    "Program",
+    "Control",
+    "Hbank",
+    "Lbank",
+    "bank word",
+    "Balance",
+    "Left",
+    "Right",
+    "Hold",
+    "On",
+    "Off",
+    "named controller",
+    "PitchBendRange",
+    "PolyAfterTouch",
+    "AfterTouch",
+    "PitchBend",
+    "controller word",
+    "channel mode word",
+    "song position",
+    "SongSelect",
+    "real-time word",
 };
 static_assert(std::size(kTokenNames) == size_t(Token::Count));
 
-constexpr int bank(int msb, int lsb) { return msb * 256 + lsb; }
-constexpr int mode(int controller, int value) { return controller + 256 * value; }
+constexpr int bank(int msb, int lsb) {
+    return msb * 256 + lsb;
+}
+constexpr int mode(int controller, int value) {
+    return controller + 256 * value;
+}
 
 // Every keyword but MThd, MTrk and Tempo needs a following character.
 constexpr Keyword kKeywords[] = {
@@ -129,22 +189,34 @@ constexpr const char* kTextKindWords[] = {nullptr,      "text",  "copyright", "t
 
 constexpr uint8_t kPlainHighBytes[] = {0x84, 0x94, 0x81, 0x8E, 0x99, 0x9A, 0xE1};
 
-int lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+int lower(int c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
 
-char at(std::string_view text, size_t i) { return i < text.size() ? text[i] : '\0'; }
+char at(std::string_view text, size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}
 
 // Pitch class of a note letter, -1 for other characters.
 int pitchClass(int letter) {
     switch (lower(letter)) {
-        case 'c': return 0;
-        case 'd': return 2;
-        case 'e': return 4;
-        case 'f': return 5;
-        case 'g': return 7;
-        case 'a': return 9;
+        case 'c':
+            return 0;
+        case 'd':
+            return 2;
+        case 'e':
+            return 4;
+        case 'f':
+            return 5;
+        case 'g':
+            return 7;
+        case 'a':
+            return 9;
         case 'b':
-        case 'h': return 11;
-        default: return -1;
+        case 'h':
+            return 11;
+        default:
+            return -1;
     }
 }
 
@@ -189,7 +261,9 @@ const char* tokenName(Token token) {
     return i < std::size(kTokenNames) ? kTokenNames[i] : "?";
 }
 
-std::span<const Keyword> keywords() { return kKeywords; }
+std::span<const Keyword> keywords() {
+    return kKeywords;
+}
 
 bool spelledAs(std::string_view text, const char* canonical) {
     size_t i = 0;
@@ -213,14 +287,19 @@ const Keyword* findKeyword(std::string_view word) {
         return table;
     }();
     if (word.empty() || word.size() > kLongest || !isLetter(word[0])) return nullptr;
-    for (const Keyword* keyword : buckets[size_t(lower(word[0]) - 'a') * (kLongest + 1) + word.size()])
+    for (const Keyword* keyword :
+         buckets[size_t(lower(word[0]) - 'a') * (kLongest + 1) + word.size()])
         if (spelledAs(word, keyword->spelling)) return keyword;
     return nullptr;
 }
 
-bool isHexDigit(int c) { return isDigit(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
+bool isHexDigit(int c) {
+    return isDigit(c) || (lower(c) >= 'a' && lower(c) <= 'f');
+}
 
-int hexValue(int c) { return isDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
+int hexValue(int c) {
+    return isDigit(c) ? c - '0' : lower(c) - 'a' + 10;
+}
 
 uint32_t numberValue(std::string_view digits, int base) {
     uint32_t value = 0;
@@ -281,7 +360,8 @@ int noteNumber(std::string_view name) {
     const bool negative = at(name, i) == '-';
     if (negative) ++i;
     int octave = 0;
-    while (i < name.size() && isDigit(name[i]) && octave < 1000) octave = octave * 10 + (name[i++] - '0');
+    while (i < name.size() && isDigit(name[i]) && octave < 1000)
+        octave = octave * 10 + (name[i++] - '0');
     return note + 12 * (negative ? -octave : octave) + 12;
 }
 
@@ -308,7 +388,9 @@ std::string unescapeString(std::string_view token) {
         if (c == '\\' && i + 1 < token.size()) {
             const int next = token[++i];
             if ((next == 'x' || next == 'X') && i + 2 < token.size()) {
-                auto digit = [](int d) { return isDigit(d) ? d - '0' : (lower(d) - 'a' + 'A') - 55; };
+                auto digit = [](int d) {
+                    return isDigit(d) ? d - '0' : (lower(d) - 'a' + 'A') - 55;
+                };
                 c = (digit(token[i + 1]) * 16 + digit(token[i + 2])) & 0xFF;
                 i += 2;
             } else {

@@ -112,10 +112,18 @@ const Keyword* findKeyword(std::string_view word);
 
 // ---- characters and numbers -------------------------------------------------
 
-inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
-inline bool isOctalDigit(int c) { return c >= '0' && c <= '7'; }
-inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isWordChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
+inline bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+inline bool isOctalDigit(int c) {
+    return c >= '0' && c <= '7';
+}
+inline bool isLetter(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isWordChar(int c) {
+    return isLetter(c) || isDigit(c) || c == '_';
+}
 bool isHexDigit(int c);
 int hexValue(int c);
 // Digits in a base, accumulated in 32 bits (larger values wrap).
@@ -198,6 +206,8 @@ constexpr int kBytesPerLine = 16;
 // The statement word of a text meta type 1..7 ("text" ... "cuepoint").
 const char* textKindWord(int type);
 // Whether a line of the writer holds a channel-1..10 prefix in its short form.
-inline bool shortChannelForm(int channel) { return channel < 10; }
+inline bool shortChannelForm(int channel) {
+    return channel < 10;
+}
 
 }  // namespace textform

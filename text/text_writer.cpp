@@ -16,10 +16,14 @@ namespace {
 
 const char* formatDescription(uint32_t format) {
     switch (format) {
-        case 0: return "single multichanneltrack";
-        case 1: return "several tracks with seperated channels to play all at once";
-        case 2: return "several multichanneltracks to play one by one";
-        default: return "unknown version";
+        case 0:
+            return "single multichanneltrack";
+        case 1:
+            return "several tracks with seperated channels to play all at once";
+        case 2:
+            return "several multichanneltracks to play one by one";
+        default:
+            return "unknown version";
     }
 }
 
@@ -78,7 +82,9 @@ void TextWriter::printWord(int channel, const char* word, int value) {
     if (beginChannelEvent(kFull, channel)) out_.put(word).put(' ').number(value).put('\n');
 }
 
-void TextWriter::error(const char* message) { print("// error: %s\n", message); }
+void TextWriter::error(const char* message) {
+    print("// error: %s\n", message);
+}
 
 // ---- file structure ----------------------------------------------------------
 
@@ -96,7 +102,8 @@ void TextWriter::dump(int32_t offset, int64_t length) {
 
 void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
     print("// %s\n", fileName());
-    if (chunkStart_ != 0) print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
+    if (chunkStart_ != 0)
+        print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
     if (mode == kError && tracks == 0) error("no track found");
     if (structureMode()) {
         print("mthd\n");
@@ -166,7 +173,9 @@ void TextWriter::trackEnd(int32_t) {
     }
 }
 
-void TextWriter::endOfTrack() { endOfTrackSeen_ = true; }
+void TextWriter::endOfTrack() {
+    endOfTrackSeen_ = true;
+}
 
 void TextWriter::endOfFile() {
     if (mode != kFull && mode != kError) return;
@@ -250,7 +259,8 @@ void TextWriter::largePause(uint32_t ticks) {
 
 // ---- meta events -------------------------------------------------------------
 
-void TextWriter::printBytes(const uint8_t* data, uint32_t length, uint32_t& count, bool sysexStyle) {
+void TextWriter::printBytes(const uint8_t* data, uint32_t length, uint32_t& count,
+                            bool sysexStyle) {
     const char* format = sysexStyle ? (decimal ? fmt::kSysexByteDecimal : fmt::kSysexByteHex)
                                     : (decimal ? fmt::kByteDecimal : fmt::kByteHex);
     for (uint32_t i = 0; i < length; ++i) {
@@ -342,12 +352,24 @@ void TextWriter::printLyric(const uint8_t* data, uint32_t length) {
     std::replace(text.begin(), text.end(), '/', '\n');
     if (text.size() >= 2 && text[0] == '@') {
         switch (text[1]) {
-            case 'I': print("\nInformation: "); break;
-            case 'K': print("\nKind: "); break;
-            case 'L': print("\nLanguage: "); break;
-            case 'T': print("\nTitle: "); break;
-            case 'V': print("\nVersion: "); break;
-            default: print("\n@%c: ", text[1]); break;
+            case 'I':
+                print("\nInformation: ");
+                break;
+            case 'K':
+                print("\nKind: ");
+                break;
+            case 'L':
+                print("\nLanguage: ");
+                break;
+            case 'T':
+                print("\nTitle: ");
+                break;
+            case 'V':
+                print("\nVersion: ");
+                break;
+            default:
+                print("\n@%c: ", text[1]);
+                break;
         }
         text.erase(0, 2);
     }
@@ -435,11 +457,13 @@ void TextWriter::control(int channel, int controller, int value) {
 }
 
 void TextWriter::hbank(int channel, int value) {
-    if (beginChannelEvent(kInfo, channel)) print(decimal ? fmt::kHbankDecimal : fmt::kHbankHex, value);
+    if (beginChannelEvent(kInfo, channel))
+        print(decimal ? fmt::kHbankDecimal : fmt::kHbankHex, value);
 }
 
 void TextWriter::lbank(int channel, int value) {
-    if (beginChannelEvent(kInfo, channel)) print(decimal ? fmt::kLbankDecimal : fmt::kLbankHex, value);
+    if (beginChannelEvent(kInfo, channel))
+        print(decimal ? fmt::kLbankDecimal : fmt::kLbankHex, value);
 }
 
 void TextWriter::volume(int channel, int value) {
@@ -468,25 +492,48 @@ void TextWriter::hold(int channel, int value) {
         print(" %d\n", value);
 }
 
-void TextWriter::wheel(int channel, int value) { printWord(channel, "wheel", value); }
-void TextWriter::breath(int channel, int value) { printWord(channel, "breath", value); }
-void TextWriter::foot(int channel, int value) { printWord(channel, "foot", value); }
+void TextWriter::wheel(int channel, int value) {
+    printWord(channel, "wheel", value);
+}
+void TextWriter::breath(int channel, int value) {
+    printWord(channel, "breath", value);
+}
+void TextWriter::foot(int channel, int value) {
+    printWord(channel, "foot", value);
+}
 void TextWriter::portamentoTime(int channel, int value) {
     printWord(channel, "portamentotime", value);
 }
-void TextWriter::dataEntry(int channel, int value) { printWord(channel, "data", value); }
-void TextWriter::expression(int channel, int value) { printWord(channel, "expression", value); }
-void TextWriter::reverb(int channel, int value) { printWord(channel, "reverb", value); }
-void TextWriter::chorus(int channel, int value) { printWord(channel, "chorus", value); }
-void TextWriter::dataInc(int channel, int value) { printWord(channel, "datainc", value); }
-void TextWriter::dataDec(int channel, int value) { printWord(channel, "datadec", value); }
-void TextWriter::lowRpn(int channel, int value) { printWord(channel, "lowrpn", value); }
-void TextWriter::highRpn(int channel, int value) { printWord(channel, "highrpn", value); }
+void TextWriter::dataEntry(int channel, int value) {
+    printWord(channel, "data", value);
+}
+void TextWriter::expression(int channel, int value) {
+    printWord(channel, "expression", value);
+}
+void TextWriter::reverb(int channel, int value) {
+    printWord(channel, "reverb", value);
+}
+void TextWriter::chorus(int channel, int value) {
+    printWord(channel, "chorus", value);
+}
+void TextWriter::dataInc(int channel, int value) {
+    printWord(channel, "datainc", value);
+}
+void TextWriter::dataDec(int channel, int value) {
+    printWord(channel, "datadec", value);
+}
+void TextWriter::lowRpn(int channel, int value) {
+    printWord(channel, "lowrpn", value);
+}
+void TextWriter::highRpn(int channel, int value) {
+    printWord(channel, "highrpn", value);
+}
 void TextWriter::pitchBendRange(int channel, int semitones) {
     printWord(channel, "pitchbendrange", semitones);
 }
 void TextWriter::pitchBend(int channel, int value) {
-    if (value > 16383 && begin(kFull)) return printRawEvent({0xE0 + channel, value & 0x7F, value >> 7});
+    if (value > 16383 && begin(kFull))
+        return printRawEvent({0xE0 + channel, value & 0x7F, value >> 7});
     printWord(channel, "pitchbend", value);
 }
 void TextWriter::aftertouch(int channel, int pressure) {
@@ -504,7 +551,11 @@ void TextWriter::noteOn(int channel, int note, int velocity) {
     if (decimal)
         out_.put('+').number(note).put(' ').number(velocity).put(";\n");
     else
-        out_.put('+').put(textform::writtenNoteName(note)).put(" $").hex2(unsigned(velocity)).put(";\n");
+        out_.put('+')
+            .put(textform::writtenNoteName(note))
+            .put(" $")
+            .hex2(unsigned(velocity))
+            .put(";\n");
 }
 
 void TextWriter::noteOff(int channel, int note, int velocity) {
@@ -514,7 +565,11 @@ void TextWriter::noteOff(int channel, int note, int velocity) {
     if (decimal)
         out_.put('-').number(note).put(' ').number(velocity).put(";\n");
     else
-        out_.put('-').put(textform::writtenNoteName(note)).put(" $").hex2(unsigned(velocity)).put(";\n");
+        out_.put('-')
+            .put(textform::writtenNoteName(note))
+            .put(" $")
+            .hex2(unsigned(velocity))
+            .put(";\n");
 }
 
 // Data bytes beyond 7 bits have no statement that keeps them: raw bytes do.

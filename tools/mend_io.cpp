@@ -9,13 +9,17 @@ namespace mend {
 uint32_t bigEndian32(const uint8_t* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
 }
-uint32_t bigEndian16(const uint8_t* b) { return uint32_t(b[0]) << 8 | b[1]; }
+uint32_t bigEndian16(const uint8_t* b) {
+    return uint32_t(b[0]) << 8 | b[1];
+}
 
 // ---- input -------------------------------------------------------------------
 
 Input::Input(FILE* stream, long size) : stream_(stream), size_(size) {}
 
-void Input::seek(long offset) { position_ = std::clamp(offset, 0L, size_); }
+void Input::seek(long offset) {
+    position_ = std::clamp(offset, 0L, size_);
+}
 
 int Input::get() {
     if (position_ >= size_) return -1;
@@ -74,10 +78,9 @@ long Input::scan(const std::string& pattern, long from) {
         const size_t got = std::fread(piece.data() + kept, 1, piece.size() - kept, stream_);
         if (got == 0) break;
         const size_t have = kept + got;
-        const auto hit = std::search(piece.begin(), piece.begin() + long(have), pattern.begin(),
-                                     pattern.end(), [](uint8_t byte, char wanted) {
-                                         return byte == uint8_t(wanted);
-                                     });
+        const auto hit =
+            std::search(piece.begin(), piece.begin() + long(have), pattern.begin(), pattern.end(),
+                        [](uint8_t byte, char wanted) { return byte == uint8_t(wanted); });
         if (hit != piece.begin() + long(have)) {
             offset = pieceStart + long(hit - piece.begin());
             break;

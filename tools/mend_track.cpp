@@ -146,12 +146,21 @@ TrackMender::Step TrackMender::metaEvent() {
 TrackMender::Step TrackMender::systemEvent(int command) {
     int count = 0;
     switch (command) {
-        case 0xF2: count = 2; break;
-        case 0xF3: count = 1; break;
-        case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: break;
+        case 0xF2:
+            count = 2;
+            break;
+        case 0xF3:
+            count = 1;
+            break;
+        case 0xF6:
+        case 0xF8:
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+        case 0xFE:
+            break;
         default:
-            report_.repair("removing invalid command %02X at %08lX\n", command,
-                           in_.position() - 1);
+            report_.repair("removing invalid command %02X at %08lX\n", command, in_.position() - 1);
             return Step::End;
     }
     for (int i = 0; i < count; ++i) {
@@ -276,7 +285,12 @@ private:
                 return false;
             case 0xF3:
                 return at_++ < bytes_.size();
-            case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE:
+            case 0xF6:
+            case 0xF8:
+            case 0xFA:
+            case 0xFB:
+            case 0xFC:
+            case 0xFE:
                 return true;
             case 0xFF:
                 if (at_ >= bytes_.size() || bytes_[at_++] >= 0x80 || !varLen(length)) return false;
@@ -288,7 +302,8 @@ private:
         }
     }
     bool varLen(uint32_t& value) {
-        const VarLen quantity = decodeVarLen(std::span(bytes_).subspan(std::min(at_, bytes_.size())));
+        const VarLen quantity =
+            decodeVarLen(std::span(bytes_).subspan(std::min(at_, bytes_.size())));
         at_ += quantity.length;
         value = quantity.value;
         return !quantity.needsMore();

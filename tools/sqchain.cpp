@@ -19,7 +19,7 @@ constexpr int32_t kMaxDivision = 0x7FFF;  // above it the header means SMPTE tim
 constexpr char kMarker[] = "-- midi file added by sqchain --";
 
 struct Run {
-    int32_t common = 0;  // common resolution, 0 = none yet
+    int32_t common = 0;            // common resolution, 0 = none yet
     MidiWriter* writer = nullptr;  // absent while measuring
 };
 
@@ -213,8 +213,8 @@ bool measure(const char* name, Run& run, uint32_t& endTime) {
         return false;
     }
     if (reader.format() != 0) {
-        std::fprintf(stderr, "%s is format %d midi!\nConvert it to format 0 using sqmerge\n",
-                     name, int(reader.format()));
+        std::fprintf(stderr, "%s is format %d midi!\nConvert it to format 0 using sqmerge\n", name,
+                     int(reader.format()));
         return false;
     }
     endTime = reader.endTime();

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/frame/tool_frame.h"
 #include "tools/mend_io.h"
 #include "tools/mend_report.h"
 #include "tools/mend_track.h"
-#include "tools/frame/tool_frame.h"
 
 namespace sqmend {
 namespace {
@@ -37,7 +37,9 @@ struct Options {
 
 enum class Result { Unchanged, Changed, Failed };
 
-const char* plural(long n) { return n == 1 ? "" : "s"; }
+const char* plural(long n) {
+    return n == 1 ? "" : "s";
+}
 
 class Mender {
 public:
@@ -56,9 +58,9 @@ private:
     bool findFirstHeader();
     // Where the piece that begins at chunkStart_ really ends.
     struct Piece {
-        long end;          // -1: nowhere (garbage that no track follows)
-        bool last;         // nothing of this MIDI file follows
-        bool trackFollows; // a track header lies ahead
+        long end;           // -1: nowhere (garbage that no track follows)
+        bool last;          // nothing of this MIDI file follows
+        bool trackFollows;  // a track header lies ahead
     };
     Piece findPieceEnd(bool header, bool chunk, uint32_t length);
     bool lengthHolds(long dataStart, uint32_t length);
@@ -388,9 +390,10 @@ Result mend(const char* input, const char* output, const Options& options) {
     if (result == Result::Changed) {
         std::fprintf(stdout, "%s contains errors. Fixed output written to %s\n", input, output);
         if (lineEnds)
-            std::fputs("if the results are not sufficient then try sqnewline,\n"
-                       "because this file might contain cr/lf problems\n",
-                       stdout);
+            std::fputs(
+                "if the results are not sufficient then try sqnewline,\n"
+                "because this file might contain cr/lf problems\n",
+                stdout);
     } else {
         std::remove(output);
         if (result == Result::Unchanged && !options.quiet)

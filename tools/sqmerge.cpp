@@ -123,8 +123,12 @@ void Scanner::trackStart(int32_t track, uint32_t length, int32_t) {
     run_.totalBytes += length;
 }
 
-MidiWriter& TrackReader::out() const { return *run_.writer; }
-ChannelState& TrackReader::output(int channel) const { return run_.output[channel & 0x0F]; }
+MidiWriter& TrackReader::out() const {
+    return *run_.writer;
+}
+ChannelState& TrackReader::output(int channel) const {
+    return run_.output[channel & 0x0F];
+}
 
 void TrackReader::metaEvent(int type, uint32_t length, const uint8_t* data) {
     if (type != 0x2F) out().meta(type, length, data);
@@ -159,15 +163,33 @@ void TrackReader::aftertouch(int channel, int pressure) {
     out().aftertouch(channel, pressure);
     output(channel).pressure = state_.pressure = pressure;
 }
-void TrackReader::songPosition(int value) { out().songPosition(value); }
-void TrackReader::songSelect(int song) { out().songSelect(song); }
-void TrackReader::tuneRequest() { out().tuneRequest(); }
-void TrackReader::timingClock() { out().timingClock(); }
-void TrackReader::startSong() { out().startSong(); }
-void TrackReader::continueSong() { out().continueSong(); }
-void TrackReader::stopSong() { out().stopSong(); }
-void TrackReader::activeSensing() { out().activeSensing(); }
-void TrackReader::sysex(uint32_t length, const uint8_t* data) { out().sysex(length, data); }
+void TrackReader::songPosition(int value) {
+    out().songPosition(value);
+}
+void TrackReader::songSelect(int song) {
+    out().songSelect(song);
+}
+void TrackReader::tuneRequest() {
+    out().tuneRequest();
+}
+void TrackReader::timingClock() {
+    out().timingClock();
+}
+void TrackReader::startSong() {
+    out().startSong();
+}
+void TrackReader::continueSong() {
+    out().continueSong();
+}
+void TrackReader::stopSong() {
+    out().stopSong();
+}
+void TrackReader::activeSensing() {
+    out().activeSensing();
+}
+void TrackReader::sysex(uint32_t length, const uint8_t* data) {
+    out().sysex(length, data);
+}
 void TrackReader::sysexInFile(FILE* stream, int32_t offset, uint32_t length) {
     out().sysexFromFile(stream, offset, length);
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 class ToolRandom {
-  public:
+public:
     static constexpr int kMax = 32767;
 
     // Seeded with the current time in seconds, or with the seed a test fixed.
@@ -23,6 +23,6 @@ class ToolRandom {
     // nullopt returns to the clock.
     static void fixSeed(std::optional<uint32_t> seed);
 
-  private:
+private:
     uint32_t state_;
 };

@@ -22,7 +22,7 @@ struct Positions {
 };
 
 class CropScanner : public tool::ToolMessages<MidiReader> {
-  public:
+public:
     explicit CropScanner(const char* name) : ToolMessages(name, nullptr) {
         setOptions(kScanOptions);
     }
@@ -39,7 +39,7 @@ class CropScanner : public tool::ToolMessages<MidiReader> {
 
     Positions found;
 
-  private:
+private:
     void update(bool note);
 
     bool sounding_[16][128] = {};
@@ -98,7 +98,7 @@ void CropScanner::progress(int percent) {
 }
 
 class CropFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     CropFilter(const char* name, int64_t start, int64_t end)
         : ToolMessages(name), start_(start), end_(end) {
         setOptions(kScanOptions | OPT_RAW_NOTES);
@@ -107,7 +107,7 @@ class CropFilter : public tool::ToolMessages<MidiFilter> {
     void deltaTime(uint32_t ticks) override;
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-  private:
+private:
     int64_t start_, end_;
 };
 

@@ -38,7 +38,7 @@ struct HeldNoteOff {
 // note-off read on a chosen channel is accounted for: it closes a note that is
 // kept here, or, closing none, is kept as it is.
 class LengthTable : public EventCollector {
-  public:
+public:
     LengthTable(const char* name, const Run& run);
 
     void noteOn(int channel, int note, int velocity) override;
@@ -54,7 +54,7 @@ class LengthTable : public EventCollector {
     std::vector<HeldNoteOff>& track(int32_t number);
     int64_t accountedNoteOffs(int32_t number) const;
 
-  private:
+private:
     bool chosen(int channel) const { return run_.channels.chosen[channel & 0x0F]; }
     std::vector<NoteEvent*>& openOf(int channel, int note) {
         return open_[(channel & 0x0F) * 128 + (note & 0x7F)];
@@ -174,12 +174,12 @@ void LengthTable::changeLengths() {
 }
 
 class LengthFilter : public tool::ToolMessages<MidiFilter> {
-  public:
-      // The filter keeps the table of new ends it writes.
-      LengthFilter(const char* name, const Run& run, std::unique_ptr<LengthTable> table)
-          : ToolMessages(name), run_(run), table_(std::move(table)) {
-          setOptions(OPT_PLAIN_SYSEX);
-      }
+public:
+    // The filter keeps the table of new ends it writes.
+    LengthFilter(const char* name, const Run& run, std::unique_ptr<LengthTable> table)
+        : ToolMessages(name), run_(run), table_(std::move(table)) {
+        setOptions(OPT_PLAIN_SYSEX);
+    }
 
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void trackEnd(int32_t track) override;
@@ -187,7 +187,7 @@ class LengthFilter : public tool::ToolMessages<MidiFilter> {
     void noteOff(int channel, int note, int velocity) override;
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-  private:
+private:
     void write(const HeldNoteOff& off) { MidiFilter::noteOff(off.channel, off.note, off.release); }
 
     const Run& run_;

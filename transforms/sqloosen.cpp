@@ -18,7 +18,7 @@ struct Run {
 };
 
 class LoosenFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     LoosenFilter(const char* name, const Run& run, ToolRandom& random)
         : ToolMessages(name), run_(run), random_(random) {}
 
@@ -27,7 +27,7 @@ class LoosenFilter : public tool::ToolMessages<MidiFilter> {
     void noteOn(int channel, int note, int velocity) override;
     void progress(int percent) override;
 
-  private:
+private:
     int64_t timingChange();
 
     const Run& run_;

@@ -33,7 +33,7 @@ struct NoteSpan {
 };
 
 class FadeScanner : public MidiReader {
-  public:
+public:
     explicit FadeScanner(const char* name) : MidiReader(name, nullptr) {}
 
     void error(const char* message) override;
@@ -50,7 +50,7 @@ class FadeScanner : public MidiReader {
     int64_t songFirst = -1;
     int64_t songLast = -1;
 
-  private:
+private:
     void closeSpan();
     bool anySounding() const;
 
@@ -128,12 +128,12 @@ void FadeScanner::endOfFile() {
 // The percentage that applies from each tick on, on the way from the start
 // percentage to the end percentage; only percentages 0..255 have a boundary.
 class Ramp {
-  public:
+public:
     Ramp(int32_t startPercent, int32_t endPercent, int64_t from, int64_t to);
     // The velocity at a tick; the same velocity outside the range.
     int velocityAt(int64_t tick, int velocity) const;
 
-  private:
+private:
     static bool inTable(int64_t p) { return p >= 0 && p <= 255; }
     int64_t percentAt(int64_t tick) const;  // -1: none applies
 
@@ -185,7 +185,7 @@ public:
 
     bool failed = false;
 
-  private:
+private:
     const Run& run_;
     const Ramp& ramp_;
 };

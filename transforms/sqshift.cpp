@@ -66,7 +66,7 @@ public:
     void noteOff(int channel, int note, int velocity) override;
     void progress(int percent) override;
 
-  private:
+private:
     const Run& run_;
     bool volumeSeen_[16] = {};  // in the current track
 };

@@ -26,7 +26,7 @@ struct Run {
 };
 
 class SliceFilter : public tool::ToolMessages<MidiFilter> {
-  public:
+public:
     SliceFilter(const char* name, Run& run) : ToolMessages(name), run_(run) {}
 
     void trackEnd(int32_t track) override;

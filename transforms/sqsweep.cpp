@@ -49,7 +49,7 @@ template <class Reader>
 using SweepMessages = tool::ToolMessages<Reader, tool::kLowerCaseError>;
 
 class SweepPlanner : public SweepMessages<MidiParallelReader> {
-  public:
+public:
     SweepPlanner(const char* name, const Run& run, ToolRandom& random);
 
     void deltaTime(uint32_t ticks) override;
@@ -59,7 +59,7 @@ class SweepPlanner : public SweepMessages<MidiParallelReader> {
     uint32_t firstTick = 0;
     uint32_t endTick = kEndOfSong;
 
-  private:
+private:
     uint64_t msAfter(uint64_t ticks) const;
     uint64_t ticksUntil(uint64_t ms) const;
     void visit(uint32_t tick, uint64_t ms, bool& endVisit);
@@ -173,17 +173,17 @@ void SweepPlanner::addPoint(uint32_t tick, int value) {
 }
 
 class SweepFilter : public SweepMessages<MidiFilter> {
-  public:
-      // The filter keeps the plan it puts into the song.
-      SweepFilter(const char* name, const Run& run, std::unique_ptr<const SweepPlanner> planner)
-          : ToolMessages(name), run_(run), planner_(std::move(planner)) {}
+public:
+    // The filter keeps the plan it puts into the song.
+    SweepFilter(const char* name, const Run& run, std::unique_ptr<const SweepPlanner> planner)
+        : ToolMessages(name), run_(run), planner_(std::move(planner)) {}
 
-      void trackStart(int32_t track, uint32_t length, int32_t channel) override;
-      void deltaTime(uint32_t ticks) override;
-      void control(int channel, int controller, int value) override;
-      void progress(int percent) override { tool::printProgress(stderr, percent); }
+    void trackStart(int32_t track, uint32_t length, int32_t channel) override;
+    void deltaTime(uint32_t ticks) override;
+    void control(int channel, int controller, int value) override;
+    void progress(int percent) override { tool::printProgress(stderr, percent); }
 
-  private:
+private:
     bool trackChosen() const { return run_.track == kNone || currentTrack() == run_.track; }
     bool receivesPoints() const;
 

@@ -9,7 +9,7 @@
 namespace app {
 
 class ArgVector {
-  public:
+public:
     // Starts a new command line for the tool.
     void reset(const std::string& toolName);
     void add(const std::string& argument);
@@ -28,7 +28,7 @@ class ArgVector {
     // argv[0], then a blank and each slot, then "\n": the log line.
     std::string commandLine() const;
 
-  private:
+private:
     std::vector<std::string> args_{""};
     std::vector<char*> pointers_;
 };

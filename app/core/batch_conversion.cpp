@@ -39,7 +39,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 class HeaderReader : public MidiReader {
-  public:
+public:
     explicit HeaderReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
     void error(const char*) override {}
     void warning(const char*) override {}
@@ -77,7 +77,7 @@ std::vector<Entry> folderEntries(const std::string& folder) {
 }
 
 class TreeConversion {
-  public:
+public:
     TreeConversion(const std::string& destination, BatchProgress* progress)
         : destination_(destination), progress_(progress) {
         folderId(destination, destinationId_);
@@ -85,7 +85,7 @@ class TreeConversion {
     void folder(const std::string& source, const std::string& destination);
     BatchResult result;
 
-  private:
+private:
     bool aborted() const { return progress_ && progress_->aborted(); }
     void subfolder(const std::string& source, const std::string& destination);
     void file(const std::string& source, const std::string& destination);

@@ -8,7 +8,7 @@
 namespace app {
 
 class BatchProgress {
-  public:
+public:
     virtual ~BatchProgress() = default;
     virtual void show(const std::string& line, const std::string& source,
                       const std::string& destination) = 0;

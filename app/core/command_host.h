@@ -21,14 +21,14 @@ struct DirectoryChoice {
 enum class Answer { Yes, No, Cancel };
 
 class MessageSink {
-  public:
+public:
     virtual ~MessageSink() = default;
     // A modal message box with an OK button.
     virtual void message(const std::string& text) = 0;
 };
 
 class CommandHost : public MessageSink {
-  public:
+public:
     virtual void status(const std::string& text) = 0;
     virtual Answer ask(const std::string& question, bool withCancel) = 0;
     // A document of the workspace got or lost its window.

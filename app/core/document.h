@@ -14,7 +14,7 @@ constexpr const char* kNotValidMidi = "Not a valid midi file";
 constexpr const char* kTextFileError = "This is a text file\n";
 
 class Document {
-  public:
+public:
     // A new empty document: not a valid song.
     Document();
 
@@ -61,7 +61,7 @@ class Document {
     std::string trackInfoCache;
     bool cachedVerbose = false;
 
-  private:
+private:
     void readSong();
     void readFileTime();
 

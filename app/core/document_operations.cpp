@@ -29,7 +29,7 @@ void deleteDocument(Workspace& workspace, Document& document) {
 namespace {
 
 class CompressFilter : public MidiFilter {
-  public:
+public:
     using MidiFilter::MidiFilter;
     void error(const char*) override { setAbort(); }
     void warning(const char*) override {}

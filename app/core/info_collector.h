@@ -7,7 +7,7 @@
 namespace app {
 
 class InfoCollector : public MidiParallelReader {
-  public:
+public:
     explicit InfoCollector(const char* path);
 
     // The facts after a successful readFile.
@@ -22,7 +22,7 @@ class InfoCollector : public MidiParallelReader {
     void noteOff(int channel, int note, int velocity) override;
     void endOfFile() override;
 
-  private:
+private:
     void addTimedText(int32_t kind, const std::string& text, std::string& block, int32_t& lines);
     void addKaraokeText(std::string text);
     void addTitle(const std::string& text);

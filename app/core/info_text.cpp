@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "listing/track_info.h"
 #include "app/core/format.h"
+#include "listing/track_info.h"
 
 namespace app {
 
@@ -17,7 +17,9 @@ TextLanguage& language() {
 }
 
 // A text of the information text, in the user's language.
-std::string L(const char* english) { return language() ? language()(english) : english; }
+std::string L(const char* english) {
+    return language() ? language()(english) : english;
+}
 
 std::string formatName(int32_t format) {
     switch (format) {
@@ -40,8 +42,8 @@ std::string textOfFile(const std::string& path) {
 
 void appendFacts(std::string& text, const SongFacts& f) {
     text += format(L("Filesize:\t%ld bytes").c_str(), long(f.fileSize)) + kEnd;
-    text += format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) +
-            kEnd;
+    text +=
+        format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) + kEnd;
     text += format(L("MIDI tracks:\t %d").c_str(), f.tracks) + kEnd;
     text += format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), f.resolution,
                    f.resolution * 4) +
@@ -75,7 +77,9 @@ void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
     if (info.stream()) info.printListing(out, verbose);
 }
 
-void setTextLanguage(TextLanguage chosen) { language() = std::move(chosen); }
+void setTextLanguage(TextLanguage chosen) {
+    language() = std::move(chosen);
+}
 
 std::string songTimeText(uint32_t ms) {
     return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);

@@ -16,7 +16,7 @@ struct LineBand {
 };
 
 class LyricHighlight {
-  public:
+public:
     // Passes the items due by elapsedMs that come after the highlighted
     // ones; true when the range moved to them.
     bool step(const std::vector<TextItem>& items, uint32_t elapsedMs);
@@ -25,7 +25,7 @@ class LyricHighlight {
     int32_t first() const { return first_; }
     int32_t last() const { return last_; }
 
-  private:
+private:
     int32_t first_ = -1;
     int32_t last_ = -1;
 };

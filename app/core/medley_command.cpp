@@ -18,7 +18,7 @@ namespace {
 std::string medleyPart(Workspace& workspace, const std::string& song,
                        std::vector<std::string>& converted) {
     class SongReader : public MidiReader {
-      public:
+    public:
         explicit SongReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
         void error(const char*) override { setAbort(); }
         void warning(const char*) override {}

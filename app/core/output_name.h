@@ -8,13 +8,13 @@
 namespace app {
 
 class OutputNamer {
-  public:
+public:
     // The next free name; the counter only goes up, so a deleted output's
     // name is never handed out again in the same run.
     std::string next(const std::string& extension = ".mid");
     uint32_t counter() const { return counter_; }
 
-  private:
+private:
     std::string freeName(const std::string& folder, const std::string& extension);
     uint32_t counter_ = 1;
 };

@@ -9,7 +9,7 @@ namespace app {
 enum class ResetKind { None = 0, Gm = 1, Gs = 2, Xg = 3 };
 
 class PlayFilter : public MidiFilter {
-  public:
+public:
     PlayFilter(const char* path, ResetKind reset, bool dropSysex, bool dropBankSelect);
 
     void error(const char* message) override;
@@ -21,7 +21,7 @@ class PlayFilter : public MidiFilter {
     void hbank(int channel, int value) override;
     void lbank(int channel, int value) override;
 
-  private:
+private:
     ResetKind reset_;
     bool dropSysex_;
     bool dropBankSelect_;

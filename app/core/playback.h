@@ -15,7 +15,7 @@ namespace app {
 // The platform's sequencer: plays one file at a time, asynchronously; its
 // end arrives through Playback::completed.
 class Sequencer {
-  public:
+public:
     virtual ~Sequencer() = default;
     // 0 on success, else an error number for errorText.
     virtual int open(const std::string& path) = 0;
@@ -39,7 +39,7 @@ enum class MidiMode { None = 0, GmOnly = 1, GmReset = 2 };
 enum class DeviceMessage { Gm, Gs, Xg, Initialize };
 
 class Playback {
-  public:
+public:
     Playback(Sequencer& sequencer, MessageSink& messages, Clock clock, ShellOpen shellOpen);
 
     void stop();
@@ -65,7 +65,7 @@ class Playback {
     const ShellOpen& shellOpen() const { return shellOpen_; }
     const std::string& lastError() const { return lastError_; }
 
-  private:
+private:
     void showError(int error);
 
     Sequencer& sequencer_;

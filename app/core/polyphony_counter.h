@@ -10,7 +10,7 @@
 namespace app {
 
 class PolyphonyCounter : public MidiParallelReader {
-  public:
+public:
     explicit PolyphonyCounter(const char* path);
 
     int maximum() const { return maximum_; }
@@ -24,7 +24,7 @@ class PolyphonyCounter : public MidiParallelReader {
     void noteOff(int channel, int note, int velocity) override;
     void control(int channel, int controller, int value) override;
 
-  private:
+private:
     struct SoundingNote {
         int channel;
         int key;

@@ -8,7 +8,7 @@
 namespace app {
 
 class Profile {
-  public:
+public:
     // Reads the file; a missing file is an empty profile.
     explicit Profile(std::string path);
 
@@ -20,7 +20,7 @@ class Profile {
     // Writes the file, making its folder; false when that failed.
     bool save() const;
 
-  private:
+private:
     std::string path_;
     std::map<std::string, std::map<std::string, std::string>> sections_;
 };

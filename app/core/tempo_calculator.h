@@ -9,7 +9,7 @@
 namespace app {
 
 class TempoCalculator {
-  public:
+public:
     struct Tap {
         std::optional<std::string> entry;  // "%3.2lf bpm" for the list, when counted
         std::string result;                // "%d bpm", empty before the first count
@@ -19,7 +19,7 @@ class TempoCalculator {
     Tap tap(uint32_t nowMs, bool tempoMayChange);
     int tempo() const { return tempo_; }
 
-  private:
+private:
     uint32_t lastTap_ = 0;
     int32_t counted_ = 0;
     uint32_t total_ = 0;

@@ -29,7 +29,7 @@ using MuteEntry = std::function<int(const char* source, const char* destination,
                                     const bool* tracks, const bool* channels)>;
 
 class Workspace {
-  public:
+public:
     Workspace(CommandHost& host, Playback& playback);
     ~Workspace();
 
@@ -63,7 +63,7 @@ class Workspace {
     // Writes the track information listing for the information text.
     TrackListing trackListing = writeTrackListing;
 
-  private:
+private:
     CommandHost& host_;
     Playback& playback_;
     std::vector<std::unique_ptr<Document>> documents_;

@@ -47,7 +47,7 @@ void collectPorts(snd_seq_t* seq, snd_seq_client_info_t* client, std::vector<Als
 
 // Sends through a port of our own, subscribed to the chosen one.
 class AlsaPortOut : public MidiOut {
-  public:
+public:
     ~AlsaPortOut() override {
         if (encoder_) snd_midi_event_free(encoder_);
     }
@@ -71,7 +71,7 @@ class AlsaPortOut : public MidiOut {
     void sendShort(std::span<const uint8_t> message) override { send(message); }
     void sendSysex(std::span<const uint8_t> message) override { send(message); }
 
-  private:
+private:
     static bool fail(const char* what, int result, std::string& error) {
         error = std::string("ALSA sequencer: ") + what + ": " + snd_strerror(result);
         return false;

@@ -31,7 +31,7 @@ using DeviceOpener = std::function<std::unique_ptr<MidiOut>(int device, std::str
 DeviceOpener systemDevices(DeviceSources sources = {});
 
 class DeviceSequencer : public app::Sequencer {
-  public:
+public:
     // Gets the number of the play that ended, on the worker thread; the
     // window program posts it to its own thread and ignores a play that is
     // no longer current (see currentPlay).
@@ -56,7 +56,7 @@ class DeviceSequencer : public app::Sequencer {
     uint32_t positionMs() const;
     bool playing() const { return sequencer_ && sequencer_->playing(); }
 
-  private:
+private:
     friend std::unique_ptr<DeviceSequencer> systemSequencer(DeviceSources sources);
     int openOutput();
 

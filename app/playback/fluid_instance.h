@@ -13,7 +13,7 @@ namespace playback {
 
 // Settings and a synthesizer with its soundfont loaded, released together.
 class FluidInstance {
-  public:
+public:
     FluidInstance() = default;
     ~FluidInstance();
     FluidInstance(const FluidInstance&) = delete;
@@ -29,7 +29,7 @@ class FluidInstance {
     fluid_settings_t* settings() const { return settings_; }
     fluid_synth_t* synth() const { return synth_; }
 
-  private:
+private:
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
 };

@@ -23,7 +23,7 @@ uint64_t frameAt(uint32_t ms) {
 
 // Renders the frames up to the given one into the file.
 class FrameRenderer {
-  public:
+public:
     FrameRenderer(FluidInstance& instance, WavWriter& wav) : instance_(instance), wav_(wav) {}
 
     bool renderUntil(uint64_t frame) {
@@ -41,7 +41,7 @@ class FrameRenderer {
         return true;
     }
 
-  private:
+private:
     FluidInstance& instance_;
     WavWriter& wav_;
     uint64_t done_ = 0;

@@ -11,7 +11,7 @@ constexpr double kSampleRate = 44100.0;
 
 // The audio output of a synthesizer, released before the synthesizer.
 class AudioDriver {
-  public:
+public:
     ~AudioDriver() {
         if (driver_) delete_fluid_audio_driver(driver_);
     }
@@ -24,12 +24,12 @@ class AudioDriver {
         return false;
     }
 
-  private:
+private:
     fluid_audio_driver_t* driver_ = nullptr;
 };
 
 class FluidSynthOut : public MidiOut {
-  public:
+public:
     bool open(const SynthSettings& settings, std::string& error) {
         return instance_.create(settings, kSampleRate, error) && driver_.start(instance_, error);
     }
@@ -37,7 +37,7 @@ class FluidSynthOut : public MidiOut {
     void sendShort(std::span<const uint8_t> message) override { instance_.send(message); }
     void sendSysex(std::span<const uint8_t> message) override { instance_.sendSysex(message); }
 
-  private:
+private:
     FluidInstance instance_;
     AudioDriver driver_;  // declared last: it goes first
 };

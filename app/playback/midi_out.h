@@ -8,7 +8,7 @@
 namespace playback {
 
 class MidiOut {
-  public:
+public:
     virtual ~MidiOut() = default;
 
     // A channel message or system common message of one to three bytes.

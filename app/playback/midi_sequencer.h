@@ -14,7 +14,7 @@
 namespace playback {
 
 class MidiSequencer {
-  public:
+public:
     // Called once on the worker thread when the song has played to its end;
     // never after stop. It must not call stop or start itself.
     using Completion = std::function<void()>;
@@ -31,7 +31,7 @@ class MidiSequencer {
     void stop();
     bool playing() const { return playing_; }
 
-  private:
+private:
     void run();
     void join();
 

@@ -11,7 +11,7 @@
 namespace playback {
 
 class PlayClock {
-  public:
+public:
     virtual ~PlayClock() = default;
     // Time zero is now.
     virtual void start() = 0;
@@ -25,7 +25,7 @@ class PlayClock {
 };
 
 class SteadyPlayClock : public PlayClock {
-  public:
+public:
     void start() override;
     uint32_t nowMs() override;
     bool waitUntil(uint32_t ms, const std::atomic<bool>& stopped) override;
@@ -33,7 +33,7 @@ class SteadyPlayClock : public PlayClock {
     // The moment of time zero.
     std::chrono::steady_clock::time_point origin() const { return origin_; }
 
-  private:
+private:
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
     std::mutex mutex_;
     std::condition_variable wakeUp_;
@@ -42,7 +42,7 @@ class SteadyPlayClock : public PlayClock {
 // Time moves only when the test moves it; advanceTo returns once the worker
 // has sent everything up to the new time and waits for a later one.
 class VirtualPlayClock : public PlayClock {
-  public:
+public:
     void start() override;
     uint32_t nowMs() override;
     bool waitUntil(uint32_t ms, const std::atomic<bool>& stopped) override;
@@ -53,7 +53,7 @@ class VirtualPlayClock : public PlayClock {
     // Lets time jump to every event at once, as fast as the worker goes.
     void runFree();
 
-  private:
+private:
     bool workerIdle() const;
 
     std::mutex mutex_;

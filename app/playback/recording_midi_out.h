@@ -17,7 +17,7 @@ struct RecordedMessage {
 };
 
 class RecordingMidiOut : public MidiOut {
-  public:
+public:
     explicit RecordingMidiOut(PlayClock& clock) : clock_(clock) {}
 
     void sendShort(std::span<const uint8_t> message) override;
@@ -26,7 +26,7 @@ class RecordingMidiOut : public MidiOut {
     // A copy, safe while the worker still sends.
     std::vector<RecordedMessage> messages() const;
 
-  private:
+private:
     void record(std::span<const uint8_t> message);
 
     PlayClock& clock_;

@@ -20,7 +20,7 @@ constexpr int32_t kChannelMessagesRaw = OPT_RAW_NOTES | OPT_RAW_POLY_AFTERTOUCH 
 // Collects the messages of the song at the millisecond clock of the
 // reader, which follows every tempo change of every track in integers.
 class SongCollector : public MidiParallelReader {
-  public:
+public:
     explicit SongCollector(const std::string& path)
         : MidiParallelReader(path.c_str(), nullptr, kReadWhole) {
         setOptions(kChannelMessagesRaw | OPT_PLAIN_SYSEX);
@@ -58,7 +58,7 @@ class SongCollector : public MidiParallelReader {
     Song takeSong() { return std::move(song_); }
     const std::string& firstError() const { return error_; }
 
-  private:
+private:
     SongEvent at() {
         song_.lengthMs = std::max(song_.lengthMs, trackTimeMs());
         SongEvent event;

@@ -10,7 +10,7 @@
 namespace playback {
 
 class WavWriter {
-  public:
+public:
     WavWriter() = default;
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
@@ -23,7 +23,7 @@ class WavWriter {
     // Completes the header and closes; false when any write failed.
     bool finish();
 
-  private:
+private:
     bool writeHeader(uint32_t dataBytes);
 
     FILE* file_ = nullptr;

@@ -4,8 +4,7 @@
 
 namespace ui {
 
-CChildFrame::CChildFrame(CVeluttoView* view, QWidget* parent)
-    : QMdiSubWindow(parent), view_(view) {
+CChildFrame::CChildFrame(CVeluttoView* view, QWidget* parent) : QMdiSubWindow(parent), view_(view) {
     setObjectName("childFrame");
     setWidget(view);
     setAttribute(Qt::WA_DeleteOnClose);

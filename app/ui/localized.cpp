@@ -13,7 +13,9 @@ namespace {
 constexpr const char* kContext = "velutto";
 }  // namespace
 
-QString localized(const char* english) { return QCoreApplication::translate(kContext, english); }
+QString localized(const char* english) {
+    return QCoreApplication::translate(kContext, english);
+}
 
 QString localized(const std::string& english) {
     const QString text = localized(english.c_str());

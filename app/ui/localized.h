@@ -2,10 +2,9 @@
 // German comes from the embedded catalog.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <string>
-
-#include <QList>
 
 class QCoreApplication;
 class QTranslator;

@@ -143,7 +143,11 @@ QString menuLabel(const char* text) {
 }
 
 std::string rectangleText(const QRect& r) {
-    return QString("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())
+    return QString("%1,%2,%3,%4")
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.right())
+        .arg(r.bottom())
         .toStdString();
 }
 
@@ -202,8 +206,8 @@ void CMainFrame::createActions() {
     auto pane = [this](const QKeySequence& key, bool next) {
         QAction* a = new QAction(this);
         a->setShortcut(key);
-        connect(a, &QAction::triggered, mdi_, next ? &QMdiArea::activateNextSubWindow
-                                                   : &QMdiArea::activatePreviousSubWindow);
+        connect(a, &QAction::triggered, mdi_,
+                next ? &QMdiArea::activateNextSubWindow : &QMdiArea::activatePreviousSubWindow);
         addAction(a);
     };
     pane(QKeySequence(Qt::Key_F6), true);
@@ -238,7 +242,7 @@ void CMainFrame::buildMenus(bool withDocument) {
     documentMenu_ = withDocument;
     menuBar()->clear();
     std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* menu,
-                                                                          const auto& items) {
+                                                                         const auto& items) {
         for (const MenuItem& item : items) {
             switch (item.kind) {
                 case MenuItem::Kind::Separator:
@@ -360,7 +364,8 @@ bool CMainFrame::runWindowCommand(Id id) {
         case Id::ToggleStatusBar:
             statusBar()->setVisible(!statusBar()->isVisible());
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -473,9 +478,13 @@ bool CMainFrame::closeDocument(app::Document& document, bool ask) {
         const std::string question =
             localized("Save changes to %1?").arg(fromBytes(document.path())).toStdString();
         switch (workspace_->host().ask(question, true)) {
-            case app::Answer::Cancel: return false;
-            case app::Answer::Yes: workspace_->save(document, document.path()); break;
-            case app::Answer::No: break;
+            case app::Answer::Cancel:
+                return false;
+            case app::Answer::Yes:
+                workspace_->save(document, document.path());
+                break;
+            case app::Answer::No:
+                break;
         }
     }
     workspace_->close(document);

@@ -62,14 +62,21 @@ app::Answer QtCommandHost::ask(const std::string& question, bool withCancel) {
     QMessageBox box(QMessageBox::Question, "velutto", localized(question), buttons, &frame_);
     box.setObjectName("questionBox");
     switch (box.exec()) {
-        case QMessageBox::Yes: return app::Answer::Yes;
-        case QMessageBox::No: return app::Answer::No;
-        default: return app::Answer::Cancel;
+        case QMessageBox::Yes:
+            return app::Answer::Yes;
+        case QMessageBox::No:
+            return app::Answer::No;
+        default:
+            return app::Answer::Cancel;
     }
 }
 
-void QtCommandHost::documentOpened(app::Document& document) { frame_.openWindow(document); }
-void QtCommandHost::documentClosed(app::Document& document) { frame_.closeWindows(document); }
+void QtCommandHost::documentOpened(app::Document& document) {
+    frame_.openWindow(document);
+}
+void QtCommandHost::documentClosed(app::Document& document) {
+    frame_.closeWindows(document);
+}
 void QtCommandHost::highlightStarted(app::Document& document) {
     for (CVeluttoView* view : frame_.views(&document)) view->startHighlight();
 }
@@ -92,7 +99,9 @@ std::optional<app::CutValues> QtCommandHost::cutDialog(app::CutValues start) {
 std::optional<app::ControllerValues> QtCommandHost::controllerDialog(app::ControllerValues start) {
     return runControllerDialog(&frame_, start);
 }
-std::optional<std::string> QtCommandHost::karaokeDialog() { return runKaraokeDialog(&frame_); }
+std::optional<std::string> QtCommandHost::karaokeDialog() {
+    return runKaraokeDialog(&frame_);
+}
 std::optional<app::HumanizeValues> QtCommandHost::humanizeDialog(app::HumanizeValues start) {
     return runHumanizeDialog(&frame_, start);
 }

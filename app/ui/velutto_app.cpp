@@ -38,10 +38,14 @@ uint32_t steadyMilliseconds() {
 int openWithDesktop(const std::string& path) {
     const int status = QProcess::execute("xdg-open", {QString::fromStdString(path)});
     switch (status) {
-        case 0: return 33;
-        case 2: return 2;   // the file does not exist
-        case 3: return 31;  // no program for this kind of file
-        default: return 31;
+        case 0:
+            return 33;
+        case 2:
+            return 2;  // the file does not exist
+        case 3:
+            return 31;  // no program for this kind of file
+        default:
+            return 31;
     }
 }
 
@@ -55,9 +59,8 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOp
                                                 shellOpen ? shellOpen : openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
     // The view shows the text's bytes as Latin-1; German needs nothing beyond it.
-    app::setTextLanguage([](const char* english) {
-        return localized(english).toLatin1().toStdString();
-    });
+    app::setTextLanguage(
+        [](const char* english) { return localized(english).toLatin1().toStdString(); });
     using app::CommandId;
     frame_->setCommandHandler(CommandId::About, [this] { runAboutDialog(frame_.get()); });
     frame_->setCommandHandler(CommandId::TempoCalculator, [this] { runTempoDialog(frame_.get()); });

@@ -1,13 +1,13 @@
 #include "app/ui/velutto_view.h"
 
-#include "app/core/view_layout.h"
-#include "app/ui/qt_command_host.h"
-
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <algorithm>
+
+#include "app/core/view_layout.h"
+#include "app/ui/qt_command_host.h"
 
 namespace ui {
 
@@ -48,7 +48,9 @@ void CVeluttoView::refresh() {
     viewport()->update();
 }
 
-int CVeluttoView::lineTop(int line) const { return line * app::kLineHeight; }
+int CVeluttoView::lineTop(int line) const {
+    return line * app::kLineHeight;
+}
 
 void CVeluttoView::measure() {
     const QFontMetrics metrics(font());
@@ -119,16 +121,35 @@ void CVeluttoView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
     switch (event->key()) {
-        case Qt::Key_Escape: emit closeRequested(); return;
-        case Qt::Key_PageUp: vertical->setValue(vertical->value() - viewport()->height()); return;
-        case Qt::Key_PageDown: vertical->setValue(vertical->value() + viewport()->height()); return;
-        case Qt::Key_Home: vertical->setValue(0); return;
-        case Qt::Key_End: vertical->setValue(vertical->maximum()); return;
-        case Qt::Key_Up: vertical->setValue(vertical->value() - app::kLineHeight); return;
-        case Qt::Key_Down: vertical->setValue(vertical->value() + app::kLineHeight); return;
-        case Qt::Key_Left: horizontal->setValue(horizontal->value() - horizontal->singleStep()); return;
-        case Qt::Key_Right: horizontal->setValue(horizontal->value() + horizontal->singleStep()); return;
-        default: QAbstractScrollArea::keyPressEvent(event);
+        case Qt::Key_Escape:
+            emit closeRequested();
+            return;
+        case Qt::Key_PageUp:
+            vertical->setValue(vertical->value() - viewport()->height());
+            return;
+        case Qt::Key_PageDown:
+            vertical->setValue(vertical->value() + viewport()->height());
+            return;
+        case Qt::Key_Home:
+            vertical->setValue(0);
+            return;
+        case Qt::Key_End:
+            vertical->setValue(vertical->maximum());
+            return;
+        case Qt::Key_Up:
+            vertical->setValue(vertical->value() - app::kLineHeight);
+            return;
+        case Qt::Key_Down:
+            vertical->setValue(vertical->value() + app::kLineHeight);
+            return;
+        case Qt::Key_Left:
+            horizontal->setValue(horizontal->value() - horizontal->singleStep());
+            return;
+        case Qt::Key_Right:
+            horizontal->setValue(horizontal->value() + horizontal->singleStep());
+            return;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
     }
 }
 

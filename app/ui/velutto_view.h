@@ -55,8 +55,8 @@ private:
     TextSource text_;
     PlaybackClock clock_;
     QColor background_;
-    std::string fullText_;  // bytes, as the document built them
-    QStringList lines_;     // the lines shown, truncation included
+    std::string fullText_;     // bytes, as the document built them
+    QStringList lines_;        // the lines shown, truncation included
     std::vector<int> labels_;  // characters of each line drawn in red
     int textWidth_ = 0;
     int textHeight_ = 0;

@@ -25,7 +25,7 @@ inline std::ostream& operator<<(std::ostream& out, CommandId id) {
 }  // namespace app
 
 class FakeHost : public app::CommandHost {
-  public:
+public:
     std::vector<std::string> messages;
     std::vector<std::string> statuses;
     std::vector<std::string> questions;
@@ -134,7 +134,7 @@ class FakeHost : public app::CommandHost {
 
 // Records the commands a sequencer gets; errors on request.
 class FakeSequencer : public app::Sequencer {
-  public:
+public:
     std::vector<std::string> calls;
     int openError = 0;
     int playError = 0;
@@ -161,7 +161,7 @@ class FakeSequencer : public app::Sequencer {
 };
 
 class AppTest : public ::testing::Test {
-  protected:
+protected:
     AppTest();
     ~AppTest() override;
 

@@ -26,7 +26,7 @@ Bytes formatZero() {
 }
 
 class Batch : public AppTest {
-  protected:
+protected:
     std::string src() const { return dir.file("src"); }
     std::string dst() const { return dir.file("dst"); }
     void put(const std::string& relative, const Bytes& bytes) {
@@ -179,7 +179,7 @@ TEST_F(Batch, ATreeOfHundredsOfFilesArrivesWholeAndOnce) {
 }
 
 class Aborting : public app::BatchProgress {
-  public:
+public:
     int shown = 0;
     int abortAfter = 1;
     std::vector<std::string> lines;

@@ -11,7 +11,7 @@ using app::Document;
 using Id = app::CommandId;
 
 class CommandStates : public AppTest {
-  protected:
+protected:
     std::string formatOne() {
         return song("one.mid", SmfBuilder(1, 96).track().tempo(500000).track().bytes());
     }

@@ -20,7 +20,7 @@ using app::Document;
 using Id = app::CommandId;
 
 class Commands : public AppTest {
-  protected:
+protected:
     // A format 1 song of three tracks, the second named "Piano".
     std::string threeTracks() {
         return song("three.mid", SmfBuilder(1, 96)
@@ -565,7 +565,7 @@ TEST_F(Commands, EveryCommandHasARuleAndAHandler) {
 }
 
 class Medley : public Commands {
-  protected:
+protected:
     std::vector<std::string> songs(int count, int format = 0) {
         std::vector<std::string> paths;
         for (int i = 0; i < count; ++i) {

@@ -13,7 +13,7 @@ namespace {
 
 // A stand-in xdg-open that records its argument and exits as told.
 class DesktopOpen : public AppTest {
-  protected:
+protected:
     void fakeOpener(int exitStatus) {
         const std::string bin = dir.file("bin");
         std::filesystem::create_directories(bin);

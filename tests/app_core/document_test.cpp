@@ -244,7 +244,9 @@ TEST_F(DocumentTest, AReloadThatFailsKeepsTheLastFacts) {
     const std::string path = song("spoilt.mid", SmfBuilder(0, 96).tempo(1000000).bytes());
     Document& document = openDocument(path);
     writeFile(path, {'j', 'u', 'n', 'k'});
-    struct utimbuf times {2000, 2000};
+    struct utimbuf times {
+        2000, 2000
+    };
     ::utime(path.c_str(), &times);
     workspace.checkModifiedOutside(document);
     EXPECT_EQ(document.errorText(), "Not a valid midi file");

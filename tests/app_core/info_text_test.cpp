@@ -10,7 +10,7 @@ using app::Document;
 using Id = app::CommandId;
 
 class InfoText : public AppTest {
-  protected:
+protected:
     std::string textOf(Document& d, bool verbose = false) {
         return app::informationText(d, verbose, workspace.trackListing);
     }

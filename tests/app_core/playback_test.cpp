@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 const Bytes kGsResetBody = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
 
 class PlaybackTest : public AppTest {
-  protected:
+protected:
     // Bank select, a GS reset and a private system exclusive message.
     std::string bankSong() {
         return song("bank.mid", SmfBuilder(1, 96)

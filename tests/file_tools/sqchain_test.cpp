@@ -42,7 +42,8 @@ std::vector<std::string> eventsWith(const std::string& path,
 // What precedes every song, at the song's first tick.
 std::vector<std::string> songStart(uint32_t tick) {
     const std::string t = std::to_string(tick) + " ";
-    std::vector<std::string> lines = {t + kMarker, t + "timeSignature 4 4 24 8", t + "tempo 500000"};
+    std::vector<std::string> lines = {t + kMarker, t + "timeSignature 4 4 24 8",
+                                      t + "tempo 500000"};
     for (int channel = 0; channel < 16; ++channel) {
         const std::string c = std::to_string(channel);
         if (channel != 9) lines.push_back(t + "program " + c + " 0");
@@ -69,7 +70,8 @@ protected:
 };
 
 TEST_F(SqchainTest, ConvertsSongsToTheLeastCommonResolution) {
-    const std::string a = song("a.mid", SmfBuilder(0, 96).noteOn(0, 60, 100).delta(96).noteOff(0, 60));
+    const std::string a =
+        song("a.mid", SmfBuilder(0, 96).noteOn(0, 60, 100).delta(96).noteOff(0, 60));
     const std::string b =
         song("b.mid", SmfBuilder(0, 120).noteOn(1, 62, 100).delta(120).noteOff(1, 62));
     const ToolResult r = chain({a, b});
@@ -89,7 +91,8 @@ TEST_F(SqchainTest, ScalesFromTheAbsoluteTimeWhenResolutionsShareNoFactor) {
     for (int i = 0; i < 10; ++i) first.noteOn(0, 60 + i, 100).delta(1);
     first.delta(86).noteOff(0, 60);
     const std::string a = song("a.mid", first);
-    const std::string b = song("b.mid", SmfBuilder(0, 125).noteOn(1, 62, 100).delta(7).noteOff(1, 62));
+    const std::string b =
+        song("b.mid", SmfBuilder(0, 125).noteOn(1, 62, 100).delta(7).noteOff(1, 62));
     ASSERT_EQ(chain({a, b}).status, 0);
     std::vector<std::string> expected = {"header 0 1 125"};
     for (int i = 0; i < 10; ++i)
@@ -105,10 +108,11 @@ TEST_F(SqchainTest, DropsWhatFollowsTheLastSoundingEventAndPausesOneQuarter) {
     SmfBuilder first(0, 480);
     first.noteOn(0, 60, 100).delta(1920).noteOff(0, 60).delta(1080).text(1, "late").delta(840);
     const std::string a = song("a.mid", first);
-    const std::string b = song("b.mid", SmfBuilder(0, 480).noteOn(1, 62, 100).delta(10).noteOff(1, 62));
+    const std::string b =
+        song("b.mid", SmfBuilder(0, 480).noteOn(1, 62, 100).delta(10).noteOff(1, 62));
     ASSERT_EQ(chain({a, b}).status, 0);
-    const std::vector<std::string> expected = {"0 " + kMarker, "0 noteOn 0 60 100",
-                                               "1920 noteOff 0 60 0", "2400 " + kMarker,
+    const std::vector<std::string> expected = {"0 " + kMarker,         "0 noteOn 0 60 100",
+                                               "1920 noteOff 0 60 0",  "2400 " + kMarker,
                                                "2400 noteOn 1 62 100", "2410 noteOff 1 62 0"};
     EXPECT_EQ(eventsWith(out(), {"note", "text"}), expected);
     bool ok = false;

@@ -103,14 +103,16 @@ struct RepairCase {
     std::function<Bytes()> output;
 };
 
-Bytes valid() { return songBuilder().bytes(); }
+Bytes valid() {
+    return songBuilder().bytes();
+}
 
 const RepairCase kRepairs[] = {
     {"a RIFF wrapper is dropped without a message",
      [] {
          return songBuilder()
-             .prefix({'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a',
-                      0x08, 0, 0, 0})
+             .prefix({'R', 'I', 'F', 'F', 0x10, 0,   0,    0, 'R', 'M',
+                      'I', 'D', 'd', 'a', 't',  'a', 0x08, 0, 0,   0})
              .bytes();
      },
      [](const Bytes&) { return std::string(); }, valid},
@@ -135,8 +137,7 @@ const RepairCase kRepairs[] = {
      },
      [](const Bytes&) { return std::string("in.mid: remove garbage at end of track (1 byte)\n"); },
      valid},
-    {"a missing track is counted",
-     [] { return songBuilder().announceTracks(3).bytes(); },
+    {"a missing track is counted", [] { return songBuilder().announceTracks(3).bytes(); },
      [](const Bytes&) {
          return std::string("in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n");
      },
@@ -147,8 +148,7 @@ const RepairCase kRepairs[] = {
          return std::string("in.mid: 2 new tracks found\nin.mid: number of tracks updated: 2\n");
      },
      valid},
-    {"format 0 with two tracks becomes format 1",
-     [] { return songBuilder(0).bytes(); },
+    {"format 0 with two tracks becomes format 1", [] { return songBuilder(0).bytes(); },
      [](const Bytes&) {
          return std::string(
              "in.mid: wrong midi type 0 used together with 2 tracks\n"
@@ -162,8 +162,7 @@ const RepairCase kRepairs[] = {
          return b;
      },
      [](const Bytes&) { return std::string("in.mid: SNio changed to MThd\n"); }, valid},
-    {"a missing end of track is added",
-     [] { return songBuilder().noEndOfTrack().bytes(); },
+    {"a missing end of track is added", [] { return songBuilder().noEndOfTrack().bytes(); },
      [](const Bytes&) { return std::string("in.mid: Missing end of track added.\n"); }, valid},
     {"an invalid control value becomes 127",
      [] {
@@ -190,7 +189,9 @@ const RepairCase kRepairs[] = {
      },
      [] { return songBuilder().aftertouch(0, 127).bytes(); }},
     {"an invalid note ends the track's events",
-     [] { return songBuilder().channelEvent(0x90, {0x3C, 0xC8}).delta(5).noteOff(0, 60).bytes(); },
+     [] {
+         return songBuilder().channelEvent(0x90, {0x3C, 0xC8}).delta(5).noteOff(0, 60).bytes();
+     },
      [](const Bytes& in) {
          return "in.mid: removing invalid note command at " +
                 offsetText(offsetOf(in, {0x90, 0x3C, 0xC8})) +
@@ -198,7 +199,9 @@ const RepairCase kRepairs[] = {
      },
      valid},
     {"an undefined command ends the track's events",
-     [] { return songBuilder().raw({0x00, 0xF4, 0x00, 0xFF, 0x2F, 0x00}).noEndOfTrack().bytes(); },
+     [] {
+         return songBuilder().raw({0x00, 0xF4, 0x00, 0xFF, 0x2F, 0x00}).noEndOfTrack().bytes();
+     },
      [](const Bytes& in) {
          return "in.mid: removing invalid command F4 at " + offsetText(offsetOf(in, {0xF4})) +
                 "\nin.mid: Warning - 6 bytes lost.\nin.mid: Missing end of track added.\n";
@@ -218,7 +221,9 @@ const RepairCase kRepairs[] = {
      },
      valid},
     {"an event cut off by the end of the file is removed",
-     [] { return songBuilder().raw({0x00, 0x90, 0x3C}).noEndOfTrack().bytes(); },
+     [] {
+         return songBuilder().raw({0x00, 0x90, 0x3C}).noEndOfTrack().bytes();
+     },
      [](const Bytes& in) {
          return "in.mid: removing incomplete midi command at " + offsetText(long(in.size()) - 3) +
                 "\nin.mid: Warning - 3 bytes lost.\nin.mid: Missing end of track added.\n";
@@ -243,7 +248,9 @@ const RepairCase kRepairs[] = {
          return b.bytes();
      }},
     {"a delta time cut off by the end of its track is removed",
-     [] { return SmfBuilder(0, 96).program(0, 5).raw({0x81, 0x81}).noEndOfTrack().bytes(); },
+     [] {
+         return SmfBuilder(0, 96).program(0, 5).raw({0x81, 0x81}).noEndOfTrack().bytes();
+     },
      [](const Bytes& in) {
          return "in.mid: removing incomplete midi command at " + offsetText(long(in.size()) - 2) +
                 "\nin.mid: Warning - 2 bytes lost.\nin.mid: Missing end of track added.\n";
@@ -259,14 +266,18 @@ const RepairCase kRepairs[] = {
      },
      [](const Bytes&) { return std::string("in.mid: remove incomplete sysex command\n"); }, valid},
     {"a sysex without any F7 behind it ends the track's events",
-     [] { return songBuilder().raw({0x00, 0xF0, 0x03, 0x41, 0x10, 0x42}).noEndOfTrack().bytes(); },
+     [] {
+         return songBuilder().raw({0x00, 0xF0, 0x03, 0x41, 0x10, 0x42}).noEndOfTrack().bytes();
+     },
      [](const Bytes&) {
          return std::string(
              "in.mid: remove incomplete sysex command\nin.mid: Missing end of track added.\n");
      },
      valid},
     {"a meta event longer than its track ends the track's events",
-     [] { return songBuilder().raw({0x00, 0xFF, 0x01, 0x40, 'a', 'b'}).noEndOfTrack().bytes(); },
+     [] {
+         return songBuilder().raw({0x00, 0xFF, 0x01, 0x40, 'a', 'b'}).noEndOfTrack().bytes();
+     },
      [](const Bytes&) {
          return std::string(
              "in.mid: Warning - 6 bytes lost.\nin.mid: Missing end of track added.\n");
@@ -290,7 +301,9 @@ const RepairCase kRepairs[] = {
          return inserted(b, 14, {0, 0});
      },
      [](const Bytes&) { return std::string("in.mid: length of header updated\n"); },
-     [] { return songBuilder().headerExtra({0, 0}).bytes(); }},
+     [] {
+         return songBuilder().headerExtra({0, 0}).bytes();
+     }},
     {"a format beyond 2 is set by the number of tracks",
      [] {
          Bytes b = valid();
@@ -413,10 +426,9 @@ TEST_F(SqmendTest, TracksOnlyMendsTheStructureAndCopiesEventsAsTheyAre) {
 TEST_F(SqmendTest, HintsAtLineEndProblemsWhenTheFileHoldsCrLf) {
     const Bytes input = songBuilder().text(1, "a\r\nb").announceTracks(3).bytes();
     const ToolResult r = mend(input);
-    EXPECT_EQ(r.out,
-              "in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n" + fixed() +
-                  "if the results are not sufficient then try sqnewline,\n"
-                  "because this file might contain cr/lf problems\n");
+    EXPECT_EQ(r.out, "in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n" + fixed() +
+                         "if the results are not sufficient then try sqnewline,\n"
+                         "because this file might contain cr/lf problems\n");
 }
 
 TEST_F(SqmendTest, FailsWithoutMidiDataAndLeavesNoOutput) {
@@ -461,9 +473,9 @@ TEST_F(SqmendTest, NeverWritesOverItsInput) {
     }
 
     writeFile("sqmend.mid", damaged);
-    for (const std::vector<std::string>& argv :
-         {std::vector<std::string>{"sqmend", "sqmend.mid"}, {"sqmend", "sqmend.mid", "SQMEND.mid"},
-          {"sqmend", "./sqmend.mid"}}) {
+    for (const std::vector<std::string>& argv : {std::vector<std::string>{"sqmend", "sqmend.mid"},
+                                                 {"sqmend", "sqmend.mid", "SQMEND.mid"},
+                                                 {"sqmend", "./sqmend.mid"}}) {
         const ToolResult r = runTool(argv);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "Cannot write to sqmend.mid. Must specify alternate outputname!\n");

@@ -81,7 +81,9 @@ TEST(Sqmerge, RefusesWhatItDoesNotConvert) {
     Case cases[] = {
         {"format 0", SmfBuilder(0).noteOn(0, 60, 1), {}, "%s is already format 0\n"},
         {"format 0 quietly", SmfBuilder(0).noteOn(0, 60, 1), {"-quiet"}, ""},
-        {"format 2", SmfBuilder(2).noteOn(0, 60, 1), {"-q"},
+        {"format 2",
+         SmfBuilder(2).noteOn(0, 60, 1),
+         {"-q"},
          "%s is format 2. This program does not convert it to 0.\n"},
         {"256 tracks", tooMany, {}, "too many tracks\n"},
     };
@@ -116,7 +118,7 @@ TEST(Sqmerge, ExactRefreshesChannelStateAnotherTrackChanged) {
     Merge exact(song, {"-exact"});
     ASSERT_EQ(exact.result.status, 0);
     const std::vector<std::string> expected = {
-        "0 control 0 7 100",  "0 program 0 5",   "10 control 0 7 50", "10 control 0 10 20",
+        "0 control 0 7 100",  "0 program 0 5",      "10 control 0 7 50", "10 control 0 10 20",
         "96 control 0 7 100",  // refreshed; balance was never set by track 1
         "96 noteOn 0 60 1",   "192 noteOff 0 60 0", "192 endOfTrack"};
     EXPECT_EQ(songEvents(exact.out), expected);
@@ -168,8 +170,8 @@ TEST(Sqmerge, KeepsEveryEventOfARandomSongAtItsTick) {
             const int channel = int(random() % 16);
             const int note = int(random() % 128);
             song.delta(delta).noteOn(channel, note, 1 + int(random() % 127));
-            expected.emplace(tick, "noteOn " + std::to_string(channel) + " " +
-                                       std::to_string(note));
+            expected.emplace(tick,
+                             "noteOn " + std::to_string(channel) + " " + std::to_string(note));
         }
     }
     Merge m(song, {"-q"});

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <map>
@@ -34,8 +33,8 @@ Bytes busySong() {
 }
 
 std::string channelOf(const std::string& line) {
-    static const char* const kChannelEvents[] = {"program",   "control",        "pitchBendRange",
-                                                 "noteOn",    "noteOff",        "pitchBend",
+    static const char* const kChannelEvents[] = {"program",        "control",   "pitchBendRange",
+                                                 "noteOn",         "noteOff",   "pitchBend",
                                                  "polyAftertouch", "aftertouch"};
     std::istringstream words(line);
     std::string tick, what, channel;
@@ -88,13 +87,15 @@ TEST_F(SqsplitTest, WritesATempoTrackAndOneTrackPerChannelInChannelOrder) {
                            .bytes();
     const ToolResult r = split(song);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "write tempo track\nwrite track (channel 1)\nwrite track (channel 10)\n"
-                     "output written to " + dir_.file("out.mid") + "\n");
+    EXPECT_EQ(r.err,
+              "write tempo track\nwrite track (channel 1)\nwrite track (channel 10)\n"
+              "output written to " +
+                  dir_.file("out.mid") + "\n");
     const std::vector<std::string> lines = outputLines();
     EXPECT_EQ(lines.at(0), "header 1 3 120");
     const std::vector<std::string> expected = {
-        "1 0 text 3 trackname 'Two'", "1 60 endOfTrack",    "2 0 noteOn 0 60 100",
-        "2 60 noteOff 0 60 0",        "2 60 endOfTrack",    "3 0 noteOn 9 36 100",
+        "1 0 text 3 trackname 'Two'", "1 60 endOfTrack", "2 0 noteOn 0 60 100",
+        "2 60 noteOff 0 60 0",        "2 60 endOfTrack", "3 0 noteOn 9 36 100",
         "3 60 noteOff 9 36 0",        "3 60 endOfTrack"};
     std::vector<std::string> events;
     for (const std::string& line : lines)
@@ -167,7 +168,8 @@ TEST_F(SqsplitTest, RefusesSourcesThatAreNotFormat0WithoutWritingAnything) {
     };
     const std::string in = dir_.file("in.mid");
     const Case cases[] = {
-        {SmfBuilder(1, 96).track().noteOn(0, 1, 1).bytes(), "file " + in + " is already format 1\n"},
+        {SmfBuilder(1, 96).track().noteOn(0, 1, 1).bytes(),
+         "file " + in + " is already format 1\n"},
         {SmfBuilder(2, 96).track().noteOn(0, 1, 1).bytes(),
          in + ": cannot convert midi format 2 to format 1\n"},
         {{'n', 'o', ' ', 'm', 'i', 'd', 'i'},

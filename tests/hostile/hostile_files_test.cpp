@@ -13,8 +13,16 @@
 namespace {
 
 Bytes truncatedDownload() {
-    Bytes b = SmfBuilder(1, 96).tempo(500000).track().noteOn(0, 60, 100).delta(96)
-                  .noteOff(0, 60).noteOn(0, 62, 100).delta(96).noteOff(0, 62).bytes();
+    Bytes b = SmfBuilder(1, 96)
+                  .tempo(500000)
+                  .track()
+                  .noteOn(0, 60, 100)
+                  .delta(96)
+                  .noteOff(0, 60)
+                  .noteOn(0, 62, 100)
+                  .delta(96)
+                  .noteOff(0, 62)
+                  .bytes();
     b.resize(b.size() - 6);
     return b;
 }
@@ -28,7 +36,8 @@ Bytes riffWithOddChunks() {
     const Bytes smf = SmfBuilder(0, 96).noteOn(0, 60, 1).delta(1).noteOff(0, 60).bytes();
     const std::string riff("RIFF\0\0\0\0RMIDLIST\3\0\0\0abc\0data", 28);
     Bytes b(riff.begin(), riff.end());
-    for (uint8_t size : {uint8_t(smf.size()), uint8_t(0), uint8_t(0), uint8_t(0)}) b.push_back(size);
+    for (uint8_t size : {uint8_t(smf.size()), uint8_t(0), uint8_t(0), uint8_t(0)})
+        b.push_back(size);
     for (uint8_t byte : smf) b.push_back(byte);
     return b;
 }
@@ -44,8 +53,10 @@ Bytes hugeTrackLength() {
 }
 
 Bytes sysexWithoutLength() {
-    return SmfBuilder(0, 96).sysexWithoutLength({0x43, 0x10, 0x4C, 0, 0, 0x7E, 0, 0xF7})
-        .noteOn(0, 60, 1).bytes();
+    return SmfBuilder(0, 96)
+        .sysexWithoutLength({0x43, 0x10, 0x4C, 0, 0, 0x7E, 0, 0xF7})
+        .noteOn(0, 60, 1)
+        .bytes();
 }
 
 Bytes runningStatusAfterMeta() {
@@ -67,7 +78,9 @@ Bytes shortHeaderLength() {
     return patched(SmfBuilder(0, 96).noteOn(0, 60, 1).bytes(), 7, 4);
 }
 
-Bytes formatThree() { return SmfBuilder(3, 96).noteOn(0, 60, 1).bytes(); }
+Bytes formatThree() {
+    return SmfBuilder(3, 96).noteOn(0, 60, 1).bytes();
+}
 
 Bytes formatZeroWithTwoTracks() {
     return SmfBuilder(0, 96).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes();
@@ -85,14 +98,25 @@ Bytes dataByteWithoutStatus() {
     return SmfBuilder(0, 96).raw({0x00, 0x3C, 0x40}).noteOn(0, 60, 1).bytes();
 }
 
-Bytes invalidProgram() { return SmfBuilder(0, 96).raw({0x00, 0xC2, 0x85}).noteOn(0, 60, 1).bytes(); }
-Bytes invalidNote() { return SmfBuilder(0, 96).raw({0x00, 0x90, 0x85, 0x40}).bytes(); }
-Bytes invalidVelocity() { return SmfBuilder(0, 96).raw({0x00, 0x90, 0x40, 0x85}).bytes(); }
-Bytes invalidControlValue() { return SmfBuilder(0, 96).raw({0x00, 0xB0, 0x07, 0x85}).bytes(); }
+Bytes invalidProgram() {
+    return SmfBuilder(0, 96).raw({0x00, 0xC2, 0x85}).noteOn(0, 60, 1).bytes();
+}
+Bytes invalidNote() {
+    return SmfBuilder(0, 96).raw({0x00, 0x90, 0x85, 0x40}).bytes();
+}
+Bytes invalidVelocity() {
+    return SmfBuilder(0, 96).raw({0x00, 0x90, 0x40, 0x85}).bytes();
+}
+Bytes invalidControlValue() {
+    return SmfBuilder(0, 96).raw({0x00, 0xB0, 0x07, 0x85}).bytes();
+}
 
 Bytes sysexWithoutEnd() {
-    return SmfBuilder(0, 96).noteOn(0, 60, 1).raw({0x00, 0xF0, 0x05, 0x43, 0x10, 0x4C, 0x00, 0x00})
-        .noEndOfTrack().bytes();
+    return SmfBuilder(0, 96)
+        .noteOn(0, 60, 1)
+        .raw({0x00, 0xF0, 0x05, 0x43, 0x10, 0x4C, 0x00, 0x00})
+        .noEndOfTrack()
+        .bytes();
 }
 
 Bytes undefinedSystemCommand() {
@@ -100,8 +124,13 @@ Bytes undefinedSystemCommand() {
 }
 
 Bytes unrealisticPause() {
-    return SmfBuilder(1, 96).noteOn(0, 60, 1).delta(1u << 24).noteOff(0, 60).track()
-        .noteOn(1, 61, 1).bytes();
+    return SmfBuilder(1, 96)
+        .noteOn(0, 60, 1)
+        .delta(1u << 24)
+        .noteOff(0, 60)
+        .track()
+        .noteOn(1, 61, 1)
+        .bytes();
 }
 
 Bytes truncatedInsideMeta() {
@@ -123,44 +152,78 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"truncated download", truncatedDownload, false,
-     {"error: unexpected end of file"}, {"2 0 noteOn 0 60 100", "2 96 noteOff 0 60 0"}},
+    {"truncated download",
+     truncatedDownload,
+     false,
+     {"error: unexpected end of file"},
+     {"2 0 noteOn 0 60 100", "2 96 noteOff 0 60 0"}},
     {"html saved as .mid", html, false, {"error: missing midi header MThd"}, {}},
     {"riff wrapper with odd chunks", riffWithOddChunks, true, {}, {"1 0 noteOn 0 60 1"}},
     {"5 tracks announced, 64 present", fewerTracksAnnounced, true, {}, {"5 0 noteOn 4 60 1"}},
-    {"300 MB track length", hugeTrackLength, false,
+    {"300 MB track length",
+     hugeTrackLength,
+     false,
      {"warning: 299999992 bytes garbage at end of track 1", "error: unexpected end of file",
       "error: unexpected end of file"},
      {"1 0 noteOn 0 60 1"}},
     {"sysex without a length", sysexWithoutLength, true, {}, {"1 0 xgReset", "1 0 noteOn 0 60 1"}},
-    {"running status after a meta event", runningStatusAfterMeta, true, {},
-     {"1 0 noteOn 3 62 1"}},
+    {"running status after a meta event", runningStatusAfterMeta, true, {}, {"1 0 noteOn 3 62 1"}},
     {"track length too short", brokenSequencerWrongLength, true, {}, {"1 5 noteOff 0 60 0"}},
     {"header length below six", shortHeaderLength, false, {"error: illegal midi header"}, {}},
     {"format three", formatThree, false, {"error: invalid midi version"}, {}},
-    {"format zero with two tracks", formatZeroWithTwoTracks, true, {"warning: wrong midi type"},
+    {"format zero with two tracks",
+     formatZeroWithTwoTracks,
+     true,
+     {"warning: wrong midi type"},
      {"1 0 noteOn 0 60 1", "2 0 noteOn 1 61 1"}},
-    {"second chunk not a track", secondChunkNotATrack, false, {"error: missing midi track MTrk"},
+    {"second chunk not a track",
+     secondChunkNotATrack,
+     false,
+     {"error: missing midi track MTrk"},
      {"1 0 noteOn 0 60 1"}},
-    {"data byte without a status", dataByteWithoutStatus, false,
-     {"error: illegal midi command 3C"}, {}},
-    {"program above 127", invalidProgram, true, {"warning: invalid program used"},
+    {"data byte without a status",
+     dataByteWithoutStatus,
+     false,
+     {"error: illegal midi command 3C"},
+     {}},
+    {"program above 127",
+     invalidProgram,
+     true,
+     {"warning: invalid program used"},
      {"1 0 noteOn 0 60 1"}},
     {"note above 127", invalidNote, true, {"warning: invalid note value used"}, {}},
     {"velocity above 127", invalidVelocity, true, {"warning: invalid note velocity used"}, {}},
-    {"control value above 127", invalidControlValue, true, {"warning: invalid control value used"},
+    {"control value above 127",
+     invalidControlValue,
+     true,
+     {"warning: invalid control value used"},
      {}},
-    {"sysex without its end", sysexWithoutEnd, false, {"error: end of sysex not found"},
+    {"sysex without its end",
+     sysexWithoutEnd,
+     false,
+     {"error: end of sysex not found"},
      {"1 0 noteOn 0 60 1"}},
-    {"undefined system command", undefinedSystemCommand, false,
-     {"error: unexpected command byte F4"}, {"1 0 noteOn 0 60 1"}},
-    {"unrealistic pause", unrealisticPause, true, {"warning: Unrealistic large pause found"},
+    {"undefined system command",
+     undefinedSystemCommand,
+     false,
+     {"error: unexpected command byte F4"},
+     {"1 0 noteOn 0 60 1"}},
+    {"unrealistic pause",
+     unrealisticPause,
+     true,
+     {"warning: Unrealistic large pause found"},
      {"1 0 noteOn 0 60 1", "2 0 noteOn 1 61 1"}},
-    {"truncated inside a meta event", truncatedInsideMeta, false,
-     {"error: unexpected end of file"}, {"1 0 noteOn 0 60 1"}},
+    {"truncated inside a meta event",
+     truncatedInsideMeta,
+     false,
+     {"error: unexpected end of file"},
+     {"1 0 noteOn 0 60 1"}},
     // The delta time's missing byte is reported once more by the length reader.
-    {"truncated inside a delta time", truncatedInsideADelta, false,
-     {"error: unexpected end of file", "error: unexpected end of file"}, {"1 0 noteOn 0 60 64"}},
+    {"truncated inside a delta time",
+     truncatedInsideADelta,
+     false,
+     {"error: unexpected end of file", "error: unexpected end of file"},
+     {"1 0 noteOn 0 60 64"}},
 };
 
 class HostileFile : public testing::TestWithParam<Case> {};

@@ -1,7 +1,6 @@
 // The repair tool on damaged files: for each of its failures and for each
 // class of damage what it says, its status, and what the repaired file keeps.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,8 +14,16 @@
 namespace {
 
 Bytes song() {
-    return SmfBuilder(1, 96).tempo(500000).track().noteOn(0, 60, 100).delta(96).noteOff(0, 60)
-        .noteOn(0, 62, 100).delta(96).noteOff(0, 62).bytes();
+    return SmfBuilder(1, 96)
+        .tempo(500000)
+        .track()
+        .noteOn(0, 60, 100)
+        .delta(96)
+        .noteOff(0, 60)
+        .noteOn(0, 62, 100)
+        .delta(96)
+        .noteOff(0, 62)
+        .bytes();
 }
 
 Bytes concatenated(std::initializer_list<Bytes> parts) {
@@ -25,7 +32,9 @@ Bytes concatenated(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes truncatedDownload() {
     Bytes b = song();
@@ -42,15 +51,19 @@ Bytes manyMoreTracksThanAnnounced() {
 // The first track's length is wrong, so its end is searched; right behind its
 // end of track an old-style "SNio" file begins, and a "MThd" file follows.
 Bytes oldHeaderWhereATrackShouldBe() {
-    const Bytes first = SmfBuilder(1, 96).noteOn(0, 60, 1).delta(5).noteOff(0, 60)
-                            .trackLength(200).bytes();
+    const Bytes first =
+        SmfBuilder(1, 96).noteOn(0, 60, 1).delta(5).noteOff(0, 60).trackLength(200).bytes();
     Bytes old = SmfBuilder(0, 96).noteOn(1, 61, 1).bytes();
     std::copy_n("SNio", 4, old.begin());
     return concatenated({first, old, SmfBuilder(0, 96).noteOn(2, 62, 1).bytes()});
 }
 
 Bytes hugeTrackLength() {
-    return SmfBuilder(1, 96).noteOn(0, 60, 1).delta(5).noteOff(0, 60).trackLength(300000000)
+    return SmfBuilder(1, 96)
+        .noteOn(0, 60, 1)
+        .delta(5)
+        .noteOff(0, 60)
+        .trackLength(300000000)
         .bytes();
 }
 
@@ -62,7 +75,8 @@ Bytes riffWithOddChunks() {
     const Bytes smf = SmfBuilder(0, 96).noteOn(0, 60, 1).delta(1).noteOff(0, 60).bytes();
     const std::string riff("RIFF\0\0\0\0RMIDLIST\3\0\0\0abc\0data", 28);
     Bytes b(riff.begin(), riff.end());
-    for (uint8_t size : {uint8_t(smf.size()), uint8_t(0), uint8_t(0), uint8_t(0)}) b.push_back(size);
+    for (uint8_t size : {uint8_t(smf.size()), uint8_t(0), uint8_t(0), uint8_t(0)})
+        b.push_back(size);
     b.insert(b.end(), smf.begin(), smf.end());
     return b;
 }
@@ -79,8 +93,13 @@ struct MendCase {
 };
 
 const MendCase kMendCases[] = {
-    {"html saved as .mid", [] { return text("<html><body>404</body></html>\n"); }, 1,
-     "in.mid: No midi data found.\n", {}, {}, {}},
+    {"html saved as .mid",
+     [] { return text("<html><body>404</body></html>\n"); },
+     1,
+     "in.mid: No midi data found.\n",
+     {},
+     {},
+     {}},
     {"header cut short",
      [] {
          Bytes b = song();
@@ -88,36 +107,63 @@ const MendCase kMendCases[] = {
          return b;
      },
      1,
-     "in.mid: No midi data found.\n", {}, {}, {}},
-    {"truncated download", truncatedDownload, 0,
+     "in.mid: No midi data found.\n",
+     {},
+     {},
+     {}},
+    {"truncated download",
+     truncatedDownload,
+     0,
      "in.mid: length of track 2 updated\n"
      "in.mid: removing incomplete midi command at 00000035\n"
      "in.mid: Warning - 2 bytes lost.\n"
      "in.mid: Missing end of track added.\n"
      "in.mid contains errors. Fixed output written to out.mid\n",
-     {"2 0 noteOn 0 60 100", "2 96 noteOff 0 60 0", "2 96 noteOn 0 62 100"}, {}, {}, 2},
-    {"5 tracks announced, 64 present", manyMoreTracksThanAnnounced, 0,
+     {"2 0 noteOn 0 60 100", "2 96 noteOff 0 60 0", "2 96 noteOn 0 62 100"},
+     {},
+     {},
+     2},
+    {"5 tracks announced, 64 present",
+     manyMoreTracksThanAnnounced,
+     0,
      "in.mid: 59 new tracks found\n"
      "in.mid: number of tracks updated: 64\n"
      "in.mid contains errors. Fixed output written to out.mid\n",
-     {"64 0 noteOn 15 60 1"}, {}, {}, 64},
+     {"64 0 noteOn 15 60 1"},
+     {},
+     {},
+     64},
     // The next header is the next "MThd" while there is one: the "SNio" piece
     // before it is garbage behind the first file.
-    {"old header where a track should be", oldHeaderWhereATrackShouldBe, 0,
+    {"old header where a track should be",
+     oldHeaderWhereATrackShouldBe,
+     0,
      "in.mid: length of track 1 updated\n"
      "in.mid: remove garbage at end of midi (30 bytes)\n"
      "in.mid: Extra midi file found. Written to extra1.mid\n"
      "in.mid contains errors. Fixed output written to out.mid\n",
-     {"1 5 noteOff 0 60 0"}, {"extra1.mid"}, {"extra1.mid"}, 1},
-    {"300 MB track length", hugeTrackLength, 0,
+     {"1 5 noteOff 0 60 0"},
+     {"extra1.mid"},
+     {"extra1.mid"},
+     1},
+    {"300 MB track length",
+     hugeTrackLength,
+     0,
      "in.mid: length of track 1 updated\n"
      "in.mid contains errors. Fixed output written to out.mid\n",
-     {"1 0 noteOn 0 60 1", "1 5 noteOff 0 60 0"}, {}, {}, 1},
-    {"running status after a meta event", runningStatusAfterMeta, 0, "in.mid is ok.\n", {}, {},
-     {}},
-    {"riff wrapper with odd chunks", riffWithOddChunks, 0,
+     {"1 0 noteOn 0 60 1", "1 5 noteOff 0 60 0"},
+     {},
+     {},
+     1},
+    {"running status after a meta event", runningStatusAfterMeta, 0, "in.mid is ok.\n", {}, {}, {}},
+    {"riff wrapper with odd chunks",
+     riffWithOddChunks,
+     0,
      "in.mid contains errors. Fixed output written to out.mid\n",
-     {"1 0 noteOn 0 60 1", "1 1 noteOff 0 60 0"}, {}, {}, 1},
+     {"1 0 noteOn 0 60 1", "1 1 noteOff 0 60 0"},
+     {},
+     {},
+     1},
 };
 
 class HostileMend : public testing::TestWithParam<MendCase> {

@@ -1,8 +1,8 @@
 // A karaoke song taken to lyrics by sqlyric and back by sqsing.
 #include <gtest/gtest.h>
 
-#include "tests/support/karaoke_song.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/karaoke_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 

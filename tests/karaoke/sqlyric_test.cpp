@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/karaoke_song.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/karaoke_song.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 

@@ -1,10 +1,11 @@
+#include "listing/track_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "listing/track_info.h"
 #include "smf/names.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -57,8 +58,12 @@ Listing list(TrackInfo& info, bool verbose) {
     return capturePrint([&](FILE* file) { info.printListing(file, verbose); });
 }
 
-std::string shortListing(const Bytes& bytes) { return list(*Song(bytes).info, false).text; }
-std::string verboseListing(const Bytes& bytes) { return list(*Song(bytes).info, true).text; }
+std::string shortListing(const Bytes& bytes) {
+    return list(*Song(bytes).info, false).text;
+}
+std::string verboseListing(const Bytes& bytes) {
+    return list(*Song(bytes).info, true).text;
+}
 
 // A format 1 song: an unnamed tempo track, then the given channel track.
 SmfBuilder withTempoTrack() {
@@ -69,7 +74,12 @@ SmfBuilder withTempoTrack() {
 
 TEST(TrackInfoListing, ListsTheTempoTrackAndANamedTrackExactly) {
     SmfBuilder song = withTempoTrack();
-    song.track().text(3, "Piano").program(0, 0).control(0, 7, 100).noteOn(0, 60, 90).delta(480)
+    song.track()
+        .text(3, "Piano")
+        .program(0, 0)
+        .control(0, 7, 100)
+        .noteOn(0, 60, 90)
+        .delta(480)
         .noteOff(0, 60);
     const Bytes bytes = song.bytes();
     EXPECT_EQ(shortListing(bytes),
@@ -112,11 +122,11 @@ TEST(TrackInfoListing, NamesEachFormatOnTheConsole) {
 TEST(TrackInfoListing, PrintsEveryValueSeenInOrderAndOnlyTheFirstOfEach) {
     SmfBuilder song = withTempoTrack();
     song.track()
-        .control(3, 91, 40)   // reverb
-        .control(3, 93, 20)   // chorus
-        .control(3, 10, 64)   // balance
-        .control(3, 7, 110)   // volume
-        .control(3, 7, 50)    // a second volume is not the first
+        .control(3, 91, 40)  // reverb
+        .control(3, 93, 20)  // chorus
+        .control(3, 10, 64)  // balance
+        .control(3, 7, 110)  // volume
+        .control(3, 7, 50)   // a second volume is not the first
         .program(3, 40)
         .noteOn(3, 60, 90);
     const std::string text = verboseListing(song.bytes());
@@ -312,9 +322,9 @@ TEST(TrackInfoDamage, ListsWhatWasReadAndReportsTheErrorOnStandardOutput) {
     struct Case {
         const char* what;
         Bytes bytes;
-        int tracks;           // records listed
+        int tracks;  // records listed
         bool readOk;
-        const char* errors;   // standard output while reading; null: not checked
+        const char* errors;  // standard output while reading; null: not checked
     };
     SmfBuilder announced = withTempoTrack();
     announced.track().text(3, "Kept").program(0, 1).noteOn(0, 60, 1);
@@ -330,8 +340,8 @@ TEST(TrackInfoDamage, ListsWhatWasReadAndReportsTheErrorOnStandardOutput) {
         {"zero-length track", SmfBuilder(1, 96).track().trackLength(0).noEndOfTrack().bytes(), 1,
          true, ""},
         {"absurd delta time",
-         SmfBuilder(1, 96).track().raw({0x8F, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}).bytes(), 1,
-         true, ""},
+         SmfBuilder(1, 96).track().raw({0x8F, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}).bytes(), 1, true,
+         ""},
         {"not a midi file", Bytes{'R', 'I', 'F', 'F', 0, 0}, 0, false,
          "error: missing midi header MThd\n"},
         {"empty file", Bytes{}, 0, false, "error: missing midi header MThd\n"},

@@ -21,7 +21,7 @@ struct Messages : app::MessageSink {
 // The window program's side: the end of a play arrives on the worker
 // thread and is handed to the waiting test, as a queued event would be.
 class CompletionQueue {
-  public:
+public:
     playback::DeviceSequencer::Completion callback() {
         return [this](uint64_t play) {
             std::lock_guard lock(mutex_);
@@ -37,14 +37,14 @@ class CompletionQueue {
         return play;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<uint64_t> plays_;
 };
 
 class DeviceSequencerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { writeFile(path_, song_.bytes); }
 
     // Device 0 is the recorder; every other number is missing.

@@ -57,7 +57,7 @@ Bytes scale() {
 }
 
 class RenderTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
             GTEST_SKIP() << problem;

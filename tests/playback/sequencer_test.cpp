@@ -15,7 +15,7 @@ using playback::RecordedMessage;
 
 // Counts the completions and lets a test wait for the first.
 class CompletionCounter {
-  public:
+public:
     playback::MidiSequencer::Completion callback() {
         return [this] {
             std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ class CompletionCounter {
         return count_;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int count_ = 0;
@@ -55,7 +55,7 @@ std::vector<RecordedMessage> silence(uint32_t timeMs, std::initializer_list<int>
 }
 
 class SequencerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const std::string path = dir_.file("song.mid");
         writeFile(path, song_.bytes);

@@ -136,7 +136,8 @@ TEST_F(SongProperty, ACloneAtAHigherResolutionAndBackKeepsEveryTick) {
             if (int64_t(division) * factor > 32767) continue;
             SCOPED_TRACE(factor);
             const std::string finer = std::to_string(division * factor);
-            ASSERT_EQ(runTool({"sqclone", "-resolution", finer, in(), file("finer.mid")}).status, 0);
+            ASSERT_EQ(runTool({"sqclone", "-resolution", finer, in(), file("finer.mid")}).status,
+                      0);
             ASSERT_EQ(runTool({"sqclone", "-resolution", std::to_string(division),
                                file("finer.mid"), file("back.mid")})
                           .status,

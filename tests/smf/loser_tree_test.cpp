@@ -26,7 +26,8 @@ TEST(LoserTree, AlwaysTopsTheSmallestKey) {
             ASSERT_EQ(tree.topSlot(), size_t(smallest - keys.begin())) << count << " " << round;
             // The winner moves on, or drops out now and then.
             const size_t slot = tree.topSlot();
-            keys[slot] = dice() % 97 == 0 ? LoserTree::kNone : ((keys[slot] >> 32) + dice() % 50) << 32 | slot;
+            keys[slot] = dice() % 97 == 0 ? LoserTree::kNone
+                                          : ((keys[slot] >> 32) + dice() % 50) << 32 | slot;
             ASSERT_EQ(tree.replaceTop(keys[slot]), *std::min_element(keys.begin(), keys.end()));
         }
     }

@@ -1,8 +1,9 @@
+#include "smf/midi_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "smf/midi_reader.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -42,17 +43,24 @@ TEST(MidiReader, DeliversChannelEventsWithTrackTimes) {
                            .bytes();
     const Recorded r = record(song);
     ASSERT_TRUE(r.ok);
-    const std::vector<std::string> expected = {
-        "header 0 1 96",        "trackStart 1 30 2",      "1 0 program 2 5",
-        "1 0 noteOn 2 60 100",  "1 96 noteOff 2 60 0",    "1 106 noteOff 2 62 64",
-        "1 106 pitchBend 2 8192", "1 106 aftertouch 2 33", "1 106 polyAftertouch 2 60 44",
-        "1 106 endOfTrack",     "trackEnd 1",             "endOfFile"};
+    const std::vector<std::string> expected = {"header 0 1 96",
+                                               "trackStart 1 30 2",
+                                               "1 0 program 2 5",
+                                               "1 0 noteOn 2 60 100",
+                                               "1 96 noteOff 2 60 0",
+                                               "1 106 noteOff 2 62 64",
+                                               "1 106 pitchBend 2 8192",
+                                               "1 106 aftertouch 2 33",
+                                               "1 106 polyAftertouch 2 60 44",
+                                               "1 106 endOfTrack",
+                                               "trackEnd 1",
+                                               "endOfFile"};
     EXPECT_EQ(r.lines, expected);
 }
 
 TEST(MidiReader, SkipsBytesBeforeTheHeader) {
-    Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D',
-                  'd', 'a', 't', 'a', 0, 0, 0, 0};
+    Bytes riff = {'R', 'I', 'F', 'F', 0,   0,   0, 0, 'R', 'M',
+                  'I', 'D', 'd', 'a', 't', 'a', 0, 0, 0,   0};
     const Recorded wrapped = record(SmfBuilder().prefix(riff).noteOn(0, 60, 1).bytes());
     const Recorded bare = record(SmfBuilder().noteOn(0, 60, 1).bytes());
     ASSERT_TRUE(wrapped.ok);
@@ -88,16 +96,15 @@ TEST(MidiReader, AcceptsALongerHeaderAndSkipsItsExtraBytes) {
 }
 
 TEST(MidiReader, WarnsOfFormat0WithSeveralTracksAndReadsThemAll) {
-    const Recorded r =
-        record(SmfBuilder(0).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
+    const Recorded r = record(SmfBuilder(0).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.messages, std::vector<std::string>{"warning: wrong midi type"});
     EXPECT_TRUE(contains(r.lines, "2 0 noteOn 1 61 1"));
 }
 
 TEST(MidiReader, StopsWhenTheHeaderAnnouncesMoreTracksThanThereAre) {
-    const Recorded r = record(
-        SmfBuilder().announceTracks(3).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
+    const Recorded r =
+        record(SmfBuilder().announceTracks(3).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(contains(r.lines, "trackEnd 2"));
     EXPECT_FALSE(contains(r.lines, "endOfFile"));
@@ -107,12 +114,8 @@ TEST(MidiReader, StopsWhenTheHeaderAnnouncesMoreTracksThanThereAre) {
 }
 
 TEST(MidiReader, NeverReadsChunksBeyondTheAnnouncedTracks) {
-    const Recorded r = record(SmfBuilder()
-                                  .announceTracks(1)
-                                  .noteOn(0, 60, 1)
-                                  .track()
-                                  .noteOn(1, 61, 1)
-                                  .bytes());
+    const Recorded r =
+        record(SmfBuilder().announceTracks(1).noteOn(0, 60, 1).track().noteOn(1, 61, 1).bytes());
     ASSERT_TRUE(r.ok);
     EXPECT_FALSE(contains(r.lines, "trackStart 2 8 1"));
 }
@@ -163,8 +166,7 @@ TEST(MidiReader, RecognisesKnownSysexWithAndWithoutLength) {
         {"gs exit",
          SmfBuilder().sysex({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7}),
          "1 0 gsExit"},
-        {"xg", SmfBuilder().sysex({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}),
-         "1 0 xgReset"},
+        {"xg", SmfBuilder().sysex({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}), "1 0 xgReset"},
         {"gm with a longer body", SmfBuilder().sysex({0x7E, 0x7F, 0x09, 0x01, 0x00, 0xF7}),
          "1 0 sysex 7E 7F 09 01 00 F7"},
     };
@@ -200,17 +202,16 @@ TEST(MidiReader, SkipsTheRestOfATrackAfterAnUnrealisticPause) {
 
 TEST(MidiReader, TakesTheTempoFromThreeBytesWhateverTheLength) {
     // A tempo of length 2 whose third byte is the next delta time.
-    const Recorded r = record(SmfBuilder()
-                                  .raw({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1, 0x00, 0x90, 60, 1})
-                                  .bytes());
+    const Recorded r =
+        record(SmfBuilder().raw({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1, 0x00, 0x90, 60, 1}).bytes());
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(contains(r.lines, "1 0 tempo 499968"));
     EXPECT_TRUE(contains(r.lines, "1 0 noteOn 0 60 1"));
 }
 
 TEST(MidiReader, WarnsOfGarbageBehindTheEndOfTrackAndParsesIt) {
-    const Recorded r = record(
-        SmfBuilder().endOfTrack().raw({0x00, 0x90, 60}).noEndOfTrack().bytes());
+    const Recorded r =
+        record(SmfBuilder().endOfTrack().raw({0x00, 0x90, 60}).noEndOfTrack().bytes());
     EXPECT_EQ(r.messages.front(), "warning: 3 bytes garbage at end of track 1");
 }
 
@@ -226,9 +227,8 @@ TEST(MidiReader, PassesMalformedMetaEventsToMetaEvent) {
                                   .bytes());
     ASSERT_TRUE(r.ok);
     const std::vector<std::string> expected = {
-        "1 0 meta 89 08 00",          "1 0 keySignature -3 1",
-        "1 0 meta 32 01 02",          "1 0 sequenceNumber 7",
-        "1 0 timeSignature 6 8 24 8", "1 0 smpteOffset 3 1 2 3 4 5",
+        "1 0 meta 89 08 00",    "1 0 keySignature -3 1",      "1 0 meta 32 01 02",
+        "1 0 sequenceNumber 7", "1 0 timeSignature 6 8 24 8", "1 0 smpteOffset 3 1 2 3 4 5",
         "1 0 text 9 - 'nine'"};
     for (const std::string& line : expected) EXPECT_TRUE(contains(r.lines, line)) << line;
 }
@@ -273,9 +273,9 @@ TEST(MidiReader, RawOptionsDeliverGroupsAsRawEvents) {
                                         OPT_RAW_PITCHBEND | OPT_RAW_SYSTEM);
     ASSERT_TRUE(r.ok);
     const std::vector<std::string> expected = {
-        "header 1 1 480",     "trackStart 1 26 0", "1 0 raw 144 3C 01",  "1 0 raw 176 07 64",
-        "1 0 raw 192 03",     "1 0 raw 224 00 00", "1 0 raw 255 51 03 06 1A 80",
-        "1 0 raw 255 2F 00",  "trackEnd 1",        "endOfFile"};
+        "header 1 1 480", "trackStart 1 26 0", "1 0 raw 144 3C 01",          "1 0 raw 176 07 64",
+        "1 0 raw 192 03", "1 0 raw 224 00 00", "1 0 raw 255 51 03 06 1A 80", "1 0 raw 255 2F 00",
+        "trackEnd 1",     "endOfFile"};
     EXPECT_EQ(r.lines, expected);
 }
 
@@ -382,7 +382,9 @@ TEST(MidiReader, MillisecondClockIsExactWhereverItIsRead) {
     // status, meta events; the clock must equal the sum of ticks x tempo.
     for (int division : {1, 96, 480, 0x7FFF}) {
         uint32_t seed = uint32_t(division) * 2654435761u;
-        const auto next = [&seed](uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+        const auto next = [&seed](uint32_t n) {
+            return ((seed = seed * 1664525u + 1013904223u) >> 8) % n;
+        };
         SmfBuilder song(0, division);
         song.runningStatus(true);
         uint64_t units = 0;  // 1/(division x 1000) ms
@@ -400,8 +402,8 @@ TEST(MidiReader, MillisecondClockIsExactWhereverItIsRead) {
             expected.push_back((units / unit) << 32 | (units % unit));
         }
         const Bytes bytes = song.bytes();
-        for (auto [every, lookAhead] : {std::pair{1, false}, {2, false}, {7, false}, {1000, false},
-                                        {1, true}, {7, true}}) {
+        for (auto [every, lookAhead] :
+             {std::pair{1, false}, {2, false}, {7, false}, {1000, false}, {1, true}, {7, true}}) {
             SparseClockProbe probe(bytes, every, lookAhead);
             ASSERT_TRUE(probe.readFile());
             ASSERT_EQ(probe.readings.size(), expected.size() / size_t(every)) << division;
@@ -420,15 +422,32 @@ public:
     std::map<int, std::string> reached;  // controller -> callback
     int current = 0;
     void control(int, int controller, int) override { reached[controller] = "control"; }
-#define VELUTTO_PROBE(name) \
-    void name(int, int) override { reached[current] = #name; }
-    VELUTTO_PROBE(hbank) VELUTTO_PROBE(wheel) VELUTTO_PROBE(breath) VELUTTO_PROBE(foot)
-    VELUTTO_PROBE(portamentoTime) VELUTTO_PROBE(dataEntry) VELUTTO_PROBE(volume)
-    VELUTTO_PROBE(balance) VELUTTO_PROBE(expression) VELUTTO_PROBE(lbank) VELUTTO_PROBE(hold)
-    VELUTTO_PROBE(reverb) VELUTTO_PROBE(chorus) VELUTTO_PROBE(dataInc) VELUTTO_PROBE(dataDec)
-    VELUTTO_PROBE(lowRpn) VELUTTO_PROBE(highRpn)
+// One override per controller callback, each noting its own name.
+#define VELUTTO_PROBE(name)        \
+    void name(int, int) override { \
+        reached[current] = #name;  \
+    }
+    VELUTTO_PROBE(hbank);
+    VELUTTO_PROBE(wheel);
+    VELUTTO_PROBE(breath);
+    VELUTTO_PROBE(foot);
+    VELUTTO_PROBE(portamentoTime);
+    VELUTTO_PROBE(dataEntry);
+    VELUTTO_PROBE(volume);
+    VELUTTO_PROBE(balance);
+    VELUTTO_PROBE(expression);
+    VELUTTO_PROBE(lbank);
+    VELUTTO_PROBE(hold);
+    VELUTTO_PROBE(reverb);
+    VELUTTO_PROBE(chorus);
+    VELUTTO_PROBE(dataInc);
+    VELUTTO_PROBE(dataDec);
+    VELUTTO_PROBE(lowRpn);
+    VELUTTO_PROBE(highRpn);
 #undef VELUTTO_PROBE
-    void deltaTime(uint32_t ticks) override { current = int(ticks); }
+    void deltaTime(uint32_t ticks) override {
+        current = int(ticks);
+    }
 };
 
 TEST(MidiReader, EachControllerReachesItsOwnCallback) {
@@ -439,10 +458,11 @@ TEST(MidiReader, EachControllerReachesItsOwnCallback) {
         song.delta(uint32_t(controller)).control(3, controller, 5).delta(0);
     const Bytes bytes = song.bytes();
     const std::map<int, std::string> named = {
-        {0, "hbank"},   {1, "wheel"},      {2, "breath"},    {4, "foot"},     {5, "portamentoTime"},
-        {6, "dataEntry"}, {7, "volume"},   {10, "balance"},  {11, "expression"}, {32, "lbank"},
-        {64, "hold"},   {91, "reverb"},    {93, "chorus"},   {96, "dataInc"}, {97, "dataDec"},
-        {100, "lowRpn"}, {101, "highRpn"}};
+        {0, "hbank"},          {1, "wheel"},     {2, "breath"},   {4, "foot"},
+        {5, "portamentoTime"}, {6, "dataEntry"}, {7, "volume"},   {10, "balance"},
+        {11, "expression"},    {32, "lbank"},    {64, "hold"},    {91, "reverb"},
+        {93, "chorus"},        {96, "dataInc"},  {97, "dataDec"}, {100, "lowRpn"},
+        {101, "highRpn"}};
     for (int32_t options : {0, int32_t(OPT_GENERIC_CONTROLS)}) {
         ControllerProbe probe(bytes);
         probe.setOptions(options);

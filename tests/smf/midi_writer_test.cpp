@@ -1,9 +1,10 @@
+#include "smf/midi_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "smf/midi_filter.h"
-#include "smf/midi_writer.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -214,19 +215,50 @@ std::vector<std::string> copyThroughFilter(const std::string& in, const std::str
 
 SmfBuilder everyKindOfEvent() {
     SmfBuilder song(1, 192);
-    song.text(3, "Tempo").tempo(600000).timeSignature(3, 2).keySignature(-2, 0)
-        .meta(0x21, {1}).meta(0x00, {0, 5}).meta(0x54, {0x60, 1, 2, 3, 4}).text(2, "(c)")
+    song.text(3, "Tempo")
+        .tempo(600000)
+        .timeSignature(3, 2)
+        .keySignature(-2, 0)
+        .meta(0x21, {1})
+        .meta(0x00, {0, 5})
+        .meta(0x54, {0x60, 1, 2, 3, 4})
+        .text(2, "(c)")
         .meta(0x7F, {0x43, 0x00});
-    song.track().text(3, "Piano").meta(0x20, {0}).program(0, 1).control(0, 0, 1)
-        .control(0, 32, 2).control(0, 7, 100).control(0, 10, 64).control(0, 91, 40)
-        .control(0, 93, 0).control(0, 101, 0).control(0, 100, 0).control(0, 6, 2)
-        .control(0, 64, 127).control(0, 74, 5);
-    song.delta(10).noteOn(0, 60, 100).delta(5).polyAftertouch(0, 60, 30).aftertouch(0, 20)
-        .pitchBend(0, 100).delta(100).noteOff(0, 60, 64).noteOn(0, 62, 90).delta(50)
+    song.track()
+        .text(3, "Piano")
+        .meta(0x20, {0})
+        .program(0, 1)
+        .control(0, 0, 1)
+        .control(0, 32, 2)
+        .control(0, 7, 100)
+        .control(0, 10, 64)
+        .control(0, 91, 40)
+        .control(0, 93, 0)
+        .control(0, 101, 0)
+        .control(0, 100, 0)
+        .control(0, 6, 2)
+        .control(0, 64, 127)
+        .control(0, 74, 5);
+    song.delta(10)
+        .noteOn(0, 60, 100)
+        .delta(5)
+        .polyAftertouch(0, 60, 30)
+        .aftertouch(0, 20)
+        .pitchBend(0, 100)
+        .delta(100)
+        .noteOff(0, 60, 64)
+        .noteOn(0, 62, 90)
+        .delta(50)
         .noteOn(0, 62, 0);
-    song.track().sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7}).sysex({0x43, 0x10, 0x4C, 0, 0, 0x7E, 0, 0xF7})
-        .sysex({0x01, 0x02, 0xF7}).raw({0x00, 0xF2, 0x10, 0x01, 0x00, 0xF3, 0x02, 0x00, 0xF8})
-        .delta(7).noteOn(9, 36, 127).delta(1).noteOff(9, 36);
+    song.track()
+        .sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7})
+        .sysex({0x43, 0x10, 0x4C, 0, 0, 0x7E, 0, 0xF7})
+        .sysex({0x01, 0x02, 0xF7})
+        .raw({0x00, 0xF2, 0x10, 0x01, 0x00, 0xF3, 0x02, 0x00, 0xF8})
+        .delta(7)
+        .noteOn(9, 36, 127)
+        .delta(1)
+        .noteOff(9, 36);
     return song;
 }
 
@@ -240,9 +272,10 @@ TEST(MidiFilter, CopiesEveryEventAtItsTick) {
 TEST(MidiFilter, CopiesEveryEventUnderEveryOptionCombination) {
     TempDir dir;
     const std::string in = everyKindOfEvent().writeTo(dir.file("in.mid"));
-    const int32_t options[] = {OPT_GENERIC_CONTROLS, OPT_GENERIC_META, OPT_PLAIN_SYSEX,
-                               OPT_RAW_NOTES | OPT_RAW_CONTROLS | OPT_RAW_PROGRAMS,
-                               OPT_RAW_SYSTEM, 2047 & ~OPT_SKIP_EVENTS};
+    const int32_t options[] = {
+        OPT_GENERIC_CONTROLS, OPT_GENERIC_META,
+        OPT_PLAIN_SYSEX,      OPT_RAW_NOTES | OPT_RAW_CONTROLS | OPT_RAW_PROGRAMS,
+        OPT_RAW_SYSTEM,       2047 & ~OPT_SKIP_EVENTS};
     for (int32_t option : options) {
         const std::string out = dir.file("out" + std::to_string(option) + ".mid");
         EXPECT_EQ(copyThroughFilter(in, out, [&](MidiFilter& f) { f.setOptions(option); }),
@@ -253,8 +286,8 @@ TEST(MidiFilter, CopiesEveryEventUnderEveryOptionCombination) {
 
 TEST(MidiFilter, KeepsTheTrackCountAndALongerHeader) {
     TempDir dir;
-    const std::string in = SmfBuilder(1, 96).headerExtra({0xAB, 0xCD}).track().track()
-                               .writeTo(dir.file("in.mid"));
+    const std::string in =
+        SmfBuilder(1, 96).headerExtra({0xAB, 0xCD}).track().track().writeTo(dir.file("in.mid"));
     const std::string out = dir.file("out.mid");
     copyThroughFilter(in, out);
     EXPECT_EQ(hex(readFileBytes(out)), hex(readFileBytes(in)));
@@ -273,8 +306,8 @@ TEST(MidiFilter, DropsAMappedOutChannelButKeepsMetaAndSystemEvents) {
     const std::vector<std::string> lines = copyThroughFilter(
         dir.file("in.mid"), dir.file("out.mid"), [](MidiFilter& f) { f.mapChannel(9, -1); });
     const std::vector<std::string> expected = {
-        "header 0 1 96", "trackStart 1 0", "1 0 noteOn 0 60 1", "1 0 tempo 400000",
-        "1 0 sysex 01 F7", "1 0 endOfTrack", "trackEnd 1", "endOfFile"};
+        "header 0 1 96",   "trackStart 1 0", "1 0 noteOn 0 60 1", "1 0 tempo 400000",
+        "1 0 sysex 01 F7", "1 0 endOfTrack", "trackEnd 1",        "endOfFile"};
     EXPECT_EQ(lines, expected);
     (void)in;
 }
@@ -283,8 +316,8 @@ TEST(MidiFilter, RenumbersChannelsByItsMap) {
     TempDir dir;
     const std::string in =
         SmfBuilder(0, 96).noteOn(0, 60, 1).program(0, 5).writeTo(dir.file("in.mid"));
-    const std::vector<std::string> lines = copyThroughFilter(
-        in, dir.file("out.mid"), [](MidiFilter& f) { f.mapChannel(0, 15); });
+    const std::vector<std::string> lines =
+        copyThroughFilter(in, dir.file("out.mid"), [](MidiFilter& f) { f.mapChannel(0, 15); });
     EXPECT_EQ(lines[2], "1 0 noteOn 15 60 1");
     EXPECT_EQ(lines[3], "1 0 program 15 5");
 }

@@ -1,3 +1,5 @@
+#include "smf/names.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -5,22 +7,32 @@
 #include <cstring>
 #include <string>
 
-#include "smf/names.h"
-
 namespace {
 
 // Null becomes a visible marker so a table row can expect "no name".
-std::string text(const char* name) { return name ? name : "(null)"; }
+std::string text(const char* name) {
+    return name ? name : "(null)";
+}
 
 TEST(NoteName, GivesPitchClassAndOctaveAtTheBoundaries) {
     const struct {
         int note;
         const char* name;
     } cases[] = {
-        {0, "c-1"},  {1, "c#-1"}, {11, "b-1"}, {12, "c0"},   {60, "c4"},
-        {61, "c#4"}, {69, "a4"},  {70, "a#4"}, {127, "g9"},
+        {0, "c-1"},
+        {1, "c#-1"},
+        {11, "b-1"},
+        {12, "c0"},
+        {60, "c4"},
+        {61, "c#4"},
+        {69, "a4"},
+        {70, "a#4"},
+        {127, "g9"},
         // out of the MIDI range: still a pitch class of the table
-        {128, "g#9"}, {-1, "b-2"}, {-12, "c-2"}, {INT_MIN, "e-178956972"},
+        {128, "g#9"},
+        {-1, "b-2"},
+        {-12, "c-2"},
+        {INT_MIN, "e-178956972"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(noteName(c.note)), c.name) << c.note;
 }
@@ -30,10 +42,12 @@ TEST(DrumName, NamesKeys35To87AndNumbersTheRest) {
         int key;
         const char* name;
     } cases[] = {
-        {34, "drum 34"},        {35, "Acoustic Bass Drum"}, {42, "Closed High-Hat"},
-        {44, "Pedal High Hat"}, {81, "Open Triangle"},      {82, "Cabasa"},
-        {83, "JingleBell"},     {86, "Side Stick"},         {87, "Taiko Low"},
-        {88, "drum 88"},        {-5, "drum -5"},            {INT_MIN, "drum -2147483648"},
+        {34, "drum 34"},         {35, "Acoustic Bass Drum"},
+        {42, "Closed High-Hat"}, {44, "Pedal High Hat"},
+        {81, "Open Triangle"},   {82, "Cabasa"},
+        {83, "JingleBell"},      {86, "Side Stick"},
+        {87, "Taiko Low"},       {88, "drum 88"},
+        {-5, "drum -5"},         {INT_MIN, "drum -2147483648"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(drumName(c.key)), c.name) << c.key;
 }
@@ -43,11 +57,10 @@ TEST(ProgramName, UsesDrumSetsOnChannelIndex9AndNumbersElsewhere) {
         int program, channel;
         const char* name;
     } cases[] = {
-        {0, 0, "Piano"},       {5, 0, "DigiPiano"},  {87, 15, "Bass&Lead"},
-        {126, 3, "Stadium!!"}, {127, 0, "GunShot"},  {128, 0, "128"},
-        {-1, 0, "-1"},         {0, 9, "Dr1"},        {16, 9, "Dr2"},
-        {24, 9, "Dr7"},        {64, 9, "Dr6"},       {5, 9, "5"},
-        {127, 9, "127"},       {0, 16, "Piano"},
+        {0, 0, "Piano"},     {5, 0, "DigiPiano"}, {87, 15, "Bass&Lead"}, {126, 3, "Stadium!!"},
+        {127, 0, "GunShot"}, {128, 0, "128"},     {-1, 0, "-1"},         {0, 9, "Dr1"},
+        {16, 9, "Dr2"},      {24, 9, "Dr7"},      {64, 9, "Dr6"},        {5, 9, "5"},
+        {127, 9, "127"},     {0, 16, "Piano"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(programName(c.program, c.channel)), c.name) << c.program << "/" << c.channel;
@@ -96,9 +109,9 @@ TEST(GmVoiceName, KeepsInnerBlanksAndRefusesOutOfRange) {
         int channel, program;
         const char* name;
     } cases[] = {
-        {0, 0, "GrandPno"},  {0, -5, "GrandPno"},  {15, 127, "Gunshot"}, {0, 81, "Saw   Ld"},
-        {0, 89, "Warm  Pd"}, {0, 87, "Bass &Ld"},  {9, 0, "GM Drums"},   {9, 127, "GM Drums"},
-        {16, 0, "(null)"},   {-1, 0, "(null)"},    {0, 128, "(null)"},   {9, 128, "(null)"},
+        {0, 0, "GrandPno"},  {0, -5, "GrandPno"}, {15, 127, "Gunshot"}, {0, 81, "Saw   Ld"},
+        {0, 89, "Warm  Pd"}, {0, 87, "Bass &Ld"}, {9, 0, "GM Drums"},   {9, 127, "GM Drums"},
+        {16, 0, "(null)"},   {-1, 0, "(null)"},   {0, 128, "(null)"},   {9, 128, "(null)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(gmVoiceName(c.channel, c.program)), c.name) << c.channel << "/" << c.program;
@@ -167,8 +180,7 @@ TEST(VoiceName, FindsTheFirstRecordOfEveryKeyInEachTable) {
             const int msb = t.bankIsMsb ? record.bank : 0;
             const int lsb = t.bankIsMsb ? 0 : record.bank;
             const VoiceRecord* expected = firstWithKey(t.records, record, t.programOnly);
-            EXPECT_EQ(text(voiceName(t.channel, msb, lsb, record.program, t.mode)),
-                      expected->name)
+            EXPECT_EQ(text(voiceName(t.channel, msb, lsb, record.program, t.mode)), expected->name)
                 << t.table << " " << int(record.program) << "/" << int(record.bank);
         }
     }

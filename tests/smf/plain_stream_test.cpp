@@ -1,8 +1,9 @@
+#include "smf/plain_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "smf/plain_stream.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 
@@ -27,9 +28,9 @@ TEST(PlainStream, WritesChunksWithTheirLengthAndReadsTheHeaderBack) {
     endChunk(out, track);
     std::fclose(out);
 
-    const Bytes expected = {'M', 'T', 'h', 'd', 0, 0, 0, 6,    0,    1,    0,    2,   0x01,
-                            0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x81, 0x80, 0x00, 0xFF, 0x51,
-                            0x03, 0x07, 0xA1, 0x20};
+    const Bytes expected = {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,   1, 0,
+                            2,    0x01, 0xE0, 'M',  'T',  'r',  'k',  0,    0,   0, 9,
+                            0x81, 0x80, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
     EXPECT_EQ(hex(readFileBytes(path)), hex(expected));
 
     FILE* in = std::fopen(path.c_str(), "rb");

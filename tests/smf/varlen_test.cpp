@@ -1,6 +1,7 @@
+#include "smf/varlen.h"
+
 #include <gtest/gtest.h>
 
-#include "smf/varlen.h"
 #include "tests/support/smf_builder.h"
 
 namespace {

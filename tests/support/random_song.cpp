@@ -18,23 +18,47 @@ private:
 
 void channelMessage(SmfBuilder& s, Dice& dice, int channel) {
     switch (dice.below(8)) {
-    case 0: s.noteOff(channel, dice.below(128), dice.below(128)); break;
-    case 1: s.polyAftertouch(channel, dice.below(128), dice.below(128)); break;
-    case 2: s.control(channel, dice.below(120), dice.below(128)); break;
-    case 3: s.program(channel, dice.below(128)); break;
-    case 4: s.aftertouch(channel, dice.below(128)); break;
-    case 5: s.pitchBend(channel, dice.below(16384)); break;
-    default: s.noteOn(channel, dice.below(128), 1 + dice.below(127)); break;
+        case 0:
+            s.noteOff(channel, dice.below(128), dice.below(128));
+            break;
+        case 1:
+            s.polyAftertouch(channel, dice.below(128), dice.below(128));
+            break;
+        case 2:
+            s.control(channel, dice.below(120), dice.below(128));
+            break;
+        case 3:
+            s.program(channel, dice.below(128));
+            break;
+        case 4:
+            s.aftertouch(channel, dice.below(128));
+            break;
+        case 5:
+            s.pitchBend(channel, dice.below(16384));
+            break;
+        default:
+            s.noteOn(channel, dice.below(128), 1 + dice.below(127));
+            break;
     }
 }
 
 void metaEvent(SmfBuilder& s, Dice& dice) {
     switch (dice.below(5)) {
-    case 0: s.tempo(200000 + uint32_t(dice.below(800000))); break;
-    case 1: s.timeSignature(1 + dice.below(12), dice.below(5)); break;
-    case 2: s.keySignature(dice.below(15) - 7, dice.below(2)); break;
-    case 3: s.meta(0x7F, {0x00, 0x00, 0x41, uint8_t(dice.below(128))}); break;
-    default: s.text(1 + dice.below(7), "t" + std::to_string(dice.below(1000))); break;
+        case 0:
+            s.tempo(200000 + uint32_t(dice.below(800000)));
+            break;
+        case 1:
+            s.timeSignature(1 + dice.below(12), dice.below(5));
+            break;
+        case 2:
+            s.keySignature(dice.below(15) - 7, dice.below(2));
+            break;
+        case 3:
+            s.meta(0x7F, {0x00, 0x00, 0x41, uint8_t(dice.below(128))});
+            break;
+        default:
+            s.text(1 + dice.below(7), "t" + std::to_string(dice.below(1000)));
+            break;
     }
 }
 
@@ -48,9 +72,12 @@ void sysexEvent(SmfBuilder& s, Dice& dice) {
 void fillTrack(SmfBuilder& s, Dice& dice, const SongShape& shape, int channel) {
     for (int e = 0; e < shape.eventsPerTrack; ++e) {
         if (dice.chance(60)) s.delta(uint32_t(dice.below(dice.chance(5) ? 20000 : 200)));
-        if (shape.meta && dice.chance(8)) metaEvent(s, dice);
-        else if (shape.sysex && dice.chance(4)) sysexEvent(s, dice);
-        else channelMessage(s, dice, dice.chance(80) ? channel : dice.below(16));
+        if (shape.meta && dice.chance(8))
+            metaEvent(s, dice);
+        else if (shape.sysex && dice.chance(4))
+            sysexEvent(s, dice);
+        else
+            channelMessage(s, dice, dice.chance(80) ? channel : dice.below(16));
     }
 }
 

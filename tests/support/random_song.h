@@ -9,7 +9,7 @@
 
 struct SongShape {
     int format = 1;
-    int tracks = 3;           // chunks; format 0 has one
+    int tracks = 3;  // chunks; format 0 has one
     int eventsPerTrack = 40;
     int division = 480;
     bool runningStatus = false;

@@ -131,7 +131,9 @@ SmfBuilder& SmfBuilder::timeSignature(int numerator, int denominatorPower, int c
 SmfBuilder& SmfBuilder::keySignature(int sharpsFlats, int minor) {
     return meta(0x59, {uint8_t(sharpsFlats), uint8_t(minor)});
 }
-SmfBuilder& SmfBuilder::endOfTrack() { return meta(0x2F, {}); }
+SmfBuilder& SmfBuilder::endOfTrack() {
+    return meta(0x2F, {});
+}
 
 SmfBuilder& SmfBuilder::sysex(const Bytes& body) {
     status(0xF0);

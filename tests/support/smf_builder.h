@@ -14,13 +14,13 @@ public:
     explicit SmfBuilder(int format = 1, int division = 480);
 
     // structure
-    SmfBuilder& track();                         // starts a new MTrk chunk
-    SmfBuilder& announceTracks(int tracks);      // header's track count instead of the real one
-    SmfBuilder& headerExtra(const Bytes& extra); // bytes behind the division, length grows
-    SmfBuilder& prefix(const Bytes& bytes);      // bytes before "MThd" (a RIFF wrapper, say)
-    SmfBuilder& trackLength(uint32_t length);    // the current track's length field as given
-    SmfBuilder& noEndOfTrack();                  // the current track ends without FF 2F 00
-    SmfBuilder& runningStatus(bool on);          // omit repeated channel statuses from now on
+    SmfBuilder& track();                          // starts a new MTrk chunk
+    SmfBuilder& announceTracks(int tracks);       // header's track count instead of the real one
+    SmfBuilder& headerExtra(const Bytes& extra);  // bytes behind the division, length grows
+    SmfBuilder& prefix(const Bytes& bytes);       // bytes before "MThd" (a RIFF wrapper, say)
+    SmfBuilder& trackLength(uint32_t length);     // the current track's length field as given
+    SmfBuilder& noEndOfTrack();                   // the current track ends without FF 2F 00
+    SmfBuilder& runningStatus(bool on);           // omit repeated channel statuses from now on
 
     // events: each carries the pending delta, then it is 0 again
     SmfBuilder& delta(uint32_t ticks);
@@ -38,9 +38,9 @@ public:
     SmfBuilder& timeSignature(int numerator, int denominatorPower, int clocks = 24, int notes = 8);
     SmfBuilder& keySignature(int sharpsFlats, int minor);
     SmfBuilder& endOfTrack();
-    SmfBuilder& sysex(const Bytes& body);             // F0, length, body (body ends in F7)
+    SmfBuilder& sysex(const Bytes& body);               // F0, length, body (body ends in F7)
     SmfBuilder& sysexWithoutLength(const Bytes& body);  // F0 and the body, no length field
-    SmfBuilder& raw(const Bytes& bytes);               // bytes as they are, no delta
+    SmfBuilder& raw(const Bytes& bytes);                // bytes as they are, no delta
 
     Bytes bytes() const;
     // Writes the bytes to a file and returns its path.

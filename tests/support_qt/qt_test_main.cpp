@@ -10,9 +10,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Pictures of what the tests saw go beside the test programs, in the build tree.
     if (!std::getenv("VELUTTO_SCREENSHOT_DIR"))
-        setenv("VELUTTO_SCREENSHOT_DIR",
-               (QCoreApplication::applicationDirPath() + "/../screenshots").toLocal8Bit().constData(),
-               1);
+        setenv(
+            "VELUTTO_SCREENSHOT_DIR",
+            (QCoreApplication::applicationDirPath() + "/../screenshots").toLocal8Bit().constData(),
+            1);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

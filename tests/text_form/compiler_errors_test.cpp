@@ -35,8 +35,7 @@ TEST(CompilerErrors, KeepTheFirstMessageWithLineAndToken) {
          "Line 1 at '3': invalid version number: only 0,1,2 are supported"},
         {kHeader + "MTrk(17) END MTrk\n", "Line 2 at ')': channel out of range 1-16"},
         {kHeader + "MTrk(0) END MTrk\n", "Line 2 at ')': channel out of range 1-16"},
-        {kHeader + "MTrk\n[17] +c4;\nEND MTrk\n",
-         "Line 3 at ']': event channel out of range 1-16"},
+        {kHeader + "MTrk\n[17] +c4;\nEND MTrk\n", "Line 3 at ']': event channel out of range 1-16"},
         {kHeader + "MTrk(1)\n[2] +c4;\nEND MTrk\n",
          "Line 3 at ']': multiple channels used in single channel track"},
         {kHeader + "MTrk\n+c4;\nEND MTrk\n",
@@ -93,7 +92,8 @@ TEST(CompilerErrors, KeepsTheFirstOfSeveralAndGoesOn) {
     EXPECT_NE(err.find("Line 4 at ']': event channel out of range 1-16"), std::string::npos);
     // Positions 1/4 and 2/4 of a 3/4 measure, not the third.
     size_t tactErrors = 0;
-    for (size_t at = err.find("tact error"); at != std::string::npos; at = err.find("tact error", at + 1))
+    for (size_t at = err.find("tact error"); at != std::string::npos;
+         at = err.find("tact error", at + 1))
         ++tactErrors;
     EXPECT_EQ(tactErrors, 2u) << err;
 }
@@ -105,7 +105,8 @@ TEST(CompilerErrors, ListTheProgramNamesAfterAnInvalidOne) {
                                        "Harpsicord Clav\nCelesta "),
               std::string::npos)
         << compiled.result.err;
-    EXPECT_NE(compiled.result.err.find("Telephone Helicopter Stadium!! GunShot\n"), std::string::npos);
+    EXPECT_NE(compiled.result.err.find("Telephone Helicopter Stadium!! GunShot\n"),
+              std::string::npos);
 }
 
 TEST(CompilerErrors, RefuseAnEventBeyondTheDataLimit) {
@@ -123,7 +124,8 @@ namespace {
 TEST(CompilerErrors, KeepAtMost99CharactersOfTheFirstLine) {
     const std::string word(150, 'w');
     const Compiled compiled = compileText(kHeader + "MTrk\n" + word + "\nEND MTrk\n");
-    EXPECT_EQ(compiled.firstError, ("Line 3 at '" + word + "': unknown keyword " + word).substr(0, 99));
+    EXPECT_EQ(compiled.firstError,
+              ("Line 3 at '" + word + "': unknown keyword " + word).substr(0, 99));
     EXPECT_NE(compiled.result.err.find("unknown keyword " + word + "\n"), std::string::npos);
 }
 

@@ -30,8 +30,8 @@ std::vector<std::string> compiledEvents(const std::string& text) {
 
 TEST(Compiler, WritesADefaultHeaderAndAnEmptyTrack) {
     const Compiled c = compileText("MThd END MThd MTrk END MTrk");
-    EXPECT_EQ(hex(c.bytes), hex(Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 192, 'M', 'T',
-                                      'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(hex(c.bytes), hex(Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0,    1,    0,    1,   0, 192,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
 TEST(Compiler, GeneratesTheBytesOfEachStatement) {
@@ -45,20 +45,26 @@ TEST(Compiler, GeneratesTheBytesOfEachStatement) {
         {"c4 3/8 20;", {0x00, 0x90, 0x3C, 0x14, 0x82, 0x20, 0x3C, 0x00}},
         {"Velocon 50 Velocoff 60 +d4; -d4;", {0x00, 0x90, 0x3E, 0x32, 0x00, 0x80, 0x3E, 0x3C}},
         {"+60 100; -60 64; -0 64; +0 5;",
-         {0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x40, 0x00, 0x00, 0x40, 0x00, 0x90, 0x00, 0x05}},
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x40, 0x00, 0x00, 0x40, 0x00, 0x90, 0x00,
+          0x05}},
         {"+ 60 1;", {0x00, 0x90, 0x3C, 0x01}},
         {"Transpose 2; +c4; -c4; c4 1;",
          {0x00, 0x90, 0x3E, 0x7F, 0x00, 0x3E, 0x00, 0x00, 0x3C, 0x7F, 0x01, 0x3C, 0x00}},
         {"Transpose -12; PolyAfterTouch c5 33", {0x00, 0xA0, 0x3C, 0x21}},
-        {"Program 5 Program Dr2 Program B88", {0x00, 0xC0, 0x05, 0x00, 0xC0, 0x10, 0x00, 0xC0, 0x7F}},
-        {"Control 7 100 Hbank 1 Lbank 2", {0x00, 0xB0, 0x07, 0x64, 0x00, 0xB0, 0x00, 0x01, 0x00, 0xB0, 0x20, 0x02}},
+        {"Program 5 Program Dr2 Program B88",
+         {0x00, 0xC0, 0x05, 0x00, 0xC0, 0x10, 0x00, 0xC0, 0x7F}},
+        {"Control 7 100 Hbank 1 Lbank 2",
+         {0x00, 0xB0, 0x07, 0x64, 0x00, 0xB0, 0x00, 0x01, 0x00, 0xB0, 0x20, 0x02}},
         {"[2] BankA", {0x00, 0xB1, 0x00, 0x38, 0x00, 0xB1, 0x20, 0x00}},
-        {"BankC BankDrum", {0x00, 0xB0, 0x00, 0x00, 0x00, 0xB0, 0x20, 0x01, 0x00, 0xB0, 0x00, 0x3E, 0x00, 0xB0, 0x20, 0x00}},
+        {"BankC BankDrum",
+         {0x00, 0xB0, 0x00, 0x00, 0x00, 0xB0, 0x20, 0x01, 0x00, 0xB0, 0x00, 0x3E, 0x00, 0xB0, 0x20,
+          0x00}},
         {"Balance Left Balance right Balance 3 Hold On Hold off Hold 9",
-         {0x00, 0xB0, 0x0A, 0x00, 0x00, 0xB0, 0x0A, 0x7F, 0x00, 0xB0, 0x0A, 0x03, 0x00, 0xB0, 0x40, 0x7F,
-          0x00, 0xB0, 0x40, 0x00, 0x00, 0xB0, 0x40, 0x09}},
+         {0x00, 0xB0, 0x0A, 0x00, 0x00, 0xB0, 0x0A, 0x7F, 0x00, 0xB0, 0x0A, 0x03,
+          0x00, 0xB0, 0x40, 0x7F, 0x00, 0xB0, 0x40, 0x00, 0x00, 0xB0, 0x40, 0x09}},
         {"Reverb 1 Chorus 2 Brightness 3 Expression 4 Pitchmodulation 5",
-         {0x00, 0xB0, 91, 1, 0x00, 0xB0, 93, 2, 0x00, 0xB0, 74, 3, 0x00, 0xB0, 11, 4, 0x00, 0xB0, 1, 5}},
+         {0x00, 0xB0, 91,   1,    0x00, 0xB0, 93,   2,    0x00, 0xB0,
+          74,   3,    0x00, 0xB0, 11,   4,    0x00, 0xB0, 1,    5}},
         {"Portamento 1 Sustain 2 SoftPedal 3 HighRPN 4",
          {0x00, 0xB0, 65, 1, 0x00, 0xB0, 64, 2, 0x00, 0xB0, 67, 3, 0x00, 0xB0, 101, 4}},
         {"PitchBendRange 12", {0x00, 0xB0, 101, 0, 0x00, 0xB0, 100, 0, 0x00, 0xB0, 6, 12}},
@@ -67,59 +73,74 @@ TEST(Compiler, GeneratesTheBytesOfEachStatement) {
         {"SongPosition 1 2 songpos 300;", {0x00, 0xF2, 0x01, 0x02, 0x00, 0xF2, 0x2C, 0x02}},
         {"SongSelect 3 TuneRequest Stop", {0x00, 0xF3, 0x03, 0x00, 0xF6, 0x00, 0xFC}},
         {"SeqNumber 258 Text \"ab\"\nCopyright \"c\"",
-         {0x00, 0xFF, 0x00, 0x02, 0x01, 0x02, 0x00, 0xFF, 0x01, 0x02, 'a', 'b', 0x00, 0xFF, 0x02, 0x01, 'c'}},
+         {0x00, 0xFF, 0x00, 0x02, 0x01, 0x02, 0x00, 0xFF, 0x01, 0x02, 'a', 'b', 0x00, 0xFF, 0x02,
+          0x01, 'c'}},
         {"SMPTEOfs 3 4:5:6:7:8", {0x00, 0xFF, 0x54, 0x05, 0x64, 0x05, 0x06, 0x07, 0x08}},
-        {"Tact 6 / 8 24 8 Tact 1 / 1 1 1", {0x00, 0xFF, 0x58, 0x04, 6, 3, 24, 8, 0x00, 0xFF, 0x58, 0x04, 1, 0, 1, 1}},
-        {"PrefixChannel 16 PrefixPort 17", {0x00, 0xFF, 0x20, 0x01, 0x0F, 0x00, 0xFF, 0x21, 0x01, 0x01}},
+        {"Tact 6 / 8 24 8 Tact 1 / 1 1 1",
+         {0x00, 0xFF, 0x58, 0x04, 6, 3, 24, 8, 0x00, 0xFF, 0x58, 0x04, 1, 0, 1, 1}},
+        {"PrefixChannel 16 PrefixPort 17",
+         {0x00, 0xFF, 0x20, 0x01, 0x0F, 0x00, 0xFF, 0x21, 0x01, 0x01}},
         {"Tempo 500000 beats 120 beats 130.00013",
-         {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF,
-          0x51, 0x03, 0x07, 0x0A, 0xE2}},
+         {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x51, 0x03,
+          0x07, 0xA1, 0x20, 0x00, 0xFF, 0x51, 0x03, 0x07, 0x0A, 0xE2}},
         {"Key \"C\"\nKey \"3b min\"\nKey \"7#Maj\"",
-         {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00, 0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01, 0x00, 0xFF, 0x59, 0x02, 0x07, 0x00}},
-        {"MetaEvent 127 1 \"xy\" $FF END MetaEvent", {0x00, 0xFF, 0x7F, 0x04, 0x01, 'x', 'y', 0xFF}},
+         {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00, 0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01, 0x00, 0xFF, 0x59,
+          0x02, 0x07, 0x00}},
+        {"MetaEvent 127 1 \"xy\" $FF END MetaEvent",
+         {0x00, 0xFF, 0x7F, 0x04, 0x01, 'x', 'y', 0xFF}},
         {"SysEvent $41 0x10 017 END SysEvent", {0x00, 0xF0, 0x04, 0x41, 0x10, 0x0F, 0xF7}},
         {"GMReset", {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
         {"GSEnter", {0x00, 0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}},
         {"XGReset", {0x00, 0xF0, 0x08, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
-        {"+c4; 5; Event $91 $3C $7F END Event +c4;", {0x00, 0x90, 0x3C, 0x7F, 0x05, 0x91, 0x3C, 0x7F, 0x00, 0x90, 0x3C, 0x7F}},
+        {"+c4; 5; Event $91 $3C $7F END Event +c4;",
+         {0x00, 0x90, 0x3C, 0x7F, 0x05, 0x91, 0x3C, 0x7F, 0x00, 0x90, 0x3C, 0x7F}},
     };
     for (const Case& c : cases) {
         // A bracket sets the channel itself; everything else runs on track channel 1.
         const std::string track = c.items[0] == '[' ? "MTrk\n" : "MTrk(1)\n";
         const Compiled compiled = compileText(kHeader + track + c.items + "\nEND MTrk\n");
-        EXPECT_EQ(hex(trackBody(compiled.bytes)), hex(withEnd(c.body))) << c.items << compiled.result.err;
+        EXPECT_EQ(hex(trackBody(compiled.bytes)), hex(withEnd(c.body)))
+            << c.items << compiled.result.err;
     }
 }
 
 TEST(Compiler, RepeatsLoopsAndCopiesParts) {
     EXPECT_EQ(compiledEvents(kHeader + "MTrk(1) Loop 3 +c4; 1/4; -c4; END Loop END MTrk\n"),
-              (std::vector<std::string>{"0 noteOn 0 60 127", "192 noteOff 0 60 0", "192 noteOn 0 60 127",
-                                        "384 noteOff 0 60 0", "384 noteOn 0 60 127", "576 noteOff 0 60 0"}));
+              (std::vector<std::string>{"0 noteOn 0 60 127", "192 noteOff 0 60 0",
+                                        "192 noteOn 0 60 127", "384 noteOff 0 60 0",
+                                        "384 noteOn 0 60 127", "576 noteOff 0 60 0"}));
     // The copy starts after the pause that ended the part and leaves the
     // part's trailing pause pending.
-    EXPECT_EQ(compiledEvents(kHeader + "MTrk(1)\nPart \"a\"\n+c4; 1/4; -c4; 1/4;\nEND Part \"a\"\n"
-                                       "Copy Part \"a\" +d4;\nEND MTrk\n"),
-              (std::vector<std::string>{"0 noteOn 0 60 127", "192 noteOff 0 60 0", "384 noteOn 0 60 127",
-                                        "576 noteOff 0 60 0", "768 noteOn 0 62 127"}));
-    EXPECT_EQ(compiledEvents(kHeader + "MTrk(1) Loop 0 +c4; END Loop Loop 1 -c4; END Loop END MTrk\n"),
-              (std::vector<std::string>{"0 noteOn 0 60 127", "0 noteOff 0 60 0"}));
-    EXPECT_EQ(compiledEvents(kHeader + "MTrk(1) Loop 2 Loop 2 +c4; 1; END Loop END Loop END MTrk\n").size(), 4u);
+    EXPECT_EQ(
+        compiledEvents(kHeader + "MTrk(1)\nPart \"a\"\n+c4; 1/4; -c4; 1/4;\nEND Part \"a\"\n"
+                                 "Copy Part \"a\" +d4;\nEND MTrk\n"),
+        (std::vector<std::string>{"0 noteOn 0 60 127", "192 noteOff 0 60 0", "384 noteOn 0 60 127",
+                                  "576 noteOff 0 60 0", "768 noteOn 0 62 127"}));
+    EXPECT_EQ(
+        compiledEvents(kHeader + "MTrk(1) Loop 0 +c4; END Loop Loop 1 -c4; END Loop END MTrk\n"),
+        (std::vector<std::string>{"0 noteOn 0 60 127", "0 noteOff 0 60 0"}));
+    EXPECT_EQ(compiledEvents(kHeader + "MTrk(1) Loop 2 Loop 2 +c4; 1; END Loop END Loop END MTrk\n")
+                  .size(),
+              4u);
 }
 
 // A body that starts under running status and ends on another status must
 // not change meaning when copied.
 TEST(Compiler, CopiesABodyIndependentOfTheRunningStatusBeforeIt) {
-    EXPECT_EQ(compiledEvents(kHeader + "MTrk(1)\n+c4;\nPart \"a\"\n+d4; Control 7 100\nEND Part \"a\"\n"
-                                       "Copy Part \"a\"\nEND MTrk\n"),
-              (std::vector<std::string>{"0 noteOn 0 60 127", "0 noteOn 0 62 127", "0 control 0 7 100",
-                                        "0 noteOn 0 62 127", "0 control 0 7 100"}));
+    EXPECT_EQ(
+        compiledEvents(kHeader + "MTrk(1)\n+c4;\nPart \"a\"\n+d4; Control 7 100\nEND Part \"a\"\n"
+                                 "Copy Part \"a\"\nEND MTrk\n"),
+        (std::vector<std::string>{"0 noteOn 0 60 127", "0 noteOn 0 62 127", "0 control 0 7 100",
+                                  "0 noteOn 0 62 127", "0 control 0 7 100"}));
 }
 
 TEST(Compiler, WritesOnlyTheTracksAndChannelsThatMuteAndSoloLeave) {
-    const Compiled muted = compileText("Mute 3\n" + kHeader + "MTrk(3) +c4; END MTrk\nMTrk(1) +c4; END MTrk\n");
+    const Compiled muted =
+        compileText("Mute 3\n" + kHeader + "MTrk(3) +c4; END MTrk\nMTrk(1) +c4; END MTrk\n");
     EXPECT_EQ(muted.bytes[11], 1) << "one track counted";
     EXPECT_EQ(hex(trackBody(muted.bytes)), hex(withEnd({0x00, 0x90, 0x3C, 0x7F})));
-    const Compiled solo = compileText("Solo 1 2\n" + kHeader + "Mute 5 Solo 3\nMTrk(1) +c4; END MTrk\n"
+    const Compiled solo = compileText("Solo 1 2\n" + kHeader +
+                                      "Mute 5 Solo 3\nMTrk(1) +c4; END MTrk\n"
                                       "MTrk(3) +d4; END MTrk\nMTrk(2) +e4; END MTrk\n");
     EXPECT_EQ(solo.bytes[11], 1);
     EXPECT_EQ(hex(trackBody(solo.bytes)), hex(withEnd({0x00, 0x92, 0x3E, 0x7F})));
@@ -134,16 +155,18 @@ TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
         std::string text;
         int tactErrors;
     };
-    const std::string meterChange = "MTrk\nTact 4 / 4 24 8\n1/1. Tact 3 / 4 24 8\n3/4. 3/4.\nEND MTrk\n";
+    const std::string meterChange =
+        "MTrk\nTact 4 / 4 24 8\n1/1. Tact 3 / 4 24 8\n3/4. 3/4.\nEND MTrk\n";
     const Case cases[] = {
-        {"bars of a new meter count from its signature",
-         kHeader + meterChange, 0},
-        {"a bar of the old length after the change", kHeader + "MTrk\nTact 4 / 4 24 8\n1/1. Tact 3 / 4 24 8\n1/1.\nEND MTrk\n", 1},
+        {"bars of a new meter count from its signature", kHeader + meterChange, 0},
+        {"a bar of the old length after the change",
+         kHeader + "MTrk\nTact 4 / 4 24 8\n1/1. Tact 3 / 4 24 8\n1/1.\nEND MTrk\n", 1},
         {"a signature inside a bar ends it early",
          kHeader + "MTrk\nTact 4 / 4 24 8\n1/4; Tact 2 / 4 24 8\n1/2. 1/2.\nEND MTrk\n", 0},
         {"a period just before a signature that ends the bar early",
          kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. Tact 2 / 4 24 8\n1/2.\nEND MTrk\n", 0},
-        {"a period off the bar, a signature later", kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. 1/4; Tact 2 / 4 24 8\nEND MTrk\n", 1},
+        {"a period off the bar, a signature later",
+         kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. 1/4; Tact 2 / 4 24 8\nEND MTrk\n", 1},
         {"later tracks follow the first track's measures",
          kHeader + meterChange + "MTrk\n1/1. 3/4. 3/4. 1/4.\nEND MTrk\n", 1},
         {"a later track's signature leaves them as they are",
@@ -160,13 +183,15 @@ TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
         EXPECT_EQ(compiled.outputExists, c.tactErrors == 0);
     }
     // An error that waited for the next item names the line and token of its ".".
-    const Compiled waited = compileText(kHeader + "MTrk\nTact 4 / 4 24 8\n1/4.\n1/4; foo\nEND MTrk\n");
+    const Compiled waited =
+        compileText(kHeader + "MTrk\nTact 4 / 4 24 8\n1/4.\n1/4; foo\nEND MTrk\n");
     EXPECT_EQ(waited.firstError, "Line 4 at '.': tact error");
     EXPECT_LT(waited.result.err.find("tact error"), waited.result.err.find("unknown keyword foo"));
 }
 
 TEST(Compiler, ChecksMeasuresAtPeriods) {
-    const Compiled fine = compileText(kHeader + "MTrk\nTact 3 / 4 24 8\n3/4. . 1/2; 1/4.\nEND MTrk\n");
+    const Compiled fine =
+        compileText(kHeader + "MTrk\nTact 3 / 4 24 8\n3/4. . 1/2; 1/4.\nEND MTrk\n");
     EXPECT_TRUE(fine.outputExists) << fine.result.err;
     const Compiled zero = compileText(kHeader + "MTrk\nTact 0 / 0 24 8\n5.\nEND MTrk\n");
     EXPECT_TRUE(zero.outputExists) << zero.result.err;
@@ -176,7 +201,8 @@ TEST(Compiler, PrintsPositionsAndTheChannelHintOnce) {
     const Compiled c = compileText(kHeader + "MTrk\n[1] Control 7 1 1/4; Print;\n+c4; END MTrk\n");
     EXPECT_NE(c.result.out.find("Channel 1 at 192 (000C0h)\n"), std::string::npos) << c.result.out;
     const Compiled hint = compileText(kHeader + "MTrk\n+c4; +d4;\nEND MTrk\n");
-    const std::string text = "Info: set track channel using `mtrk(channel)` or set event channel using [channel]\n";
+    const std::string text =
+        "Info: set track channel using `mtrk(channel)` or set event channel using [channel]\n";
     EXPECT_EQ(hint.result.out.find(text), hint.result.out.rfind(text));
     EXPECT_NE(hint.result.out.find(text), std::string::npos);
 }
@@ -256,8 +282,9 @@ namespace {
 TEST(ExampleSongs, HoldWhatTheirTextsSay) {
     const std::string dir = VELUTTO_EXAMPLES_DIR;
     auto count = [](const std::vector<std::string>& lines, const std::string& what) {
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& l) { return l.find(what) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(what) != std::string::npos;
+        });
     };
     const auto lyrics = recordEvents(dir + "/lyrics.mid");
     EXPECT_EQ(count(lyrics, "text 5 lyric"), 7);

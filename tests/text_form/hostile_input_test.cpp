@@ -56,9 +56,10 @@ TEST(HostileText, EndsDeepNestingOfEveryKind) {
 TEST(HostileText, SurvivesUnterminatedConstructs) {
     for (const std::string& text :
          {kHeader + "MTrk Text \"abc\nEND MTrk\n", kHeader + "MTrk /* never closed\nEND MTrk\n",
-          kHeader + "MTrk SysEvent 1 2 3", kHeader + "MTrk Loop 3 +c4;", kHeader + "MTrk Part \"a\"",
-          std::string("MThd"), std::string("\""), std::string("#include <"), std::string("#include <x>"),
-          kHeader + "MTrk Program", kHeader + "MTrk Program\n", std::string(1, '\0') + "MThd",
+          kHeader + "MTrk SysEvent 1 2 3", kHeader + "MTrk Loop 3 +c4;",
+          kHeader + "MTrk Part \"a\"", std::string("MThd"), std::string("\""),
+          std::string("#include <"), std::string("#include <x>"), kHeader + "MTrk Program",
+          kHeader + "MTrk Program\n", std::string(1, '\0') + "MThd",
           std::string("\xFF\xFE\x80 MThd")}) {
         const Compiled c = compileText(text);
         EXPECT_EQ(c.result.status, 0) << text;
@@ -81,12 +82,23 @@ TEST(HostileText, StopsAnIncludeThatIncludesItself) {
 // Random token soup: whatever it is, the compiler ends and leaves either a
 // file without errors or no file.
 TEST(HostileText, EndsOnRandomTokenSoup) {
-    const std::vector<std::string> words = {
-        "MThd", "MTrk", "END", "Version", "Unit", "Part", "Copy", "Loop", "Mute", "Solo",
-        "\"p\"", "(", ")", "[", "]", ":", "/", ";", ".", "+", "-", "c4", "1", "0", "$7F", "+5",
-        "Velocon", "Transpose", "Print", "Tact", "Key", "\"C\"", "MetaEvent", "SysEvent",
-        "Event", "Program", "Piano", "Control", "Hold", "On", "Balance", "songpos", "beats 1.5",
-        "Tempo", "PitchBend", "\n", "/*", "*/", "//", "x", "#include <nothing>\n"};
+    const std::vector<std::string> words = {"MThd",      "MTrk",    "END",
+                                            "Version",   "Unit",    "Part",
+                                            "Copy",      "Loop",    "Mute",
+                                            "Solo",      "\"p\"",   "(",
+                                            ")",         "[",       "]",
+                                            ":",         "/",       ";",
+                                            ".",         "+",       "-",
+                                            "c4",        "1",       "0",
+                                            "$7F",       "+5",      "Velocon",
+                                            "Transpose", "Print",   "Tact",
+                                            "Key",       "\"C\"",   "MetaEvent",
+                                            "SysEvent",  "Event",   "Program",
+                                            "Piano",     "Control", "Hold",
+                                            "On",        "Balance", "songpos",
+                                            "beats 1.5", "Tempo",   "PitchBend",
+                                            "\n",        "/*",      "*/",
+                                            "//",        "x",       "#include <nothing>\n"};
     std::mt19937 random(12345);
     for (int round = 0; round < 300; ++round) {
         std::string text = round % 2 ? kHeader + "MTrk(1) " : "";
@@ -102,20 +114,32 @@ TEST(HostileText, EndsOnRandomTokenSoup) {
 // reader saw no error, the text compiles back to the same events.
 TEST(HostileMidi, DumpsDamagedFilesAndKeepsWhatTheReaderAccepts) {
     SmfBuilder song(1, 96);
-    song.track().text(3, "T").timeSignature(3, 2).tempo(400000).keySignature(-2, 0)
-        .sysex({0x41, 0x10, 0x42, 0xF7});
-    song.track().program(1, 5).noteOn(1, 60, 90).delta(48).noteOff(1, 60).control(1, 7, 100)
-        .pitchBend(1, 100).delta(13).noteOn(1, 64, 80).delta(96).noteOff(1, 64, 64)
-        .meta(0x7F, {1, 2, 3}).text(5, "la");
+    song.track().text(3, "T").timeSignature(3, 2).tempo(400000).keySignature(-2, 0).sysex(
+        {0x41, 0x10, 0x42, 0xF7});
+    song.track()
+        .program(1, 5)
+        .noteOn(1, 60, 90)
+        .delta(48)
+        .noteOff(1, 60)
+        .control(1, 7, 100)
+        .pitchBend(1, 100)
+        .delta(13)
+        .noteOn(1, 64, 80)
+        .delta(96)
+        .noteOff(1, 64, 64)
+        .meta(0x7F, {1, 2, 3})
+        .text(5, "la");
     const Bytes original = song.bytes();
     std::mt19937 random(777);
     int accepted = 0;
     for (int round = 0; round < 500; ++round) {
         Bytes damaged = original;
         const int flips = 1 + int(random() % 3);
-        for (int i = 0; i < flips; ++i) damaged[14 + random() % (damaged.size() - 14)] = uint8_t(random());
+        for (int i = 0; i < flips; ++i)
+            damaged[14 + random() % (damaged.size() - 14)] = uint8_t(random());
         TempDir dir;
-        const std::string in = dir.file("in.mid"), text = dir.file("in.txt"), out = dir.file("out.mid");
+        const std::string in = dir.file("in.mid"), text = dir.file("in.txt"),
+                          out = dir.file("out.mid");
         writeFile(in, damaged);
         const ToolResult dump = runTool({"sqdump", in, text});
         EventRecorder recorder(in);
@@ -127,9 +151,11 @@ TEST(HostileMidi, DumpsDamagedFilesAndKeepsWhatTheReaderAccepts) {
         EXPECT_EQ(dump.status, 0) << hex(damaged);
         runTool({"sqbuild", text, out});
         const Bytes textBytes = readFileBytes(text);
-        ASSERT_TRUE(fileExists(out)) << hex(damaged) << "\n" << std::string(textBytes.begin(), textBytes.end());
-        EXPECT_EQ(deliveredEvents(out), deliveredEvents(in)) << hex(damaged) << "\n"
-                                                   << std::string(textBytes.begin(), textBytes.end());
+        ASSERT_TRUE(fileExists(out)) << hex(damaged) << "\n"
+                                     << std::string(textBytes.begin(), textBytes.end());
+        EXPECT_EQ(deliveredEvents(out), deliveredEvents(in))
+            << hex(damaged) << "\n"
+            << std::string(textBytes.begin(), textBytes.end());
     }
     EXPECT_GT(accepted, 50);
 }
@@ -142,19 +168,19 @@ namespace {
 // runs past the chunk's length into an event of channel 2, which only the
 // reader sees. The track is printed again as a multichannel track.
 const Bytes kDeltaBeyondTheChunk = {
-    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xE0,
-    'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x00, 0x90, 0x3C, 0x00, 0x00, 0x01, 0x00, 0xFF,
-    0x2F, 0xD1, 0x00};
+    'M', 'T', 'h', 'd', 0, 0,    0,    6,    0,    1,    0,    1,    0x01, 0xE0, 'M',  'T', 'r',
+    'k', 0,   0,   0,   8, 0x00, 0x90, 0x3C, 0x00, 0x00, 0x01, 0x00, 0xFF, 0x2F, 0xD1, 0x00};
 // A delta of more than four bytes: the reader stops after four, the guess does not.
 const Bytes kFiveByteDelta = {
-    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-    'M', 'T', 'r', 'k', 0, 0, 0, 0x14, 0x00, 0xFF, 0x29, 0x03, 0x06, 0x1A, 0x80, 0x00,
+    'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,    0,    1,    0x01, 0xE0, 'M',
+    'T',  'r',  'k',  0,    0,    0,    0x14, 0x00, 0xFF, 0x29, 0x03, 0x06, 0x1A, 0x80, 0x00,
     0x90, 0x3C, 0x84, 0x84, 0x84, 0x84, 0x84, 0x84, 0x6B, 0x4D, 0x00, 0x54, 0xFF, 0x2F, 0x00};
 
 TEST(HostileMidi, PrintsATrackAgainWhenItHoldsAChannelTheGuessMissed) {
     for (const Bytes& song : {kDeltaBeyondTheChunk, kFiveByteDelta}) {
         TempDir dir;
-        const std::string in = dir.file("in.mid"), text = dir.file("in.txt"), out = dir.file("out.mid");
+        const std::string in = dir.file("in.mid"), text = dir.file("in.txt"),
+                          out = dir.file("out.mid");
         writeFile(in, song);
         const ToolResult dump = runTool({"sqdump", in, text});
         runTool({"sqbuild", text, out});

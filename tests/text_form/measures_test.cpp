@@ -16,7 +16,8 @@ struct SlowWalk {
     uint32_t ticksPerQuarter;
 
     uint64_t length(uint32_t numerator, uint32_t denominator) const {
-        const uint64_t nominal = denominator ? uint64_t(numerator) * ticksPerQuarter * 4 / denominator : 0;
+        const uint64_t nominal =
+            denominator ? uint64_t(numerator) * ticksPerQuarter * 4 / denominator : 0;
         return nominal ? nominal : ticksPerQuarter ? ticksPerQuarter * 4u : 1;
     }
     // Start ticks of the first n measures.
@@ -49,7 +50,8 @@ TEST(Measures, AgreeWithAWalkOneMeasureAtATime) {
             tick += dice() % 3000;
             const uint32_t denominators[] = {0, 1, 2, 4, 8, 16, 32, 64, 128};
             measures.add({tick, uint32_t(dice() % 13), denominators[dice() % 9]});
-            if (dice() % 4 == 0) measures.add({tick, uint32_t(1 + dice() % 7), 4});  // a second at the same tick
+            if (dice() % 4 == 0)
+                measures.add({tick, uint32_t(1 + dice() % 7), 4});  // a second at the same tick
         }
         const std::vector<uint64_t> starts = SlowWalk{measures, ticksPerQuarter}.starts(400);
         SCOPED_TRACE("seed " + std::to_string(seed));

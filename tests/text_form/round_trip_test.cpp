@@ -45,15 +45,47 @@ void expectSameEvents(const RoundTrip& r) {
 
 TEST(RoundTrip, KeepsChannelMessagesOnOneChannel) {
     SmfBuilder song(1, 480);
-    song.track().text(3, "Piano").program(0, 0).control(0, 7, 100).control(0, 10, 0)
-        .control(0, 10, 127).control(0, 10, 64).control(0, 64, 127).control(0, 64, 0)
-        .control(0, 64, 12).control(0, 0, 1).control(0, 32, 2).control(0, 1, 3).control(0, 2, 4)
-        .control(0, 4, 5).control(0, 5, 6).control(0, 6, 7).control(0, 11, 8).control(0, 91, 9)
-        .control(0, 93, 10).control(0, 96, 11).control(0, 97, 12).control(0, 100, 13)
-        .control(0, 101, 14).control(0, 74, 15).control(0, 123, 0).control(0, 122, 127)
-        .noteOn(0, 60, 100).delta(480).noteOff(0, 60, 0).delta(7).noteOn(0, 0, 1)
-        .delta(720).noteOff(0, 0, 64).noteOn(0, 127, 127).delta(120).noteOff(0, 127)
-        .polyAftertouch(0, 61, 30).aftertouch(0, 40).pitchBend(0, 8192).pitchBend(0, 16383)
+    song.track()
+        .text(3, "Piano")
+        .program(0, 0)
+        .control(0, 7, 100)
+        .control(0, 10, 0)
+        .control(0, 10, 127)
+        .control(0, 10, 64)
+        .control(0, 64, 127)
+        .control(0, 64, 0)
+        .control(0, 64, 12)
+        .control(0, 0, 1)
+        .control(0, 32, 2)
+        .control(0, 1, 3)
+        .control(0, 2, 4)
+        .control(0, 4, 5)
+        .control(0, 5, 6)
+        .control(0, 6, 7)
+        .control(0, 11, 8)
+        .control(0, 91, 9)
+        .control(0, 93, 10)
+        .control(0, 96, 11)
+        .control(0, 97, 12)
+        .control(0, 100, 13)
+        .control(0, 101, 14)
+        .control(0, 74, 15)
+        .control(0, 123, 0)
+        .control(0, 122, 127)
+        .noteOn(0, 60, 100)
+        .delta(480)
+        .noteOff(0, 60, 0)
+        .delta(7)
+        .noteOn(0, 0, 1)
+        .delta(720)
+        .noteOff(0, 0, 64)
+        .noteOn(0, 127, 127)
+        .delta(120)
+        .noteOff(0, 127)
+        .polyAftertouch(0, 61, 30)
+        .aftertouch(0, 40)
+        .pitchBend(0, 8192)
+        .pitchBend(0, 16383)
         .pitchBend(0, 0);
     expectSameEvents(roundTrip(song.bytes()));
 }
@@ -133,8 +165,14 @@ TEST(RoundTrip, KeepsSystemExclusiveAndSystemMessages) {
 
 TEST(RoundTrip, KeepsPitchBendRangeGroups) {
     SmfBuilder song(1, 480);
-    song.track().control(2, 101, 0).control(2, 100, 0).control(2, 6, 12).delta(5)
-        .control(2, 101, 1).control(2, 100, 0).control(2, 6, 12);
+    song.track()
+        .control(2, 101, 0)
+        .control(2, 100, 0)
+        .control(2, 6, 12)
+        .delta(5)
+        .control(2, 101, 1)
+        .control(2, 100, 0)
+        .control(2, 6, 12);
     expectSameEvents(roundTrip(song.bytes()));
 }
 
@@ -148,8 +186,14 @@ TEST(RoundTrip, KeepsTheControllersOfAGroupWrittenWithRunningStatus) {
 
 TEST(RoundTrip, KeepsOddDataBytesAndLongPauses) {
     SmfBuilder song(1, 480);
-    song.track().channelEvent(0x90, {0x3C, 0x90}).channelEvent(0x80, {0xC8, 0x10})
-        .channelEvent(0xC3, {0x85}).delta(0xFFFFFF).noteOn(3, 1, 1).delta(1).noteOff(3, 1);
+    song.track()
+        .channelEvent(0x90, {0x3C, 0x90})
+        .channelEvent(0x80, {0xC8, 0x10})
+        .channelEvent(0xC3, {0x85})
+        .delta(0xFFFFFF)
+        .noteOn(3, 1, 1)
+        .delta(1)
+        .noteOff(3, 1);
     song.track();  // an empty track
     expectSameEvents(roundTrip(song.bytes()));
 }
@@ -188,8 +232,16 @@ TEST(RoundTrip, KeepsASingleChannelTrackLongerThanTheReadWindow) {
 TEST(RoundTrip, KeepsSongsDumpedInDecimalAndWithComments) {
     SmfBuilder song(1, 96);
     song.track().timeSignature(3, 2).tempo(400000).delta(600).text(6, "m");
-    song.track().noteOn(10, 0, 64).delta(300).noteOff(10, 0, 64).control(10, 10, 0)
-        .control(10, 64, 127).noteOn(11, 5, 1).delta(13).noteOff(11, 5).program(9, 25);
+    song.track()
+        .noteOn(10, 0, 64)
+        .delta(300)
+        .noteOff(10, 0, 64)
+        .control(10, 10, 0)
+        .control(10, 64, 127)
+        .noteOn(11, 5, 1)
+        .delta(13)
+        .noteOff(11, 5)
+        .program(9, 25);
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"-dec"}, {"-units", "-ms"}, {"-channel"}, {"-tact", "-dec"}})
         expectSameEvents(roundTrip(song.bytes(), options));
@@ -200,15 +252,23 @@ TEST(RoundTrip, KeepsMeasureMarksAcrossChangesOfMeter) {
     // early), 4/4 again; the notes are in the second track, which is marked
     // by the first track's measures.
     SmfBuilder song(1, 96);
-    song.track().timeSignature(4, 2).delta(384).timeSignature(3, 2).delta(288 * 2 + 100)
-        .timeSignature(5, 3).delta(240 * 3).timeSignature(4, 2);
+    song.track()
+        .timeSignature(4, 2)
+        .delta(384)
+        .timeSignature(3, 2)
+        .delta(288 * 2 + 100)
+        .timeSignature(5, 3)
+        .delta(240 * 3)
+        .timeSignature(4, 2);
     song.track();
-    for (int i = 0; i < 40; ++i) song.noteOn(0, 50 + i % 20, 90).delta(48).noteOff(0, 50 + i % 20).delta(48);
+    for (int i = 0; i < 40; ++i)
+        song.noteOn(0, 50 + i % 20, 90).delta(48).noteOff(0, 50 + i % 20).delta(48);
     const RoundTrip r = roundTrip(song.bytes(), {"-tact"});
     expectSameEvents(r);
     const size_t secondTrack = r.text.find("mtrk", r.text.find("end mtrk"));
     ASSERT_NE(secondTrack, std::string::npos) << r.text;
-    for (const char* mark : {". // tact 1\n", ". // tact 2\n", ". // tact 4\n", ". // tact 5\n", ". // tact 8\n"})
+    for (const char* mark :
+         {". // tact 1\n", ". // tact 2\n", ". // tact 4\n", ". // tact 5\n", ". // tact 8\n"})
         EXPECT_NE(r.text.find(mark, secondTrack), std::string::npos) << mark << "\n" << r.text;
 }
 

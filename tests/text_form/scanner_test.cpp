@@ -1,5 +1,7 @@
 // The scanner: longest match, the earlier rule winning ties, and its
 // lexical errors.
+#include "text/scanner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
-#include "text/scanner.h"
 
 namespace {
 
@@ -30,16 +31,23 @@ std::string describe(const textform::TokenValue& t) {
         case Token::ModeWord:
         case Token::RealTime:
         case Token::NamedController:
-        case Token::BankWord: text += " " + std::to_string(t.number); break;
-        case Token::Signed: text += " " + std::to_string(int32_t(t.number)); break;
-        case Token::String: text += " '" + t.text + "'"; break;
+        case Token::BankWord:
+            text += " " + std::to_string(t.number);
+            break;
+        case Token::Signed:
+            text += " " + std::to_string(int32_t(t.number));
+            break;
+        case Token::String:
+            text += " '" + t.text + "'";
+            break;
         case Token::Beats: {
             char value[32];
             std::snprintf(value, sizeof value, " %g", t.beats);
             text += value;
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return text;
 }
@@ -80,7 +88,9 @@ void expectCases(const std::vector<Case>& cases) {
 TEST(Scanner, FormsNumbersInTheirFourForms) {
     expectCases({
         {"480 ", "unsigned number 480", {}},
-        {"017 019 08 0 ", "unsigned number 15 | unsigned number 19 | unsigned number 8 | unsigned number 0", {}},
+        {"017 019 08 0 ",
+         "unsigned number 15 | unsigned number 19 | unsigned number 8 | unsigned number 0",
+         {}},
         {"$1f 0x1F 0X1f ", "unsigned number 31 | unsigned number 31 | unsigned number 31", {}},
         {"+$10 -$10 ", "signed number 16 | signed number -16", {}},
         {"+60 -017 +017 ", "signed number 60 | signed number -15 | signed number 15", {}},
@@ -95,7 +105,9 @@ TEST(Scanner, FormsNumbersInTheirFourForms) {
 TEST(Scanner, ReadsNoteNamesInTheirSpellings) {
     expectCases({
         {"c4 C c-1 G9 C- ", "note 60 | note 60 | note 0 | note 127 | note 12", {}},
-        {"As4 Es4 Bb3 Bes3 Cis4 b H ", "note 68 | note 63 | note 58 | note 58 | note 61 | note 71 | note 71", {}},
+        {"As4 Es4 Bb3 Bes3 Cis4 b H ",
+         "note 68 | note 63 | note 58 | note 58 | note 61 | note 71 | note 71",
+         {}},
         {"a#3 f#2 Fis Des4 Hes ", "note 58 | note 42 | note 66 | note 61 | note 70", {}},
         {"As ", "", {"1: unknown keyword As"}},
         {"CIS4 ", "", {"1: unknown keyword CIS4"}},
@@ -110,7 +122,8 @@ TEST(Scanner, ReadsNoteNamesInTheirSpellings) {
 TEST(Scanner, SeparatesSymbolsThatNeedNoBlanks) {
     expectCases({
         {"1/4;+c4 $40;",
-         "unsigned number 1 | / | unsigned number 4 | ; | + | note 60 | unsigned number 64 | ;", {}},
+         "unsigned number 1 | / | unsigned number 4 | ; | + | note 60 | unsigned number 64 | ;",
+         {}},
         {"( ) [ ] : . * x ", "( | ) | [ | ] | : | . | * | *", {}},
         {"X ", "", {"1: unknown keyword X"}},
         {"% ", "", {"1: invalid character %"}},
@@ -127,10 +140,13 @@ TEST(Scanner, AppliesTheCaseRuleOfKeywords) {
         {"SmPtEoFs ", "", {"1: unknown keyword SmPtEoFs"}},
         {"Text_ ", "", {"1: unknown keyword Text_"}},
         {"GSEnter GSReset gsexit ", "GSReset | GSReset | GSExit", {}},
-        {"volume lowrpn lowRpN ", "controller word 7 | controller word 100 | controller word 100", {}},
+        {"volume lowrpn lowRpN ",
+         "controller word 7 | controller word 100 | controller word 100",
+         {}},
         {"LOWRPN ", "", {"1: unknown keyword LOWRPN"}},
         {"LocalOn songpos SongPosition stop ",
-         "channel mode word 32634 | song position | song position | real-time word 252", {}},
+         "channel mode word 32634 | song position | song position | real-time word 252",
+         {}},
         {"text Lyric CuePoint ", "text kind 1 | text kind 5 | text kind 7", {}},
     });
 }
@@ -170,13 +186,19 @@ TEST(Scanner, ReadsProgramValues) {
     expectCases({
         {"program 12;", "Program | unsigned number 12 | ;", {}},
         {"program $7F program 0x10 program 017 ",
-         "Program | unsigned number 127 | Program | unsigned number 16 | Program | unsigned number 15", {}},
+         "Program | unsigned number 127 | Program | unsigned number 16 | Program | unsigned number "
+         "15",
+         {}},
         {"program A11 program B88 program C11 program D88 ",
-         "Program | unsigned number 0 | Program | unsigned number 127 | Program | unsigned number 0 | "
-         "Program | unsigned number 127", {}},
+         "Program | unsigned number 0 | Program | unsigned number 127 | Program | unsigned number "
+         "0 | "
+         "Program | unsigned number 127",
+         {}},
         {"program Piano program A.Guitar program BX-3Organ program Stadium!! program Dr7 ",
-         "Program | unsigned number 0 | Program | unsigned number 25 | Program | unsigned number 18 | "
-         "Program | unsigned number 126 | Program | unsigned number 24", {}},
+         "Program | unsigned number 0 | Program | unsigned number 25 | Program | unsigned number "
+         "18 | "
+         "Program | unsigned number 126 | Program | unsigned number 24",
+         {}},
         {"program Brightness ", "Program | unsigned number 100", {}},
         {"program Piano_1 ",
          "Program | unsigned number 1",
@@ -222,14 +244,15 @@ TEST(Scanner, FollowsIncludesAndReturnsBehindTheIncludeLine) {
     writeFile(second, Bytes{'\n', '\n', 'z', 'z', ' ', '3', '\n'});
     const std::string firstText = "2\n#include <" + second + "> trailing words\nyy\n";
     writeFile(first, Bytes(firstText.begin(), firstText.end()));
-    const Scanned s = scan("1\n#include <" + first + ">\nxx 4\n#include <" + dir.file("none.txt") +
-                           ">\n5\n");
-    EXPECT_EQ(s.tokens, "unsigned number 1 | unsigned number 2 | unsigned number 3 | "
-                        "unsigned number 4 | unsigned number 5");
-    EXPECT_EQ(s.errors, (std::vector<std::string>{"3: unknown keyword zz", "3: unknown keyword yy",
-                                                  "3: unknown keyword xx",
-                                                  "4: cannot open include file " +
-                                                      dir.file("none.txt")}));
+    const Scanned s =
+        scan("1\n#include <" + first + ">\nxx 4\n#include <" + dir.file("none.txt") + ">\n5\n");
+    EXPECT_EQ(s.tokens,
+              "unsigned number 1 | unsigned number 2 | unsigned number 3 | "
+              "unsigned number 4 | unsigned number 5");
+    EXPECT_EQ(s.errors,
+              (std::vector<std::string>{"3: unknown keyword zz", "3: unknown keyword yy",
+                                        "3: unknown keyword xx",
+                                        "4: cannot open include file " + dir.file("none.txt")}));
     EXPECT_EQ(s.line, 6);
 }
 

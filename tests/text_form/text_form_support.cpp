@@ -47,7 +47,8 @@ Bytes trackBody(const Bytes& file, int track) {
     for (int t = 1; at + 8 <= file.size(); ++t) {
         const uint32_t length = uint32_t(file[at + 4]) << 24 | uint32_t(file[at + 5]) << 16 |
                                 uint32_t(file[at + 6]) << 8 | file[at + 7];
-        if (t == track) return Bytes(file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
+        if (t == track)
+            return Bytes(file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
         at += 8 + length;
     }
     return {};

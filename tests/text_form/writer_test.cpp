@@ -12,7 +12,9 @@ std::string body(const ToolResult& r) {
     return newline == std::string::npos ? r.out : r.out.substr(newline + 1);
 }
 
-bool has(const ToolResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+bool has(const ToolResult& r, const std::string& text) {
+    return r.out.find(text) != std::string::npos;
+}
 
 TEST(Sqdump, PrintsTheFullFormOfASong) {
     SmfBuilder song(1, 480);
@@ -51,9 +53,9 @@ TEST(Sqdump, PrintsPausesAsFractionsWhereTheyDivide) {
         const char* line;
     };
     const std::vector<Case> cases = {
-        {480, {}, "  1/4;+c4 $40;\n"},  {720, {}, "  3/8;+c4 $40;\n"},
-        {120, {}, "  1/16;+c4 $40;\n"}, {7, {}, "  7;+c4 $40;\n"},
-        {960, {}, "  2/4;+c4 $40;\n"},  {600, {}, "  5/16;+c4 $40;\n"},
+        {480, {}, "  1/4;+c4 $40;\n"},      {720, {}, "  3/8;+c4 $40;\n"},
+        {120, {}, "  1/16;+c4 $40;\n"},     {7, {}, "  7;+c4 $40;\n"},
+        {960, {}, "  2/4;+c4 $40;\n"},      {600, {}, "  5/16;+c4 $40;\n"},
         {480, {"-dec"}, "  480;+60 64;\n"},
     };
     for (const Case& c : cases) {
@@ -72,7 +74,8 @@ TEST(Sqdump, MarksMeasureEndsWithTact) {
     SmfBuilder three(1, 96);
     three.track().delta(96).timeSignature(3, 2).delta(288).text(1, "x");
     const ToolResult t = dumpSong(three.bytes(), {"-tact"});
-    EXPECT_TRUE(has(t, "  1/4. // tact 1\n  tact 3 / 4 24 8\n  3/4. // tact 2\n  text \"x\"\n")) << t.out;
+    EXPECT_TRUE(has(t, "  1/4. // tact 1\n  tact 3 / 4 24 8\n  3/4. // tact 2\n  text \"x\"\n"))
+        << t.out;
 }
 
 TEST(Sqdump, PrintsPositionCommentsInTicksAndMilliseconds) {
@@ -103,8 +106,10 @@ TEST(Sqdump, PrintsChannelsOnlyWhereTheyChange) {
     SmfBuilder multi(1, 480);
     multi.track().noteOn(0, 60, 64).noteOn(10, 61, 64).noteOn(10, 62, 64).noteOn(15, 1, 1);
     const ToolResult m = dumpSong(multi.bytes());
-    EXPECT_TRUE(has(m, "mtrk // multichannel track  // track 1\n  [1]+c4 $40;\n  [$B]+c#4 $40;\n"
-                       "  +d4 $40;\n  [$10]+c#-1 $01;\n")) << m.out;
+    EXPECT_TRUE(has(m,
+                    "mtrk // multichannel track  // track 1\n  [1]+c4 $40;\n  [$B]+c#4 $40;\n"
+                    "  +d4 $40;\n  [$10]+c#-1 $01;\n"))
+        << m.out;
     const ToolResult every = dumpSong(single.bytes(), {"-cha"});
     EXPECT_TRUE(has(every, "  [3]+c4 $40;\n  [3]-c4 $00;\n")) << every.out;
     const ToolResult decimal = dumpSong(multi.bytes(), {"-d"});
@@ -121,19 +126,26 @@ TEST(Sqdump, PrintsEachKindOfEvent) {
         .keySignature(2, 0)
         .meta(0x54, {0x61, 2, 3, 4, 5})
         .meta(0x00, {1, 2})
-        .control(1, 10, 0).control(1, 10, 127).control(1, 64, 5).control(1, 7, 90)
-        .control(1, 0, 0x12).control(1, 120, 0).control(1, 1, 3)
-        .polyAftertouch(1, 61, 9).pitchBend(1, 8192).aftertouch(1, 4)
+        .control(1, 10, 0)
+        .control(1, 10, 127)
+        .control(1, 64, 5)
+        .control(1, 7, 90)
+        .control(1, 0, 0x12)
+        .control(1, 120, 0)
+        .control(1, 1, 3)
+        .polyAftertouch(1, 61, 9)
+        .pitchBend(1, 8192)
+        .aftertouch(1, 4)
         .raw({0x00, 0xF2, 0x10, 0x01})
         .tempo(0);
     const ToolResult r = dumpSong(song.bytes());
     for (const char* line :
-         {"  text \"tab\\x09and \\\"quote\\\" \\\\ \xE1\\x01\"\n", "  metaevent 9 \"nine\" end metaevent\n",
-          "  key \"Cmin\"\n", "  key \"3b min\"\n", "  key \"2# maj\"\n", "  smpteofs 3 01:02:03:4:5\n",
-          "  seqnumber 258\n", "  balance  left\n", "  balance  right\n", "  hold  5\n",
-          "  volume 90\n", "  hbank $12\n", "  control $78 0\n", "  wheel 3\n",
-          "  polyaftertouch c#4 9\n", "  pitchbend 8192\n", "  aftertouch 4\n", "  songpos 144;\n",
-          "  tempo 0\n"})
+         {"  text \"tab\\x09and \\\"quote\\\" \\\\ \xE1\\x01\"\n",
+          "  metaevent 9 \"nine\" end metaevent\n", "  key \"Cmin\"\n", "  key \"3b min\"\n",
+          "  key \"2# maj\"\n", "  smpteofs 3 01:02:03:4:5\n", "  seqnumber 258\n",
+          "  balance  left\n", "  balance  right\n", "  hold  5\n", "  volume 90\n",
+          "  hbank $12\n", "  control $78 0\n", "  wheel 3\n", "  polyaftertouch c#4 9\n",
+          "  pitchbend 8192\n", "  aftertouch 4\n", "  songpos 144;\n", "  tempo 0\n"})
         EXPECT_TRUE(has(r, line)) << line << "\n" << r.out;
 }
 
@@ -144,29 +156,46 @@ TEST(Sqdump, BreaksLongByteListsAfterSixteenBytes) {
     SmfBuilder song(1, 480);
     song.track().sysex(body);
     const ToolResult r = dumpSong(song.bytes());
-    EXPECT_TRUE(has(r, "  sysevent $01 $02 $03 $04 $05 $06 $07 $08 $09 $0A $0B $0C $0D $0E $0F $10 \n"
-                       "    $11 $12 $13 end sysevent\n")) << r.out;
+    EXPECT_TRUE(has(r,
+                    "  sysevent $01 $02 $03 $04 $05 $06 $07 $08 $09 $0A $0B $0C $0D $0E $0F $10 \n"
+                    "    $11 $12 $13 end sysevent\n"))
+        << r.out;
 }
 
 TEST(Sqdump, PrintsOnlyLyricsInLyricMode) {
     SmfBuilder song(1, 480);
-    song.track().text(1, "@TMy song").text(5, "Hello/World\\").text(3, "not a lyric").text(5, "end\r");
+    song.track()
+        .text(1, "@TMy song")
+        .text(5, "Hello/World\\")
+        .text(3, "not a lyric")
+        .text(5, "end\r");
     const ToolResult r = dumpSong(song.bytes(), {"-lyric"});
     EXPECT_EQ(body(r), "\nTitle: My songHello\nWorld\nend\n");
 }
 
 TEST(Sqdump, PrintsReducedFormsInItsModes) {
     SmfBuilder song(1, 480);
-    song.track().text(3, "Name").program(0, 1).control(0, 7, 80).control(0, 91, 10).noteOn(0, 60, 1).noEndOfTrack();
+    song.track()
+        .text(3, "Name")
+        .program(0, 1)
+        .control(0, 7, 80)
+        .control(0, 91, 10)
+        .noteOn(0, 60, 1)
+        .noEndOfTrack();
     const ToolResult chunk = dumpSong(song.bytes(), {"-chunk"});
-    EXPECT_EQ(body(chunk), "mthd\n  version 1 // several tracks with seperated channels to play all at once\n"
-                           "  // 1 track\n  unit 480 // is 1/4\nend mthd\n\nmtrk  // track 1\nend mtrk\n");
+    EXPECT_EQ(body(chunk),
+              "mthd\n  version 1 // several tracks with seperated channels to play all at once\n"
+              "  // 1 track\n  unit 480 // is 1/4\nend mthd\n\nmtrk  // track 1\nend mtrk\n");
     const ToolResult shortForm = dumpSong(song.bytes(), {"-short"});
-    EXPECT_EQ(body(shortForm), "  trackname \"Name\"\n  program BritePiano\n"
-                               " // Warning: end of track meta event missing\n");
+    EXPECT_EQ(body(shortForm),
+              "  trackname \"Name\"\n  program BritePiano\n"
+              " // Warning: end of track meta event missing\n");
     const ToolResult info = dumpSong(song.bytes(), {"-info"});
-    EXPECT_TRUE(has(info, "mtrk($1)  // track 1\n  trackname \"Name\"\n  program BritePiano\n  volume 80\n"
-                          " // Warning: end of track meta event missing\nend mtrk\n")) << info.out;
+    EXPECT_TRUE(
+        has(info,
+            "mtrk($1)  // track 1\n  trackname \"Name\"\n  program BritePiano\n  volume 80\n"
+            " // Warning: end of track meta event missing\nend mtrk\n"))
+        << info.out;
     const ToolResult error = dumpSong(song.bytes(), {"-error"});
     EXPECT_EQ(body(error), " // Warning: end of track meta event missing\n");
 }
@@ -175,7 +204,8 @@ TEST(Sqdump, ReportsGarbageAndErrors) {
     Bytes song = SmfBuilder(1, 480).track().noteOn(0, 60, 1).bytes();
     song.insert(song.end(), {0, 0, 0});
     const ToolResult full = dumpSong(song);
-    EXPECT_TRUE(has(full, " // Warning: 3 bytes garbage at end of file\n// 00 00 00\n")) << full.out;
+    EXPECT_TRUE(has(full, " // Warning: 3 bytes garbage at end of file\n// 00 00 00\n"))
+        << full.out;
     const ToolResult error = dumpSong(song, {"-e"});
     EXPECT_EQ(body(error), " // Warning: 3 bytes garbage at end of file\n");
 
@@ -196,8 +226,11 @@ TEST(Sqdump, ReportsGarbageAndErrors) {
 TEST(Sqdump, ChecksItsArguments) {
     const ToolResult none = runTool({"sqdump"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.out.rfind("usage: sqdump [-error][-chunk][-short][-info][-lyric][-tact][-units][-ms][-dec]"
-                             "[-channel] file.mid [file.txt]\noptions:\n-error\tchecks file only.", 0), 0u);
+    EXPECT_EQ(none.out.rfind(
+                  "usage: sqdump [-error][-chunk][-short][-info][-lyric][-tact][-units][-ms][-dec]"
+                  "[-channel] file.mid [file.txt]\noptions:\n-error\tchecks file only.",
+                  0),
+              0u);
     EXPECT_NE(none.out.find("-channel\tprint channel before every event\n"), std::string::npos);
     const ToolResult bad = runTool({"sqdump", "-zz", "a.mid"});
     EXPECT_EQ(bad.status, 1);
@@ -224,8 +257,14 @@ TEST(MeasureMap, WalksMeasuresOfChangingSignatures) {
     TempDir dir;
     // 4/4 at 0 (96 ticks a quarter: 384), 3/4 at 768 (288), 6/8 at 1000 inside a measure.
     SmfBuilder song(1, 96);
-    song.track().timeSignature(4, 2).delta(768).timeSignature(3, 2).delta(232).timeSignature(6, 3)
-        .delta(10).timeSignature(0, 2);
+    song.track()
+        .timeSignature(4, 2)
+        .delta(768)
+        .timeSignature(3, 2)
+        .delta(232)
+        .timeSignature(6, 3)
+        .delta(10)
+        .timeSignature(0, 2);
     writeFile(dir.file("m.mid"), song.bytes());
     MeasureMap map(dir.file("m.mid").c_str(), nullptr);
     ASSERT_TRUE(map.readFile());

@@ -117,8 +117,7 @@ TEST(ToolFrame, RefusesToConvertAFileOntoItself) {
     std::string out, err;
     StreamCapture capture;
     const bool same = tool::sameFile(a.c_str(), a.c_str());
-    const bool sameThroughDot =
-        tool::sameFile(a.c_str(), (dir.path() + "/./a.mid").c_str());
+    const bool sameThroughDot = tool::sameFile(a.c_str(), (dir.path() + "/./a.mid").c_str());
     const bool different = tool::sameFile(a.c_str(), dir.file("A.mid").c_str());
     capture.finish(out, err);
     EXPECT_TRUE(same);
@@ -130,15 +129,15 @@ TEST(ToolFrame, RefusesToConvertAFileOntoItself) {
 TEST(ToolFrame, ConvertCompletesTheOutputAfterAReadError) {
     TempDir dir;
     // The second note is cut off inside its data bytes; the error is at its status.
-    Bytes bytes = SmfBuilder(0, 96).noteOn(0, 60, 100).delta(10).noteOn(0, 62, 100)
-                      .noEndOfTrack().bytes();
+    Bytes bytes =
+        SmfBuilder(0, 96).noteOn(0, 60, 100).delta(10).noteOn(0, 62, 100).noEndOfTrack().bytes();
     bytes.pop_back();
     writeFile(dir.file("in.mid"), bytes);
     MidiFilter filter(dir.file("in.mid").c_str());
     std::string out, err;
     StreamCapture capture;
-    const int status = tool::convert(filter, dir.file("in.mid").c_str(),
-                                     dir.file("out.mid").c_str());
+    const int status =
+        tool::convert(filter, dir.file("in.mid").c_str(), dir.file("out.mid").c_str());
     capture.finish(out, err);
     EXPECT_EQ(status, 0);
     EXPECT_NE(err.find(dir.file("in.mid") + ": midi read error at 001B\n"), std::string::npos)

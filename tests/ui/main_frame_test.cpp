@@ -51,8 +51,18 @@ protected:
         std::filesystem::current_path(dir.path());
         SmfBuilder song(1, 96);
         song.text(3, "Tempo").tempo(500000).text(2, "(c) velutto");
-        song.track().text(3, "Piano").program(0, 0).control(0, 7, 100).text(5, "Hel").noteOn(0, 60, 100)
-            .delta(96).noteOff(0, 60).text(5, "lo").noteOn(0, 64, 90).delta(96).noteOff(0, 64);
+        song.track()
+            .text(3, "Piano")
+            .program(0, 0)
+            .control(0, 7, 100)
+            .text(5, "Hel")
+            .noteOn(0, 60, 100)
+            .delta(96)
+            .noteOff(0, 60)
+            .text(5, "lo")
+            .noteOn(0, 64, 90)
+            .delta(96)
+            .noteOff(0, 64);
         song.track().text(3, "Drums").noteOn(9, 36, 120).delta(48).noteOff(9, 36);
         songPath = song.writeTo(dir.file("song.mid"));
         velutto = std::make_unique<ui::CVeluttoApp>();
@@ -181,8 +191,10 @@ TEST_F(WindowProgram, FadesFromTheMenuThroughItsDialog) {
             caption = dialog->windowTitle();
             if (auto* fadeOut = dialog->findChild<QPushButton*>("ctl1007")) fadeOut->click();
             saveScreenshot(*dialog, "fade-dialog-from-menu");
-            if (boxes.size() < 3) dialog->accept();
-            else dialog->reject();
+            if (boxes.size() < 3)
+                dialog->accept();
+            else
+                dialog->reject();
         }
     });
     watcher.start(20);
@@ -224,7 +236,7 @@ TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
     frame().updateCommands();
     ASSERT_TRUE(frame().action(Id::Stop)->isEnabled());
     frame().action(Id::Stop)->trigger();  // File / Stop
-    EXPECT_TRUE(sent(0xB0, 123));      // all notes off on the channels the song used
+    EXPECT_TRUE(sent(0xB0, 123));         // all notes off on the channels the song used
     EXPECT_TRUE(sent(0xB9, 123));
     EXPECT_FALSE(sent(0xB5, 123));
 }
@@ -240,8 +252,10 @@ QStringList whileModal(const std::function<void()>& action,
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes << box->text();
             // A question is answered Yes, a message confirmed.
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
-            else box->accept();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
         } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             drive(*dialog);
         }
@@ -253,10 +267,11 @@ QStringList whileModal(const std::function<void()>& action,
 }
 
 TEST_F(WindowProgram, MakesAMedleyOfTheSongsInItsDialog) {
-    const std::string first = SmfBuilder(0, 96).noteOn(0, 60, 1).delta(96).noteOff(0, 60)
-                                  .writeTo(dir.file("first.mid"));
-    const std::string second = SmfBuilder(0, 120).noteOn(1, 62, 1).delta(120).noteOff(1, 62)
-                                   .writeTo(dir.file("second.mid"));
+    const std::string first =
+        SmfBuilder(0, 96).noteOn(0, 60, 1).delta(96).noteOff(0, 60).writeTo(dir.file("first.mid"));
+    const std::string second =
+        SmfBuilder(0, 120).noteOn(1, 62, 1).delta(120).noteOff(1, 62).writeTo(
+            dir.file("second.mid"));
     ASSERT_TRUE(velutto->start(QString()));
     velutto->workspace().settings.medleySongs = {first, second};
     QString caption;
@@ -477,15 +492,16 @@ TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
     ASSERT_FALSE(german.isEmpty());
     velutto = std::make_unique<ui::CVeluttoApp>();
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Konvertieren", "&Bearbeiten",
-                                         "&Einstellungen", "&Fenster", "&Hilfe"}));
+    EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Konvertieren", "&Bearbeiten", "&Einstellungen",
+                                         "&Fenster", "&Hilfe"}));
     EXPECT_EQ(frame().action(Id::Play)->text(), "&Abspielen");
     EXPECT_EQ(frame().action(Id::ToFormat0)->toolTip(), "Format 1 -> 0");
     EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
     const QStringList& lines = frame().views().at(0)->lines();
     EXPECT_EQ(lines.value(0), "Dateiname:\t" + QString::fromStdString(songPath));
     EXPECT_TRUE(lines.contains("MIDI-Liedtext:\tText vorhanden")) << lines.join("|").toStdString();
-    EXPECT_TRUE(lines.contains("Spur 3 [10]: \"Drums\" (GM Drums)")) << lines.join("|").toStdString();
+    EXPECT_TRUE(lines.contains("Spur 3 [10]: \"Drums\" (GM Drums)"))
+        << lines.join("|").toStdString();
     saveScreenshot(frame(), "main-frame-german");
     QString caption;
     whileModal([&] { frame().action(Id::Fade)->trigger(); },

@@ -31,8 +31,7 @@ struct TextView {
 
 TEST(VeluttoView, SplitsLinesAtEveryLineEnd) {
     TextView v("Title:\tvalue\r\n\r\nsecond\rthird\nfourth");
-    EXPECT_EQ(v.view->lines(),
-              (QStringList{"Title:\tvalue", "", "second", "third", "fourth"}));
+    EXPECT_EQ(v.view->lines(), (QStringList{"Title:\tvalue", "", "second", "third", "fourth"}));
 }
 
 TEST(VeluttoView, EndsALongTextWithTheTruncationLine) {
@@ -40,8 +39,7 @@ TEST(VeluttoView, EndsALongTextWithTheTruncationLine) {
     for (int i = 0; i < 2500; ++i) text += "line " + std::to_string(i) + "\r\n";
     TextView v(text);
     ASSERT_LT(v.view->lines().size(), 2500);
-    EXPECT_EQ(v.view->lines().back(),
-              "<<<<<output truncated, view it in a large text editor>>>>");
+    EXPECT_EQ(v.view->lines().back(), "<<<<<output truncated, view it in a large text editor>>>>");
     // The scroll range never passes the limit of the window system.
     EXPECT_LE(v.view->verticalScrollBar()->maximum(), ui::CVeluttoView::kScrollLimit);
 }

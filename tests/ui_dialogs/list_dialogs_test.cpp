@@ -30,7 +30,9 @@ void select(QWidget& dialog, int id, int row) {
     ctl<QListWidget>(dialog, id)->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-bool enabled(QWidget& dialog, int id) { return ctl<QPushButton>(dialog, id)->isEnabled(); }
+bool enabled(QWidget& dialog, int id) {
+    return ctl<QPushButton>(dialog, id)->isEnabled();
+}
 
 TEST(MedleyDialog, InsertRemoveAndMoveKeepTheButtonRules) {
     QStringList offered{"/music/c.mid", "/music/d.mid"};
@@ -76,11 +78,12 @@ TEST(MedleyDialog, InsertRemoveAndMoveKeepTheButtonRules) {
 TEST(MedleyDialog, CancelKeepsTheEditedList) {
     std::vector<std::string> songs{"/music/a.mid"};
     bool make = true;
-    whileModal([&] { make = ui::runMedleyDialog(nullptr, songs, [](QWidget*) { return "/x.mid"; }); },
-               [](QWidget& modal) {
-                   ctl<QPushButton>(modal, 3)->click();
-                   ctl<QPushButton>(modal, 2)->click();
-               });
+    whileModal(
+        [&] { make = ui::runMedleyDialog(nullptr, songs, [](QWidget*) { return "/x.mid"; }); },
+        [](QWidget& modal) {
+            ctl<QPushButton>(modal, 3)->click();
+            ctl<QPushButton>(modal, 2)->click();
+        });
     EXPECT_FALSE(make);
     EXPECT_EQ(songs, (std::vector<std::string>{"/music/a.mid", "/x.mid"}));
     whileModal([&] { make = ui::runMedleyDialog(nullptr, songs, {}); },

@@ -21,7 +21,9 @@ QStringList entries(QWidget& dialog) {
     return texts;
 }
 
-int selected(QWidget& dialog) { return ui::selectedRow(ctl<QListWidget>(dialog, 1068)); }
+int selected(QWidget& dialog) {
+    return ui::selectedRow(ctl<QListWidget>(dialog, 1068));
+}
 
 // Clicks a button of the list dialog that opens "Replace a note", and sets
 // that dialog's four combos before OK.
@@ -137,7 +139,8 @@ TEST_F(ReplaceNotes, SaveAndLoadThroughFilesAndRememberThePath) {
     EXPECT_EQ(*loading.rules.ruleAt(1), (ReplaceRule{0, 60, 0, 62}));
     EXPECT_EQ(selected(loading), 0);
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[0].startsWith("save ") && asked[0].endsWith("/*.rpl")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].startsWith("save ") && asked[0].endsWith("/*.rpl"))
+        << asked[0].toStdString();
     EXPECT_EQ(asked[1], "load " + QString::fromStdString(file));
 }
 

@@ -57,8 +57,7 @@ TEST(TempoDialog, StartsEmptyAndAveragesTheIntervals) {
     tapAll(dialog, 2);
     EXPECT_EQ(ctl<QLabel>(dialog, 1079)->text(), "120 bpm");
     tapAll(dialog, 2);
-    EXPECT_EQ(entries(dialog, 1078),
-              QStringList({"117.19 bpm", "120.00 bpm", "120.00 bpm"}));
+    EXPECT_EQ(entries(dialog, 1078), QStringList({"117.19 bpm", "120.00 bpm", "120.00 bpm"}));
     EXPECT_EQ(ctl<QLabel>(dialog, 1079)->text(), "119 bpm");
     saveScreenshot(dialog, "dialog_158_tempo");
 
@@ -81,8 +80,8 @@ TEST(TempoDialog, AKeyThatReachesTheDialogIsATap) {
 }
 
 TEST(TempoDialog, TempoThatMayChangeRestartsOnALargeJump) {
-    auto times = std::make_shared<TapTimes>(
-        std::initializer_list<uint32_t>{1000, 1500, 2000, 2600, 3058});
+    auto times =
+        std::make_shared<TapTimes>(std::initializer_list<uint32_t>{1000, 1500, 2000, 2600, 3058});
     ui::TempoDialog dialog(nullptr, [times] { return (*times)(); });
     ctl<QCheckBox>(dialog, 1080)->click();
     tapAll(dialog, 3);
@@ -133,9 +132,10 @@ TEST(DirectoryChooser, NormalisesTrailingParts) {
         const char* path;
         const char* folder;
     } cases[] = {
-        {"/music/", "/music"},       {"/music/..", "/"},         {"/music/rock/../", "/music"},
-        {"/music/.", "/music"},      {"/", "/"},                 {"/..", "/"},
-        {"/a/b/./..", "/a"},         {"/a/b/../..", "/"},       {"/a/./b", "/a/b"}, {"/../../x", "/x"},
+        {"/music/", "/music"},  {"/music/..", "/"},  {"/music/rock/../", "/music"},
+        {"/music/.", "/music"}, {"/", "/"},          {"/..", "/"},
+        {"/a/b/./..", "/a"},    {"/a/b/../..", "/"}, {"/a/./b", "/a/b"},
+        {"/../../x", "/x"},
     };
     for (const auto& c : cases) EXPECT_EQ(ui::normalDirectory(c.path), c.folder) << c.path;
 }

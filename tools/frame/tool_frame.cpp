@@ -120,7 +120,8 @@ Parsed parseArguments(const Interface& interface, int argc, char** argv) {
 }
 
 bool sameFileOnDisk(const char* first, const char* second) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::stat(first, &a) == 0 && ::stat(second, &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
@@ -141,6 +142,8 @@ void printReadError(FILE* messages, const char* name, long offset) {
     std::fprintf(messages, "%s: midi read error at %04lX\n", name, offset);
 }
 
-void printProgress(FILE* messages, int percent) { std::fprintf(messages, "%-3d%%\r", percent); }
+void printProgress(FILE* messages, int percent) {
+    std::fprintf(messages, "%-3d%%\r", percent);
+}
 
 }  // namespace tool

@@ -39,7 +39,9 @@ struct Option {
     const char* missingValue = nullptr;
 };
 
-inline Option versionOption(int match) { return {"-version", match, OptionKind::Version, {}}; }
+inline Option versionOption(int match) {
+    return {"-version", match, OptionKind::Version, {}};
+}
 inline Option usageOption(const char* name, int match) {
     return {name, match, OptionKind::Usage, {}};
 }
@@ -59,8 +61,8 @@ inline Option valueOption(const char* name, int match, std::function<bool(const 
 // A tool's command line: the texts it prints, the options it takes and the
 // file arguments it needs.
 struct Interface {
-    const char* name;     // "sqmerge"
-    const char* version;  // "1.6"
+    const char* name;          // "sqmerge"
+    const char* version;       // "1.6"
     bool bareVersion = false;  // banner without the "v" before the version
     FILE* bannerStream;
     FILE* usageStream;

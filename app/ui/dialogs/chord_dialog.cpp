@@ -9,8 +9,8 @@ ChordDialog::ChordDialog(QWidget* parent, app::ChordValues start)
     : ParameterDialog(parent), values(start) {
     setWindowTitle(tr("Guess chords"));
     textFormat_ = comboWith(1083, this, {tr("Marker"), tr("Lyrics"), tr("Text")});
-    frequency_ = comboWith(1084, this,
-                           {tr("Each bar (measure)"), tr("twice each bar (half measure)")});
+    frequency_ =
+        comboWith(1084, this, {tr("Each bar (measure)"), tr("twice each bar (half measure)")});
     auto* form = new QFormLayout;
     form->addRow(tr("Chord &text format:"), textFormat_);
     form->addRow(tr("&Frequency:"), frequency_);

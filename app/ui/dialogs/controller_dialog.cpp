@@ -11,24 +11,42 @@ namespace {
 
 const char* controllerName(int controller) {
     switch (controller) {
-    case 0: return "high bank";
-    case 1: return "wheel";
-    case 2: return "breath";
-    case 4: return "foot";
-    case 5: return "portamento time";
-    case 6: return "data";
-    case 7: return "volume";
-    case 10: return "balance, pan";
-    case 11: return "expression";
-    case 32: return "low bank";
-    case 64: return "hold";
-    case 91: return "reverb";
-    case 93: return "chorus";
-    case 96: return "data increment";
-    case 97: return "data decrement";
-    case 100: return "low RPN";
-    case 101: return "high RPN";
-    default: return nullptr;
+        case 0:
+            return "high bank";
+        case 1:
+            return "wheel";
+        case 2:
+            return "breath";
+        case 4:
+            return "foot";
+        case 5:
+            return "portamento time";
+        case 6:
+            return "data";
+        case 7:
+            return "volume";
+        case 10:
+            return "balance, pan";
+        case 11:
+            return "expression";
+        case 32:
+            return "low bank";
+        case 64:
+            return "hold";
+        case 91:
+            return "reverb";
+        case 93:
+            return "chorus";
+        case 96:
+            return "data increment";
+        case 97:
+            return "data decrement";
+        case 100:
+            return "low RPN";
+        case 101:
+            return "high RPN";
+        default:
+            return nullptr;
     }
 }
 

@@ -35,8 +35,8 @@ QStringList numberEntries(int first, int last) {
 }
 
 QString noteEntryName(int note) {
-    static const char* const pitches[12] = {"C", "C#", "D", "D#", "E", "F",
-                                            "F#", "G", "G#", "A", "A#", "B"};
+    static const char* const pitches[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                            "F#", "G",  "G#", "A",  "A#", "B"};
     QString name = QString::asprintf("#%d (%s%d)", note, pitches[note % 12], note / 12 - 1);
     if (note == 60) name += QObject::tr(" middle C");
     return name;
@@ -76,10 +76,10 @@ void ParameterDialog::accept() {
     refusal.field->selectAll();
 }
 
-
 QString midiOpenFilter() {
-    return QObject::tr("Midi Files (*.mid);;Karaoke Midi Files (*.kar);;"
-                       "RIFF Midi Files (*.rmi);;All Files (*)");
+    return QObject::tr(
+        "Midi Files (*.mid);;Karaoke Midi Files (*.kar);;"
+        "RIFF Midi Files (*.rmi);;All Files (*)");
 }
 
 int selectedRow(const QListWidget* list) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -47,11 +47,19 @@ QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool e
 
 // Texts of songs and of the program are bytes: shown as Latin-1, no byte
 // is lost on the way to the control and back.
-inline QString fromSongText(const std::string& text) { return QString::fromLatin1(text); }
-inline std::string toSongText(const QString& text) { return text.toLatin1().toStdString(); }
+inline QString fromSongText(const std::string& text) {
+    return QString::fromLatin1(text);
+}
+inline std::string toSongText(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 // File names are in the file system's encoding.
-inline QString fromPath(const std::string& path) { return QString::fromLocal8Bit(path); }
-inline std::string toPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
+inline QString fromPath(const std::string& path) {
+    return QString::fromLocal8Bit(path);
+}
+inline std::string toPath(const QString& path) {
+    return path.toLocal8Bit().toStdString();
+}
 
 // A modal message box over the dialog, with an OK button.
 void showMessage(QWidget* parent, const QString& text);

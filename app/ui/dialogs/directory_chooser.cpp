@@ -54,12 +54,13 @@ QStringList mountedRoots() {
 QString normalDirectory(QString path) {
     path = QDir::cleanPath(path);
     // Above the root is the root.
-    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../"))) path.remove(0, 3);
+    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../")))
+        path.remove(0, 3);
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
-DirectoryChooser::DirectoryChooser(QWidget* parent, const QString& caption,
-                                   const QString& initial, const QStringList& roots)
+DirectoryChooser::DirectoryChooser(QWidget* parent, const QString& caption, const QString& initial,
+                                   const QStringList& roots)
     : QDialog(parent), roots_(roots) {
     setWindowTitle(tr("Directory chooser"));
     if (!caption.isEmpty()) setWindowTitle(caption);
@@ -99,12 +100,15 @@ void DirectoryChooser::showDirectory(const QString& path) {
     if (current_.size() > 1) list_->addItem(QStringLiteral("[..]"));
     const QDir folder(current_);
     const QDir::Filters hidden = QDir::Hidden | QDir::System;
-    for (const QString& name : byteSorted(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | hidden)))
+    for (const QString& name :
+         byteSorted(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | hidden)))
         list_->addItem(QStringLiteral("[%1]").arg(name));
     list_->addItems(byteSorted(folder.entryList(QDir::Files | hidden)));
 }
 
-QString DirectoryChooser::directory() const { return withSlash(current_); }
+QString DirectoryChooser::directory() const {
+    return withSlash(current_);
+}
 
 void DirectoryChooser::enter(QListWidgetItem* item) {
     const QString text = item->text();
@@ -117,8 +121,8 @@ void DirectoryChooser::rootChosen(int index) {
 }
 
 void DirectoryChooser::newDirectory() {
-    TextDialog ask(this, toSongText(tr("Create a new directory")), toSongText(tr("Enter name of new directory")),
-                   "");
+    TextDialog ask(this, toSongText(tr("Create a new directory")),
+                   toSongText(tr("Enter name of new directory")), "");
     if (ask.exec() != QDialog::Accepted || ask.text.empty()) return;
     const QString name = ask.typedText();
     static const QString illegal = QStringLiteral("\\:/[]?*");
@@ -131,7 +135,7 @@ void DirectoryChooser::newDirectory() {
 }
 
 app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
-                                    const std::string& initial) {
+                                         const std::string& initial) {
     DirectoryChooser chooser(parent, fromSongText(caption), fromPath(initial));
     const bool ok = chooser.exec() == QDialog::Accepted;
     return {ok, toPath(chooser.directory())};

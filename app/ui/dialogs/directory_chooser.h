@@ -42,6 +42,6 @@ private:
 
 // The folder with a trailing "/", also after Cancel.
 app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
-                                    const std::string& initial);
+                                         const std::string& initial);
 
 }  // namespace ui

@@ -26,8 +26,7 @@ app::PositionType typeOf(const QComboBox* combo) {
 
 QString fadeInformationLine(SongLength song) {
     const long seconds = (song.milliseconds + 500) / 1000;
-    const long beats =
-        song.resolution ? (song.ticks + song.resolution / 2) / song.resolution : 0;
+    const long beats = song.resolution ? (song.ticks + song.resolution / 2) / song.resolution : 0;
     return QString::asprintf("Time: 0:00 - %d:%02d\tUnits: 0 - %ld\tBeats: 0 - %ld\n",
                              int(seconds / 60), int(seconds % 60), song.ticks, beats);
 }
@@ -157,8 +156,8 @@ Refusal FadeDialog::validate() {
 std::optional<app::FadeValues> runFadeDialog(QWidget* parent, const app::Document& document,
                                              app::FadeValues start) {
     const app::SongFacts& facts = document.facts();
-    FadeDialog dialog(parent, {long(facts.songLengthMs), long(facts.songLengthTicks),
-                               facts.resolution},
+    FadeDialog dialog(parent,
+                      {long(facts.songLengthMs), long(facts.songLengthTicks), facts.resolution},
                       std::move(start));
     return runForValues(dialog);
 }

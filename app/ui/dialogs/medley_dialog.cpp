@@ -55,7 +55,8 @@ void MedleyDialog::exchange(bool toControls) {
         return;
     }
     songs.clear();
-    for (int row = 0; row < list_->count(); ++row) songs.push_back(toPath(list_->item(row)->text()));
+    for (int row = 0; row < list_->count(); ++row)
+        songs.push_back(toPath(list_->item(row)->text()));
 }
 
 void MedleyDialog::reject() {

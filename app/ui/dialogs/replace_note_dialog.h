@@ -23,6 +23,7 @@ private:
     QComboBox *oldChannel_, *oldNote_, *newChannel_, *newNote_;
 };
 
-std::optional<ReplaceRule> runReplaceNoteDialog(QWidget* parent, ReplaceRule start = {9, 36, 9, 36});
+std::optional<ReplaceRule> runReplaceNoteDialog(QWidget* parent,
+                                                ReplaceRule start = {9, 36, 9, 36});
 
 }  // namespace ui

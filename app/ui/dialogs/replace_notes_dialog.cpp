@@ -146,8 +146,7 @@ void ReplaceNotesDialog::saveRules() {
         showMessage(this, tr("Cannot write %1").arg(path));
 }
 
-bool runReplaceNotesDialog(QWidget* parent, const std::string& rulesPath,
-                           RuleFileChooser chooser) {
+bool runReplaceNotesDialog(QWidget* parent, const std::string& rulesPath, RuleFileChooser chooser) {
     ReplaceRuleList rules;
     rules.load(rulesPath.c_str());
     ReplaceNotesDialog dialog(parent, std::move(rules), std::move(chooser));

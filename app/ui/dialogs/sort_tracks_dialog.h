@@ -37,7 +37,6 @@ private:
     QPushButton* down_;
 };
 
-std::optional<std::vector<int>> runSortTracksDialog(QWidget* parent,
-                                                    const app::Document& document);
+std::optional<std::vector<int>> runSortTracksDialog(QWidget* parent, const app::Document& document);
 
 }  // namespace ui

@@ -29,7 +29,9 @@ void TextDialog::exchange(bool toControls) {
         text = toSongText(edit_->text());
 }
 
-QString TextDialog::typedText() const { return edit_->text(); }
+QString TextDialog::typedText() const {
+    return edit_->text();
+}
 
 std::optional<std::string> runTextDialog(QWidget* parent, const std::string& caption,
                                          const std::string& prompt, const std::string& text) {

@@ -62,7 +62,8 @@ void TrackTitlesDialog::editTitle() {
 app::TrackTitleValues trackTitlesOf(const app::Document& document) {
     app::TrackTitleValues titles;
     const int count = std::min(document.facts().tracks, app::kMaxTitledTracks);
-    for (int track = 1; track <= count; ++track) titles.titles.push_back(document.trackTitle(track));
+    for (int track = 1; track <= count; ++track)
+        titles.titles.push_back(document.trackTitle(track));
     return titles;
 }
 

@@ -8,13 +8,20 @@ namespace {
 
 QString incrementEntry(int step) {
     switch (step) {
-    case -12: return QObject::tr("-12 (octave lower)");
-    case -2: return QObject::tr("-2 (note down)");
-    case -1: return QObject::tr("-1 (halfnote down)");
-    case 1: return QObject::tr("+1 (halfnote up)");
-    case 2: return QObject::tr("+2 (note up)");
-    case 12: return QObject::tr("+12 (octave up)");
-    default: return QString::asprintf("%+d", step);
+        case -12:
+            return QObject::tr("-12 (octave lower)");
+        case -2:
+            return QObject::tr("-2 (note down)");
+        case -1:
+            return QObject::tr("-1 (halfnote down)");
+        case 1:
+            return QObject::tr("+1 (halfnote up)");
+        case 2:
+            return QObject::tr("+2 (note up)");
+        case 12:
+            return QObject::tr("+12 (octave up)");
+        default:
+            return QString::asprintf("%+d", step);
     }
 }
 
@@ -31,10 +38,10 @@ TransposeDialog::TransposeDialog(QWidget* parent, app::TransposeValues start)
     : ParameterDialog(parent), values(std::move(start)) {
     setWindowTitle(tr("Note shift (transpose)"));
     increment_ = comboWith(1053, this, incrementEntries(), true);
-    channels_ = comboWith(1014, this,
-                          QStringList{tr("all channels (1-16)"),
-                                      tr("all channels except drums  (1-9, 11-16)")} +
-                              numberEntries(1, 16));
+    channels_ = comboWith(
+        1014, this,
+        QStringList{tr("all channels (1-16)"), tr("all channels except drums  (1-9, 11-16)")} +
+            numberEntries(1, 16));
     auto* form = new QFormLayout;
     form->addRow(tr("Increment:"), increment_);
     form->addRow(tr("Channels:"), channels_);

@@ -21,7 +21,6 @@ private:
     QComboBox* channels_;
 };
 
-std::optional<app::TransposeValues> runTransposeDialog(QWidget* parent,
-                                                       app::TransposeValues start);
+std::optional<app::TransposeValues> runTransposeDialog(QWidget* parent, app::TransposeValues start);
 
 }  // namespace ui
