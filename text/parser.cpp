@@ -364,17 +364,23 @@ void Parser::copyPart() {
         error("part not defined " + name);
     } else if (gen_.trackWritten()) {
         const MidiGenerator::Body copy = *body;
-        switch (gen_.copyBody(copy, 1)) {
-            case MidiGenerator::CopyResult::ReadFailed:
-                error("cannot read midi file");
-                break;
-            case MidiGenerator::CopyResult::TooLarge:
-                fatal("midi file too large");
-            case MidiGenerator::CopyResult::Done:
-                break;
-        }
+        copyBody(copy, 1);
     }
     advance();
+}
+
+// Writes a part or loop body again; a copy that cannot be read back or
+// would grow the song too large is reported here.
+void Parser::copyBody(const MidiGenerator::Body& body, uint32_t times) {
+    switch (gen_.copyBody(body, times)) {
+        case MidiGenerator::CopyResult::ReadFailed:
+            error("cannot read midi file");
+            break;
+        case MidiGenerator::CopyResult::TooLarge:
+            fatal("midi file too large");
+        case MidiGenerator::CopyResult::Done:
+            break;
+    }
 }
 
 // loop: "Loop" unsigned items "END" "Loop"
@@ -388,15 +394,7 @@ void Parser::loop() {
     expect(Token::End);
     if (gen_.enabled() && times > 1) {
         gen_.endBody(body);
-        switch (gen_.copyBody(body, times - 1)) {
-            case MidiGenerator::CopyResult::ReadFailed:
-                error("cannot read midi file");
-                break;
-            case MidiGenerator::CopyResult::TooLarge:
-                fatal("midi file too large");
-            case MidiGenerator::CopyResult::Done:
-                break;
-        }
+        copyBody(body, times - 1);
     }
     advance();
     expect(Token::Loop);

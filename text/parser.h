@@ -79,6 +79,7 @@ private:
     void part();
     void copyPart();
     void loop();
+    void copyBody(const MidiGenerator::Body& body, uint32_t times);
     void pause();
     uint32_t length();
     void endToken();

@@ -144,24 +144,10 @@ TrackMender::Step TrackMender::metaEvent() {
 }
 
 TrackMender::Step TrackMender::systemEvent(int command) {
-    int count = 0;
-    switch (command) {
-        case 0xF2:
-            count = 2;
-            break;
-        case 0xF3:
-            count = 1;
-            break;
-        case 0xF6:
-        case 0xF8:
-        case 0xFA:
-        case 0xFB:
-        case 0xFC:
-        case 0xFE:
-            break;
-        default:
-            report_.repair("removing invalid command %02X at %08lX\n", command, in_.position() - 1);
-            return Step::End;
+    const int count = systemDataLength(uint32_t(command));
+    if (count < 0) {
+        report_.repair("removing invalid command %02X at %08lX\n", command, in_.position() - 1);
+        return Step::End;
     }
     for (int i = 0; i < count; ++i) {
         int data = 0;
