@@ -7,6 +7,7 @@
 #include "listing/track_info.h"
 #include "app/core/command_log.h"
 #include "app/core/paths.h"
+#include "app/core/profile.h"
 #include "app/core/batch_command.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
@@ -77,7 +78,7 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOp
         frame_->setCommandHandler(id, [this] { app::runBatchCommand(*workspace_); });
     frame_->setCommandHandler(kMidiOutput, [this] {
         std::vector<std::string> names;
-        for (const playback::MidiDevice& device : playback::listDevices().devices)
+        for (const playback::MidiDevice& device : playback::listDevices(playback::sourcesFromProfile(app::userProfile())).devices)
             names.push_back(device.name);
         app::selectOutputDevice(*workspace_, names);
     });
