@@ -35,8 +35,8 @@ table() {
       "$(extensions_of "$(grep -i '^usage:' "$catalogue/usage/$name" | head -1)")" "$description"
   done <"$catalogue/tools"
   while IFS=$'\t' read -r name usage; do
-    printf "%s$sep%s$sep%s$sep%s\n" "$name" "$(options_of <<<"$usage")" "$(extensions_of "$usage")" \
-      "$usage"
+    printf "%s$sep%s$sep%s$sep%s\n" "$name" "$(options_of <<<"$usage")" \
+      "$(extensions_of "$usage")" "$usage"
   done <"$catalogue/commands"
 }
 
@@ -88,7 +88,7 @@ zsh_completion() {
   cat <<'HEAD'
 #compdef velutto-tool
 # zsh completion for velutto-tool, made by the build from the tools velutto-tool lists.
-local -a names options
+local -a names tool_options
 local extensions
 names=(
   '--list:every tool with its version and description'
@@ -107,13 +107,13 @@ fi
 case $words[2] in
 MIDDLE
   while IFS=$sep read -r name options extensions _; do
-    printf '  %s) options=(%s) extensions="%s" ;;\n' "$name" "$options" "${extensions// /|}"
+    printf '  %s) tool_options=(%s) extensions="%s" ;;\n' "$name" "$options" "${extensions// /|}"
   done <<<"$rows"
   cat <<'TAIL'
   *) return 1 ;;
 esac
 if [[ $PREFIX == -* ]]; then
-  compadd -- $options
+  compadd -- $tool_options
 elif [[ $extensions == / ]]; then
   _files -/
 else
