@@ -19,13 +19,14 @@ set(CPACK_PACKAGE_NAME velutto)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${VELUTTO_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "toolbox for Standard MIDI Files and karaoke songs")
+# Lines as the package's description shows them (below 80 columns).
 set(CPACK_PACKAGE_DESCRIPTION
-    "velutto opens MIDI files (.mid), karaoke songs (.kar) and RIFF MIDI files (.rmi) as \
-documents that show what is in them: format, tracks, tempo, lyrics and the settings of every \
-track. About thirty tools turn a song into a new one: format 0 to 1 and back, repair, text \
-form, karaoke, cut, fade, transpose, humanize, mute, chords and more. Songs play through the \
-built-in synthesizer or an ALSA sequencer port. Every tool also runs from a shell as \
-velutto-tool.")
+    "velutto opens MIDI files (.mid), karaoke songs (.kar) and RIFF MIDI files
+(.rmi) as documents that show what is in them: format, tracks, tempo, lyrics
+and the settings of every track. About thirty tools turn a song into a new
+one: format 0 to 1 and back, repair, text form, karaoke, cut, fade, transpose,
+humanize, mute, chords and more. Songs play through the built-in synthesizer
+or an ALSA sequencer port. Every tool also runs from a shell as velutto-tool.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
