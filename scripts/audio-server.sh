@@ -12,6 +12,7 @@ runtime=$dir/runtime
 answers() { timeout 5 pactl "$@" info >/dev/null 2>&1; }
 
 start() {
+  stop  # what an earlier run left
   if ! command -v pactl >/dev/null; then
     echo "audio: no pactl (pulseaudio-utils); the sound tests skip"
     return
@@ -24,7 +25,6 @@ start() {
     echo "audio: no audio server and no pulseaudio to start one; the sound tests skip"
     return
   fi
-  stop
   mkdir -p "$runtime" "$dir/state"
   chmod 700 "$runtime"
   # A bare environment: no session bus, no display, nothing of the user's.
@@ -46,14 +46,15 @@ start() {
 }
 
 stop() {
-  [ -f "$runtime/pid" ] || return 0
-  local pid
-  pid=$(cat "$runtime/pid")
-  kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  if [ -f "$runtime/pid" ]; then
+    local pid
+    pid=$(cat "$runtime/pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
   rm -f "$runtime/pid" "$dir/native"
 }
 

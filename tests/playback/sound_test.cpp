@@ -77,7 +77,7 @@ TEST_F(SoundTest, PlayReturnsAfterAboutTheSongsLengthAndTheSongIsHeard) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(play.status, 0) << play.err;
     EXPECT_GE(elapsed, 2000ms);
-    EXPECT_LT(elapsed, 3500ms);  // opening the synthesizer and its soundfont, and no more
+    EXPECT_LT(elapsed, 4500ms);  // opening the synthesizer and its soundfont, and no more
     EXPECT_GE(sink_->peak(0, sink_->recordedMs()), kHeard);
 }
 

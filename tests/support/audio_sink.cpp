@@ -33,13 +33,11 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout) {
 }  // namespace
 
 std::string useTestAudioServer() {
-    const char* dir = std::getenv("VELUTTO_AUDIO_DIR");
-    if (dir && *dir) {
-        const std::string socket = std::string(dir) + "/native";
-        if (::access(socket.c_str(), F_OK) == 0)
-            ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-    }
     if (!programExists("pactl")) return "no pactl to reach an audio server (pulseaudio-utils)";
+    const char* dir = std::getenv("VELUTTO_AUDIO_DIR");
+    const std::string server = dir && *dir ? "unix:" + std::string(dir) + "/native" : "";
+    if (!server.empty() && runProcess({"pactl", "--server=" + server, "info"}).status == 0)
+        ::setenv("PULSE_SERVER", server.c_str(), 1);
     const ProcessResult info = runProcess({"pactl", "info"});
     if (info.status != 0) return "no audio server answers: " + firstLine(info.err);
     return "";
