@@ -6,6 +6,15 @@
 
 EventCollector::EventCollector(const char* fileName, const char* kinds)
     : MidiParallelReader(fileName, nullptr) {
+    setUpCollecting(kinds);
+}
+
+EventCollector::EventCollector(std::span<const uint8_t> bytes, const char* kinds)
+    : MidiParallelReader(bytes) {
+    setUpCollecting(kinds);
+}
+
+void EventCollector::setUpCollecting(const char* kinds) {
     allKinds_ = kinds == nullptr;
     if (kinds) kinds_ = kinds;
     ticksPerBar_ = numerator_ * division_ * 4 / denominator_;

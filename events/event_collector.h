@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "events/event.h"
@@ -16,6 +17,7 @@ public:
     // kinds: the letters of the kinds to collect ("NBT": notes, bars and
     // tempo), or null for every kind.
     EventCollector(const char* fileName, const char* kinds);
+    EventCollector(std::span<const uint8_t> bytes, const char* kinds);
     ~EventCollector() override;
 
     // collected callbacks
@@ -67,6 +69,8 @@ protected:
     int32_t handedOver_ = 0;
 
 private:
+    // The kinds to collect and the bar length before the first time signature.
+    void setUpCollecting(const char* kinds);
     template <class Kind, class... Args>
     void collect(Args... args);
     void stopWaitingNotes();

@@ -1,8 +1,8 @@
 // EventCollector: notes paired, events handed over, nothing leaked, on any bytes.
 #include <cstdint>
+#include <span>
 
 #include "events/event_collector.h"
-#include "fuzz/fuzz_input.h"
 
 namespace {
 class QuietCollector : public EventCollector {
@@ -14,8 +14,7 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = writeFuzzInput(data, size);
-    QuietCollector collector(path.c_str(), nullptr);
+    QuietCollector collector(std::span<const uint8_t>(data, size), nullptr);
     collector.readFile();
     return 0;
 }

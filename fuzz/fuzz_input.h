@@ -1,5 +1,6 @@
-// Fuzz inputs as files: the library reads files, so every input is written to
-// one file in a private folder of the process first.
+// Fuzz inputs as files, for the tools, which take file names: every input is
+// written to one file in a private folder of the process first. The readers
+// take the bytes themselves.
 #pragma once
 
 #include <cstddef>

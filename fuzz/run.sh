@@ -21,10 +21,6 @@ rm -rf "$seeds" && mkdir -p "$seeds"
 "$dir/fuzz/velutto-fuzz-seeds" "$seeds"
 [ -d "$dir/examples" ] && find "$dir/examples" -name '*.mid' -exec cp {} "$seeds/" \;
 
-# Inputs go through files: on a memory file system a busy disk cannot stall
-# one of them past the hang limit.
-[ -d /dev/shm ] && export TMPDIR=/dev/shm
-
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=($(cd "$dir/fuzz" && ls -- *_fuzz))
 failed=()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ bool readsCleanly(const std::string& path) {
     return reader.readFile();
 }
 
+bool readsCleanly(std::span<const uint8_t> song) {
+    ByteToucher<MidiReader> reader(song);
+    return reader.readFile();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -50,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::remove(output.c_str());
     // The bytes as a MIDI file, through its text.
-    if (!readsCleanly(input)) return 0;
+    if (!readsCleanly(std::span<const uint8_t>(data, size))) return 0;
     run("sqdump", {input, text});
     run("sqbuild", {text, output});
     if (!exists(output) || !readsCleanly(output)) __builtin_trap();

@@ -36,6 +36,14 @@ TrackRecord::TrackRecord(int32_t offset_, int32_t length_, int32_t channel_)
 }
 
 TrackInfo::TrackInfo(const char* fileName) : MidiReader(fileName, nullptr, kReadWindow) {
+    readSong();
+}
+
+TrackInfo::TrackInfo(std::span<const uint8_t> bytes) : MidiReader(bytes, kReadWindow) {
+    readSong();
+}
+
+void TrackInfo::readSong() {
     if (stream()) readOk_ = readFile();
     if (songTempo_ == 0) songTempo_ = kDefaultTempo;
     if (numerator_ == 0 || denominator_ == 0) numerator_ = denominator_ = 4;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class TrackInfo : public MidiReader {
 public:
     // Reads the whole file at once; a file that cannot be opened lists nothing.
     explicit TrackInfo(const char* fileName);
+    explicit TrackInfo(std::span<const uint8_t> bytes);
 
     // reader operations
     ~TrackInfo() override;
@@ -75,6 +77,7 @@ public:
     bool readOk() const { return readOk_; }  // the whole file was read without an error
 
 private:
+    void readSong();
     TrackRecord* current();
     // Keeps the first value of a channel setting while the notes have not started.
     void keepFirst(TrackRecord::PerChannel TrackRecord::*values, int channel, int value);

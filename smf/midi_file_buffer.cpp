@@ -5,15 +5,30 @@
 #include <cerrno>
 #include <cstdarg>
 #include <new>
+#include <utility>
 
 MidiFileBuffer::~MidiFileBuffer() { MidiFileBuffer::close(); }
 
 bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
+    const std::optional<std::span<const uint8_t>> bytes = std::exchange(bytesToOpen_, std::nullopt);
     MidiFileBuffer::close();
     name_ = name ? name : "";
     writeMode_ = mode == kWrite;
     openErrno_ = 0;
     writeErrorReported_ = false;
+    fileSize_ = 0;
+    if (bytes) return !writeMode_ && openMemory(*bytes, mode);
+    return openFile(name, stream, mode);
+}
+
+bool MidiFileBuffer::openBytes(std::span<const uint8_t> bytes, int mode) {
+    bytesToOpen_ = bytes;
+    const bool opened = open(nullptr, nullptr, mode);
+    bytesToOpen_.reset();  // in case a derived open never reached ours
+    return opened;
+}
+
+bool MidiFileBuffer::openFile(const char* name, FILE* stream, int mode) {
     if (stream) {
         stream_ = stream;
         streamOwned_ = false;
@@ -32,7 +47,6 @@ bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
     }
     if (!stream_) return false;
 
-    fileSize_ = 0;
     if (!writeMode_) {
         // A shared stream keeps its position for the other readers.
         const long here = std::ftell(stream_);
@@ -42,14 +56,47 @@ bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
         }
         std::fseek(stream_, here < 0 ? 0 : here, SEEK_SET);
     }
-    const bool whole = mode == kReadWhole && fileSize_ > int32_t(kSmallBufferSize);
-    allocateBuffer(whole ? uint32_t(fileSize_) : kWindowSize);
-    if (whole && !bufferOwned_) allocateBuffer(kWindowSize);
+    const uint32_t size = bufferSizeFor(mode);
+    allocateBuffer(size);
+    if (!bufferOwned_ && size != kWindowSize) allocateBuffer(kWindowSize);
     if (!bufferOwned_) {
         buffer_ = smallBuffer_;
         bufferSize_ = kSmallBufferSize;
     }
     return true;
+}
+
+bool MidiFileBuffer::openMemory(std::span<const uint8_t> bytes, int mode) {
+    // An empty span may have no address, and a buffer without one reads as
+    // no memory at all.
+    static const uint8_t kNoBytes = 0;
+    uint8_t* data = const_cast<uint8_t*>(bytes.empty() ? &kNoBytes : bytes.data());
+    // The stream is for the callbacks that hand a body over in the file, and
+    // for readers that share it; opened "r", it never writes to the bytes.
+    stream_ = ::fmemopen(data, bytes.size(), "r");
+    if (!stream_) {
+        openErrno_ = errno;
+        return false;
+    }
+    streamOwned_ = true;
+    fileSize_ = bytes.size() > size_t(INT32_MAX) ? INT32_MAX : int32_t(bytes.size());
+    // The buffer size stays that of a file, so every limit it sets holds as
+    // for a file; only the window is the whole of the bytes and never moves.
+    // Nothing writes into it: a writer never opens bytes.
+    buffer_ = data;
+    bufferOwned_ = false;
+    bufferSize_ = bufferSizeFor(mode);
+    windowOffset_ = 0;
+    windowLength_ = uint32_t(fileSize_);
+    ++windowLoads_;
+    return true;
+}
+
+// Reading the whole file takes a buffer of its size, except for a file so
+// small that the window is larger.
+uint32_t MidiFileBuffer::bufferSizeFor(int mode) const {
+    const bool whole = mode == kReadWhole && fileSize_ > int32_t(kSmallBufferSize);
+    return whole ? uint32_t(fileSize_) : kWindowSize;
 }
 
 void MidiFileBuffer::allocateBuffer(uint32_t size) {

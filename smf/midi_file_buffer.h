@@ -1,9 +1,12 @@
 // A file opened for reading or writing, accessed through one buffer window.
 // Base of MidiReader and MidiWriter; the only place that knows file offsets.
+// Bytes in memory read like a file of their size.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 
 class MidiFileBuffer {
@@ -26,6 +29,13 @@ public:
     virtual void close();
     virtual void error(const char* message);
     virtual void warning(const char* message);
+
+    // Opens the bytes for reading through the virtual open, so a derived
+    // reader starts afresh as for a file. The bytes are the window, nothing is
+    // copied, and they must outlive the reading. Everything a reader sees is
+    // as for a file of these bytes: window size, positions, bodies too large
+    // for the window handed over in a stream over the bytes.
+    bool openBytes(std::span<const uint8_t> bytes, int mode);
 
     // Pointer to n bytes at a file offset, loading (read) or claiming (write)
     // the window as needed; null when that is impossible.
@@ -87,8 +97,12 @@ protected:
 private:
     uint8_t* readWindow(int32_t offset, uint32_t n);
     uint8_t* writeWindow(int32_t offset, uint32_t n);
+    bool openFile(const char* name, FILE* stream, int mode);
+    bool openMemory(std::span<const uint8_t> bytes, int mode);
+    uint32_t bufferSizeFor(int mode) const;
     void allocateBuffer(uint32_t size);
 
     int openErrno_ = 0;
     bool writeErrorReported_ = false;
+    std::optional<std::span<const uint8_t>> bytesToOpen_;  // from openBytes to open
 };

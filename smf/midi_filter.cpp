@@ -4,6 +4,10 @@ MidiFilter::MidiFilter(const char* name, FILE* stream) : MidiReader(nullptr, nul
     MidiFilter::open(name, stream, kReadWindow);
 }
 
+MidiFilter::MidiFilter(std::span<const uint8_t> bytes) : MidiReader(nullptr, nullptr) {
+    openBytes(bytes, kReadWindow);
+}
+
 bool MidiFilter::open(const char* name, FILE* stream, int mode) {
     detachWriter();
     for (int channel = 0; channel < 16; ++channel) channelMap_[channel] = channel;

@@ -8,6 +8,7 @@
 class MidiFilter : public MidiReader {
 public:
     MidiFilter(const char* name, FILE* stream = nullptr);
+    explicit MidiFilter(std::span<const uint8_t> bytes);
 
     bool open(const char* name, FILE* stream, int mode) override;
 

@@ -29,6 +29,11 @@ MidiParallelReader::MidiParallelReader(const char* name, FILE* stream, int mode)
     allocateTracks();
 }
 
+MidiParallelReader::MidiParallelReader(std::span<const uint8_t> bytes, int mode)
+    : MidiReader(bytes, readingMode(mode)) {
+    allocateTracks();
+}
+
 MidiParallelReader::~MidiParallelReader() = default;
 
 bool MidiParallelReader::open(const char* name, FILE* stream, int mode) {

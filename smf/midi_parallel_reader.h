@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "smf/loser_tree.h"
@@ -14,6 +15,7 @@
 class MidiParallelReader : public MidiReader {
 public:
     MidiParallelReader(const char* name, FILE* stream, int mode = kReadWindow);
+    explicit MidiParallelReader(std::span<const uint8_t> bytes, int mode = kReadWindow);
 
     // virtual operations, in their fixed order
     ~MidiParallelReader() override;

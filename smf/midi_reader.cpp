@@ -55,6 +55,11 @@ MidiReader::MidiReader(const char* name, FILE* stream, int mode) {
     MidiReader::open(name, stream, mode);
 }
 
+MidiReader::MidiReader(std::span<const uint8_t> bytes, int mode) {
+    options_ = 0;
+    openBytes(bytes, mode);
+}
+
 MidiReader::~MidiReader() = default;
 
 bool MidiReader::open(const char* name, FILE* stream, int mode) {

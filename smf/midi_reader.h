@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "smf/midi_file_buffer.h"
 
@@ -31,6 +32,8 @@ constexpr int32_t kMultiChannel = -2;
 class MidiReader : public MidiFileBuffer {
 public:
     MidiReader(const char* name, FILE* stream, int mode = kReadWindow);
+    // Reads the bytes as a file of them (see openBytes).
+    explicit MidiReader(std::span<const uint8_t> bytes, int mode = kReadWindow);
 
     // virtual operations, in their fixed order
     ~MidiReader() override;

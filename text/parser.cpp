@@ -258,6 +258,7 @@ void Parser::item() {
     }
 }
 
+// pause: len
 void Parser::pause() { gen_.addPause(length()); }
 
 // len: unsigned | unsigned "/" unsigned
@@ -382,6 +383,7 @@ void Parser::eventStatement() {
     event();
 }
 
+// event channel: "[" unsigned "]"
 void Parser::eventChannel() {
     advance();
     const uint32_t number = expectUnsigned();
@@ -419,6 +421,7 @@ int Parser::transposed(uint32_t note) {
     return int(value);
 }
 
+// velocity: [unsigned]
 int Parser::optionalVelocity(int fallback) {
     if (kind() != Token::Unsigned) return fallback;
     const int velocity = int(token().number);
@@ -426,125 +429,62 @@ int Parser::optionalVelocity(int fallback) {
     return velocity;
 }
 
+// event: meta statement | system exclusive | channel message | system message | note
 void Parser::event() {
-    const uint32_t value = token().number;
     switch (kind()) {
-        case Token::SeqNumber:
-            advance();
-            gen_.meta(0x00, bytesOf({int(expectUnsigned() >> 8), int(token().number)}));
-            break;
+        case Token::SeqNumber: return sequenceNumber();
         case Token::TextKind: return textEvent();
         case Token::SmpteOfs: return smpteOffset();
         case Token::Tact: return timeSignature();
-        case Token::PrefixChannel:
-            advance();
-            gen_.meta(0x20, bytesOf({int((expectUnsigned() - 1) & 0x0F)}));
-            break;
-        case Token::PrefixPort:
-            advance();
-            gen_.meta(0x21, bytesOf({int(expectUnsigned() & 0x0F)}));
-            break;
-        case Token::Tempo: {
-            advance();
-            const uint32_t micros = expectUnsigned();
-            gen_.meta(0x51, bytesOf({int(micros >> 16), int(micros >> 8), int(micros)}));
-            break;
-        }
+        case Token::PrefixChannel: return prefixChannel();
+        case Token::PrefixPort: return prefixPort();
+        case Token::Tempo: return tempo();
         case Token::Beats: return beats();
         case Token::Key: return keySignature();
         case Token::MetaEvent: return metaEvent();
         case Token::SysEvent: return dataStatement(Token::SysEvent);
         case Token::Event: return dataStatement(Token::Event);
-        case Token::GmReset: gen_.sysex(bytesOf({0x7E, 0x7F, 0x09, 0x01})); break;
-        case Token::GsReset:
-            gen_.sysex(bytesOf({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41}));
-            break;
-        case Token::GsExit:
-            gen_.sysex(bytesOf({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42}));
-            break;
-        case Token::XgReset: gen_.sysex(bytesOf({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00})); break;
-        case Token::Program: {
-            advance();
-            const uint32_t program = expectUnsigned();
-            gen_.channelMessage(0xC0 + channel(), int(program));
-            break;
-        }
-        case Token::Control: {
-            advance();
-            const uint32_t number = expectUnsigned();
-            advance();
-            const uint32_t v = expectUnsigned();
-            gen_.channelMessage(0xB0 + channel(), int(number), int(v));
-            break;
-        }
+        case Token::GmReset: return reset({0x7E, 0x7F, 0x09, 0x01});
+        case Token::GsReset: return reset({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41});
+        case Token::GsExit: return reset({0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42});
+        case Token::XgReset: return reset({0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00});
+        case Token::Program: return program();
+        case Token::Control: return control();
         case Token::Hbank: return controller(0);
         case Token::Lbank: return controller(32);
-        case Token::BankWord: {
-            const int c = channel();
-            gen_.channelMessage(0xB0 + c, 0, int(value >> 8));
-            gen_.channelMessage(0xB0 + c, 32, int(value & 0xFF));
-            break;
-        }
-        case Token::Balance:
-        case Token::Hold: {
-            const int number = kind() == Token::Balance ? 10 : 64;
-            const Token low = kind() == Token::Balance ? Token::Left : Token::Off;
-            const Token high = kind() == Token::Balance ? Token::Right : Token::On;
-            advance();
-            if (kind() != low && kind() != high) expect(Token::Unsigned);
-            gen_.channelMessage(0xB0 + channel(), number, int(token().number));
-            break;
-        }
         case Token::NamedController:
-        case Token::ControllerWord: return controller(int(value));
-        case Token::PitchBendRange: {
-            advance();
-            const uint32_t semitones = expectUnsigned();
-            const int c = channel();
-            gen_.channelMessage(0xB0 + c, 101, 0);
-            gen_.channelMessage(0xB0 + c, 100, 0);
-            gen_.channelMessage(0xB0 + c, 6, int(semitones));
-            break;
-        }
-        case Token::ModeWord:
-            gen_.channelMessage(0xB0 + channel(), int(value & 0xFF), int(value >> 8));
-            break;
+        case Token::ControllerWord: return controller(int(token().number));
+        case Token::BankWord: return bank();
+        case Token::Balance: return switchController(10, Token::Left, Token::Right);
+        case Token::Hold: return switchController(64, Token::Off, Token::On);
+        case Token::PitchBendRange: return pitchBendRange();
+        case Token::ModeWord: return channelMode();
+        case Token::PolyAfterTouch: return polyAftertouch();
+        case Token::AfterTouch: return aftertouch();
+        case Token::PitchBend: return pitchBend();
         case Token::SongPosition: return songPosition();
-        case Token::SongSelect:
-            advance();
-            gen_.systemMessage(0xF3, bytesOf({int(expectUnsigned() & 0x7F)}));
-            break;
-        case Token::RealTime: gen_.systemMessage(int(value), {}); break;
-        case Token::PolyAfterTouch: {
-            advance();
-            if (kind() != Token::Note) expect(Token::Unsigned);
-            const uint32_t note = token().number;
-            advance();
-            const uint32_t pressure = expectUnsigned();
-            const int c = channel();
-            gen_.channelMessage(0xA0 + c, transposed(note), int(pressure & 0x7F));
-            break;
-        }
-        case Token::AfterTouch:
-            advance();
-            gen_.channelMessage(0xD0 + channel(), int(expectUnsigned() & 0x7F));
-            break;
-        case Token::PitchBend: {
-            advance();
-            const uint32_t bend = expectUnsigned();
-            gen_.channelMessage(0xE0 + channel(), int(bend & 0x7F), int((bend / 128) & 0x7F));
-            break;
-        }
+        case Token::SongSelect: return songSelect();
+        case Token::RealTime: return realTime();
         case Token::Plus:
         case Token::Minus: return noteStatement(kind() == Token::Plus);
         case Token::Note: return noteWithLength();
         case Token::Signed: return signedNote();
         default: syntaxError();
     }
+}
+
+// ---- meta statements ---------------------------------------------------------
+// meta statement: sequence number | text event | smpte offset | time signature
+//     | prefix channel | prefix port | tempo | beats | key signature | meta event
+
+// sequence number: "SeqNumber" unsigned
+void Parser::sequenceNumber() {
+    advance();
+    gen_.meta(0x00, bytesOf({int(expectUnsigned() >> 8), int(token().number)}));
     advance();
 }
 
-// text kinds: ("Text" | "Copyright" | ... | "CuePoint") string
+// text event: text kind string
 void Parser::textEvent() {
     const int type = int(token().number);
     advance();
@@ -553,7 +493,7 @@ void Parser::textEvent() {
     advance();
 }
 
-// "SMPTEOfs" r h ":" m ":" s ":" f ":" sf
+// smpte offset: "SMPTEOfs" unsigned unsigned ":" unsigned ":" unsigned ":" unsigned ":" unsigned
 void Parser::smpteOffset() {
     advance();
     uint32_t values[6];
@@ -570,7 +510,7 @@ void Parser::smpteOffset() {
     advance();
 }
 
-// "Tact" num "/" den clocks quarters
+// time signature: "Tact" unsigned "/" unsigned unsigned unsigned
 void Parser::timeSignature() {
     advance();
     const uint32_t numerator = expectUnsigned();
@@ -589,19 +529,45 @@ void Parser::timeSignature() {
     advance();
 }
 
-// beats: 60000000 / beats microseconds per quarter, to the nearest microsecond
+// prefix channel: "PrefixChannel" unsigned
+void Parser::prefixChannel() {
+    advance();
+    gen_.meta(0x20, bytesOf({int((expectUnsigned() - 1) & 0x0F)}));
+    advance();
+}
+
+// prefix port: "PrefixPort" unsigned
+void Parser::prefixPort() {
+    advance();
+    gen_.meta(0x21, bytesOf({int(expectUnsigned() & 0x0F)}));
+    advance();
+}
+
+// tempo: "Tempo" unsigned
+void Parser::tempo() {
+    advance();
+    writeTempo(expectUnsigned());
+    advance();
+}
+
+// beats: "Beats" number, the tempo as quarters per minute
 void Parser::beats() {
     double beats = token().beats;
     if (beats < 1.0) {
         error("beats value is too small (< 1.0)");
         beats = 120;
     }
-    const uint32_t micros = uint32_t(60000000.0 / beats + 0.5);
-    gen_.meta(0x51, bytesOf({int(micros >> 16), int(micros >> 8), int(micros)}));
+    // To the nearest microsecond per quarter.
+    writeTempo(uint32_t(60000000.0 / beats + 0.5));
     advance();
 }
 
-// "Key" string: "C" or 1-7 and "b" or "#", then "maj" or "min"
+// Meta 0x51: microseconds per quarter in 24 bits.
+void Parser::writeTempo(uint32_t micros) {
+    gen_.meta(0x51, bytesOf({int(micros >> 16), int(micros >> 8), int(micros)}));
+}
+
+// key signature: "Key" string, the string "C" or 1-7 and "b" or "#", then "maj" or "min"
 void Parser::keySignature() {
     advance();
     const std::string text = expectString();
@@ -645,7 +611,7 @@ void Parser::data(std::vector<uint8_t>& bytes) {
     }
 }
 
-// "MetaEvent" unsigned data "END" "MetaEvent"
+// meta event: "MetaEvent" unsigned data "END" "MetaEvent"
 void Parser::metaEvent() {
     advance();
     const uint32_t type = expectUnsigned();
@@ -661,7 +627,10 @@ void Parser::metaEvent() {
     advance();
 }
 
-// "SysEvent" data "END" "SysEvent" | "Event" data "END" "Event"
+// ---- system exclusive --------------------------------------------------------
+// system exclusive: data statement | reset
+
+// data statement: "SysEvent" data "END" "SysEvent" | "Event" data "END" "Event"
 void Parser::dataStatement(Token closing) {
     advance();
     std::vector<uint8_t> bytes;
@@ -676,15 +645,142 @@ void Parser::dataStatement(Token closing) {
     advance();
 }
 
-// controller keyword and its value
-void Parser::controller(int number) {
-    advance();
-    const uint32_t v = expectUnsigned();
-    gen_.channelMessage(0xB0 + channel(), number, int(v));
+// reset: "GMReset" | GS reset | "GSExit" | "XGReset"
+void Parser::reset(std::initializer_list<int> body) {
+    gen_.sysex(bytesOf(body));
     advance();
 }
 
-// ("+" | "-") note [unsigned] end
+// ---- channel messages --------------------------------------------------------
+// channel message: program | control | controller | bank | switch controller
+//     | pitch bend range | channel mode | poly aftertouch | aftertouch | pitch bend
+
+// program: "Program" unsigned
+void Parser::program() {
+    advance();
+    const uint32_t program = expectUnsigned();
+    gen_.channelMessage(0xC0 + channel(), int(program));
+    advance();
+}
+
+// control: "Control" unsigned unsigned
+void Parser::control() {
+    advance();
+    const uint32_t number = expectUnsigned();
+    advance();
+    const uint32_t value = expectUnsigned();
+    gen_.channelMessage(0xB0 + channel(), int(number), int(value));
+    advance();
+}
+
+// controller: ("Hbank" | "Lbank" | named controller | controller word) unsigned
+void Parser::controller(int number) {
+    advance();
+    const uint32_t value = expectUnsigned();
+    gen_.channelMessage(0xB0 + channel(), number, int(value));
+    advance();
+}
+
+// bank: bank word, its value the bank select MSB times 256 plus the LSB
+void Parser::bank() {
+    const uint32_t value = token().number;
+    const int c = channel();
+    gen_.channelMessage(0xB0 + c, 0, int(value >> 8));
+    gen_.channelMessage(0xB0 + c, 32, int(value & 0xFF));
+    advance();
+}
+
+// switch controller: "Balance" ("Left" | "Right" | unsigned) | "Hold" ("Off" | "On" | unsigned)
+void Parser::switchController(int number, Token low, Token high) {
+    advance();
+    if (kind() != low && kind() != high) expect(Token::Unsigned);
+    gen_.channelMessage(0xB0 + channel(), number, int(token().number));
+    advance();
+}
+
+// pitch bend range: "PitchBendRange" unsigned
+void Parser::pitchBendRange() {
+    advance();
+    const uint32_t semitones = expectUnsigned();
+    const int c = channel();
+    gen_.channelMessage(0xB0 + c, 101, 0);
+    gen_.channelMessage(0xB0 + c, 100, 0);
+    gen_.channelMessage(0xB0 + c, 6, int(semitones));
+    advance();
+}
+
+// channel mode: channel mode word, its value the controller plus 256 times its value
+void Parser::channelMode() {
+    const uint32_t value = token().number;
+    gen_.channelMessage(0xB0 + channel(), int(value & 0xFF), int(value >> 8));
+    advance();
+}
+
+// poly aftertouch: "PolyAfterTouch" (note | unsigned) unsigned
+void Parser::polyAftertouch() {
+    advance();
+    if (kind() != Token::Note) expect(Token::Unsigned);
+    const uint32_t note = token().number;
+    advance();
+    const uint32_t pressure = expectUnsigned();
+    const int c = channel();
+    gen_.channelMessage(0xA0 + c, transposed(note), int(pressure & 0x7F));
+    advance();
+}
+
+// aftertouch: "AfterTouch" unsigned
+void Parser::aftertouch() {
+    advance();
+    // A missing number is a syntax error before a missing channel is one.
+    const uint32_t pressure = expectUnsigned();
+    gen_.channelMessage(0xD0 + channel(), int(pressure & 0x7F));
+    advance();
+}
+
+// pitch bend: "PitchBend" unsigned
+void Parser::pitchBend() {
+    advance();
+    const uint32_t bend = expectUnsigned();
+    gen_.channelMessage(0xE0 + channel(), int(bend & 0x7F), int((bend / 128) & 0x7F));
+    advance();
+}
+
+// ---- system messages ---------------------------------------------------------
+// system message: song position | song select | real time
+
+// song position: "SongPosition" unsigned [unsigned], one value being a + 128 * b
+void Parser::songPosition() {
+    advance();
+    uint32_t low = expectUnsigned();
+    advance();
+    uint32_t high = 0;
+    if (kind() == Token::Unsigned) {
+        high = token().number;
+        gen_.systemMessage(0xF2, bytesOf({int(low & 0x7F), int(high & 0x7F)}));
+        advance();
+        return;
+    }
+    high = low >> 7;
+    gen_.systemMessage(0xF2, bytesOf({int(low & 0x7F), int(high & 0x7F)}));
+}
+
+// song select: "SongSelect" unsigned
+void Parser::songSelect() {
+    advance();
+    gen_.systemMessage(0xF3, bytesOf({int(expectUnsigned() & 0x7F)}));
+    advance();
+}
+
+// real time: real-time word, its value the status byte
+void Parser::realTime() {
+    gen_.systemMessage(int(token().number), {});
+    advance();
+}
+
+// ---- notes -------------------------------------------------------------------
+// note: note statement | note with length | signed note
+
+// note statement: ("+" | "-") (note | unsigned) [unsigned] end
 void Parser::noteStatement(bool on) {
     advance();
     if (kind() != Token::Note) expect(Token::Unsigned);
@@ -700,7 +796,7 @@ void Parser::noteStatement(bool on) {
     advance();
 }
 
-// note len [unsigned] end
+// note with length: note len [unsigned] end
 void Parser::noteWithLength() {
     const int note = int(token().number);
     advance();
@@ -714,7 +810,7 @@ void Parser::noteWithLength() {
     advance();
 }
 
-// signed [unsigned] end: "+n" a note-on, "-n" a note-off
+// signed note: signed [unsigned] end, "+n" a note-on and "-n" a note-off
 void Parser::signedNote() {
     const bool off = token().negative;
     const int note = int(off ? 0u - token().number : token().number);
@@ -727,22 +823,6 @@ void Parser::signedNote() {
     else
         gen_.noteOn(c, note, velocity);
     advance();
-}
-
-// song position: a b, or one value a + 128 * b
-void Parser::songPosition() {
-    advance();
-    uint32_t low = expectUnsigned();
-    advance();
-    uint32_t high = 0;
-    if (kind() == Token::Unsigned) {
-        high = token().number;
-        gen_.systemMessage(0xF2, bytesOf({int(low & 0x7F), int(high & 0x7F)}));
-        advance();
-        return;
-    }
-    high = low >> 7;
-    gen_.systemMessage(0xF2, bytesOf({int(low & 0x7F), int(high & 0x7F)}));
 }
 
 }  // namespace textform

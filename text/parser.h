@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,23 +89,50 @@ private:
     void eventStatement();
     void eventChannel();
     void event();
-    void metaEvent();
-    void textEvent();
-    void smpteOffset();
-    void timeSignature();
-    void beats();
-    void keySignature();
-    void data(std::vector<uint8_t>& bytes);
-    void dataStatement(Token closing);
-    void controller(int number);
-    void noteStatement(bool on);
-    void noteWithLength();
-    void signedNote();
-    void songPosition();
     int channel();
     int transposed(uint32_t note);
     int optionalVelocity(int fallback);
     void progressStep();
+
+    // meta statements
+    void sequenceNumber();
+    void textEvent();
+    void smpteOffset();
+    void timeSignature();
+    void prefixChannel();
+    void prefixPort();
+    void tempo();
+    void beats();
+    void writeTempo(uint32_t micros);
+    void keySignature();
+    void data(std::vector<uint8_t>& bytes);
+    void metaEvent();
+
+    // system exclusive
+    void dataStatement(Token closing);
+    void reset(std::initializer_list<int> body);
+
+    // channel messages
+    void program();
+    void control();
+    void controller(int number);
+    void bank();
+    void switchController(int number, Token low, Token high);
+    void pitchBendRange();
+    void channelMode();
+    void polyAftertouch();
+    void aftertouch();
+    void pitchBend();
+
+    // system messages
+    void songPosition();
+    void songSelect();
+    void realTime();
+
+    // notes
+    void noteStatement(bool on);
+    void noteWithLength();
+    void signedNote();
 
     Scanner& scanner_;
     MidiGenerator& gen_;

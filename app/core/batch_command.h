@@ -7,7 +7,6 @@
 
 namespace app {
 
-constexpr int kBatchCommand = 32813;
 void runBatchCommand(Workspace& workspace);
 
 }  // namespace app

@@ -1,142 +1,109 @@
 #include "app/core/commands.h"
 
-#include <cstdio>
-
+#include "app/core/batch_command.h"
 #include "app/core/document_operations.h"
-#include "app/core/enable_rules.h"
-#include "app/core/format.h"
-#include "app/core/messages.h"
-#include "app/core/output_name.h"
+#include "app/core/medley_command.h"
 #include "app/core/player_commands.h"
-#include "app/core/run_tool.h"
 #include "app/core/tool_commands.h"
-#include "smf/midi_reader.h"
 
 namespace app {
 
 namespace {
 
 using namespace commands;
+using Id = CommandId;
 
-const DocumentCommand kCommands[] = {
-    {32773, "0", formatOneWithoutErrors, toFormat0},
-    {32774, "1", formatZeroWithoutErrors, toFormat1},
-    {32776, "&Play", midiWithoutErrors, play},
-    {32779, "S&top", always, stop, stopEnabled},
-    {32780, "Check and &Repair MIDI", notText, repair},
-    {32782, "R&IFF MIDI  to Standard MIDI", riffMidi, repair},
-    {32783, "&Fade", midiWithoutErrors, fade},
-    {32785, "Play with standard &midiplayer", notText, playWithDefaultPlayer},
-    {32788, "&Delete", always, deleteDocument},
-    {32789, "Change &Volume", midiWithoutErrors, volume},
-    {32790, "Cut &part of MIDI", midiWithoutErrors, cut},
-    {32792, "Generate rh&ythmic controller values", midiWithoutErrors, controllers},
-    {32796, "&Karaoke to MIDI with lyrics", karaokeWithLyrics, karaokeToMidi},
-    {32797, "MIDI with &lyrics to Karaoke (.kar)", lyricsNotKaraoke, midiToKaraoke},
-    {32802, "&Trim delay at end of song", longPauseAtEnd, trimEnd},
-    {32803, "Calculate maximum note pol&yphony\tCtrl+P", midiWithoutErrors, showPolyphony},
-    {32804, "General Midi (GM)", always, resetGm},
-    {32805, "Roland G&S", always, resetGs},
-    {32806, "Yamaha &XG", always, resetXg},
-    {32816, "Sort track &order", sortableTracks, sortTracks},
-    {32819, "Compre&ss MIDI", compressible, compressDocument},
-    {32826, "&Initialize", always, initializeDevice},
-    {32827, "&Humanize MIDI", midiWithoutErrors, humanize},
-    {32829, "&Note shift (transpose)", midiWithoutErrors, transpose},
-    {32831, "MIDI to &ASCII text", midiWithoutErrors, midiToText},
-    {32833, "Ascii file &back to MIDI", textDocument, textToMidi},
-    {32834, "&Edit", always, editDocument},
-    {32835, "", textOrMidiWithoutErrors, textConversion},
-    {32836, "Map chann&el numbers ...", midiWithoutErrors, mapChannels},
-    {32838, "&Guess Chords", midiWithoutErrors, guessChords},
-    {32840, "Seperate &drum instruments", midiWithoutErrors, splitDrums},
-    {32842, "Seperate notes by programs", midiWithoutErrors, splitPrograms},
-    {32844, "Replace Notes ...", midiWithoutErrors, replaceNotes},
-    {32846, "Co&unt in tempo", midiWithoutErrors, countIn},
-    {32847, "Change midi resolution (PP&Q)", midiWithoutErrors, changeResolution},
-    {32848, "Copyri&ght", midiWithoutErrors, copyright},
-    {32850, "Edit MIDI trac&k titles\tCtrl+T", hasTracks, trackTitles},
-    {32854, "&Stretch note duration ...", midiWithoutErrors, stretch},
-    {32856, "&Mute voices", midiWithoutErrors, mute},
-    {32858, "Generate setup measu&re ...", midiWithoutErrors, setupMeasure},
-    {57634, "Copy &information \tCtrl+C", textOrMidiWithoutErrors, copyInformation},
+const DocumentCommand kDocumentCommands[] = {
+    {Id::ToFormat0, "0", formatOneWithoutErrors, toFormat0},
+    {Id::ToFormat1, "1", formatZeroWithoutErrors, toFormat1},
+    {Id::Play, "&Play", midiWithoutErrors, play},
+    {Id::Stop, "S&top", always, stop, stopEnabled},
+    {Id::Repair, "Check and &Repair MIDI", notText, repair},
+    {Id::RiffToMidi, "R&IFF MIDI  to Standard MIDI", riffMidi, repair},
+    {Id::Fade, "&Fade", midiWithoutErrors, fade},
+    {Id::PlayWithDefaultPlayer, "Play with standard &midiplayer", notText, playWithDefaultPlayer},
+    {Id::Delete, "&Delete", always, deleteDocument},
+    {Id::Volume, "Change &Volume", midiWithoutErrors, volume},
+    {Id::Cut, "Cut &part of MIDI", midiWithoutErrors, cut},
+    {Id::Controllers, "Generate rh&ythmic controller values", midiWithoutErrors, controllers},
+    {Id::KaraokeToMidi, "&Karaoke to MIDI with lyrics", karaokeWithLyrics, karaokeToMidi},
+    {Id::MidiToKaraoke, "MIDI with &lyrics to Karaoke (.kar)", lyricsNotKaraoke, midiToKaraoke},
+    {Id::TrimEnd, "&Trim delay at end of song", longPauseAtEnd, trimEnd},
+    {Id::Polyphony, "Calculate maximum note pol&yphony\tCtrl+P", midiWithoutErrors, showPolyphony},
+    {Id::ResetGm, "General Midi (GM)", always, resetGm},
+    {Id::ResetGs, "Roland G&S", always, resetGs},
+    {Id::ResetXg, "Yamaha &XG", always, resetXg},
+    {Id::SortTracks, "Sort track &order", sortableTracks, sortTracks},
+    {Id::Compress, "Compre&ss MIDI", compressible, compressDocument},
+    {Id::InitializeDevice, "&Initialize", always, initializeDevice},
+    {Id::Humanize, "&Humanize MIDI", midiWithoutErrors, humanize},
+    {Id::Transpose, "&Note shift (transpose)", midiWithoutErrors, transpose},
+    {Id::MidiToText, "MIDI to &ASCII text", midiWithoutErrors, midiToText},
+    {Id::TextToMidi, "Ascii file &back to MIDI", textDocument, textToMidi},
+    {Id::Edit, "&Edit", always, editDocument},
+    {Id::TextConversion, "", textOrMidiWithoutErrors, textConversion},
+    {Id::MapChannels, "Map chann&el numbers ...", midiWithoutErrors, mapChannels},
+    {Id::GuessChords, "&Guess Chords", midiWithoutErrors, guessChords},
+    {Id::SplitDrums, "Seperate &drum instruments", midiWithoutErrors, splitDrums},
+    {Id::SplitPrograms, "Seperate notes by programs", midiWithoutErrors, splitPrograms},
+    {Id::ReplaceNotes, "Replace Notes ...", midiWithoutErrors, replaceNotes},
+    {Id::CountIn, "Co&unt in tempo", midiWithoutErrors, countIn},
+    {Id::Resolution, "Change midi resolution (PP&Q)", midiWithoutErrors, changeResolution},
+    {Id::Copyright, "Copyri&ght", midiWithoutErrors, copyright},
+    {Id::TrackTitles, "Edit MIDI trac&k titles\tCtrl+T", hasTracks, trackTitles},
+    {Id::Stretch, "&Stretch note duration ...", midiWithoutErrors, stretch},
+    {Id::Mute, "&Mute voices", midiWithoutErrors, mute},
+    {Id::SetupMeasure, "Generate setup measu&re ...", midiWithoutErrors, setupMeasure},
+    {Id::CopyInformation, "Copy &information \tCtrl+C", textOrMidiWithoutErrors, copyInformation},
 };
 
-constexpr struct {
-    int id;
-    MidiMode mode;
-} kMidiModes[] = {{32810, MidiMode::None}, {32811, MidiMode::GmOnly}, {32809, MidiMode::GmReset}};
-
-// Brings one medley song to format 0; the path to use, empty when the
-// medley cannot go on (the message is shown and the song opened).
-std::string medleyPart(Workspace& workspace, const std::string& song,
-                       std::vector<std::string>& converted) {
-    class SongReader : public MidiReader {
-      public:
-        explicit SongReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
-        void error(const char*) override { setAbort(); }
-        void warning(const char*) override {}
-    } reader(song);
-    if (!reader.isOpen() || !reader.readFile()) {
-        workspace.host().message(format(text::kCorruptMedleySong, song.c_str()));
-        workspace.open(song);
-        return "";
-    }
-    const uint32_t songFormat = reader.format();
-    reader.close();
-    if (songFormat == 0) return song;
-    if (songFormat == 1) {
-        const std::string output = NewOutputName();
-        ArgVector& args = programArgVector();
-        args.reset("sqmerge");
-        args.add(song);
-        args.add(output);
-        if (RunTool(args) == 0) {
-            converted.push_back(output);
-            return output;
-        }
-        std::remove(output.c_str());
-    }
-    workspace.host().message(format(text::kMedleyMergeFailed, song.c_str()));
-    workspace.open(song);
-    return "";
+void openNewDocument(Workspace& workspace) {
+    workspace.openNew();
 }
+
+template <MidiMode mode>
+void useMidiMode(Workspace& workspace) {
+    workspace.settings.midiMode = mode;
+}
+
+const ApplicationCommand kApplicationCommands[] = {
+    {Id::New, nullptr, anyTime, nullptr, openNewDocument},
+    {Id::Open, "&Open...\tCtrl+O", anyTime},
+    {Id::Close, "&Close", withDocument},
+    {Id::Save, "&Save", documentWithFile},
+    {Id::SaveAs, "Save &As...", documentWithFile},
+    {Id::NewWindow, "&New Window", withDocument},
+    {Id::ArrangeIcons, "&Arrange Icons", anyTime},
+    {Id::Cascade, "&Cascade", anyTime},
+    {Id::Tile, "&Tile", anyTime},
+    {Id::About, "&About velutto...", anyTime},
+    {Id::Exit, "E&xit", anyTime},
+    {Id::ToggleToolbar, "&Toolbar", anyTime, toolbarsShown},
+    {Id::ToggleStatusBar, "&Status Bar", anyTime, statusBarShown},
+    // The toolbar's format 0 button without a document converts a folder.
+    {Id::ToFormat0, nullptr, withoutDocument, nullptr, runBatchCommand},
+    {Id::Medley, "Generate MIDI &Medley", anyTime, nullptr, runMedley, "Generate Midi &Medley"},
+    {Id::Verbose, "&Verbose trackinfo", anyTime, verboseSet, toggleVerbose},
+    {Id::ModeGmReset, "GM &Reset", anyTime, midiModeIs<MidiMode::GmReset>,
+     useMidiMode<MidiMode::GmReset>},
+    {Id::ModeNone, "&No midi mode", anyTime, midiModeIs<MidiMode::None>,
+     useMidiMode<MidiMode::None>},
+    {Id::ModeGmOnly, "&GM only", anyTime, midiModeIs<MidiMode::GmOnly>,
+     useMidiMode<MidiMode::GmOnly>},
+    {Id::Batch, "Convert &all MIDI files to MIDI format 0", anyTime, nullptr, runBatchCommand,
+     "Convert all MIDI files to MIDI format &0"},
+    {Id::OutputDevice, "MIDI Output ...", anyTime},
+    {Id::TempoCalculator, "Tempo ca&lculator", anyTime},
+};
 
 }  // namespace
 
-void toggleVerbose(Workspace& workspace) {
-    workspace.settings.verbose = !workspace.settings.verbose;
-    workspace.host().redrawAllViews();
-}
-
-bool setMidiMode(Workspace& workspace, int id) {
-    for (const auto& entry : kMidiModes) {
-        if (entry.id != id) continue;
-        workspace.settings.midiMode = entry.mode;
-        return true;
-    }
-    return false;
-}
-
-bool midiModeChecked(const Workspace& workspace, int id) {
-    for (const auto& entry : kMidiModes)
-        if (entry.id == id) return workspace.settings.midiMode == entry.mode;
-    return false;
-}
-
-void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& deviceNames) {
-    const int current = workspace.settings.midiDevice;
-    const int selected = current >= 0 && size_t(current) < deviceNames.size() ? current : -1;
-    if (const auto chosen = workspace.host().outputDeviceDialog(deviceNames, selected))
-        workspace.settings.midiDevice = *chosen;
-}
-
 std::span<const DocumentCommand> documentCommands() {
-    return kCommands;
+    return kDocumentCommands;
 }
 
-const DocumentCommand* findDocumentCommand(int id) {
-    for (const DocumentCommand& command : kCommands)
+const DocumentCommand* findDocumentCommand(CommandId id) {
+    for (const DocumentCommand& command : kDocumentCommands)
         if (command.id == id) return &command;
     return nullptr;
 }
@@ -147,42 +114,67 @@ bool commandEnabled(const DocumentCommand& command, const Workspace& workspace,
     return !command.playbackRule || command.playbackRule(workspace.playback());
 }
 
-bool runDocumentCommand(Workspace& workspace, Document& document, int id) {
+bool runDocumentCommand(Workspace& workspace, Document& document, CommandId id) {
     const DocumentCommand* command = findDocumentCommand(id);
     if (!command || !commandEnabled(*command, workspace, document)) return false;
     command->run(workspace, document);
     return true;
 }
 
-void runMedley(Workspace& workspace) {
-    std::vector<std::string>& songs = workspace.settings.medleySongs;
-    if (!workspace.host().medleyDialog(songs)) return;
-    if (songs.size() < 2) return workspace.host().message(text::kTooFewFiles);
-    if (songs.size() > size_t(kMaxMedleySongs))
-        return workspace.host().message(format(text::kTooManyFiles, kMaxMedleySongs));
-    std::vector<std::string> converted;
-    ArgVector chain;
-    chain.reset("sqchain");
-    bool complete = true;
-    for (const std::string& song : songs) {
-        const std::string part = medleyPart(workspace, song, converted);
-        if (part.empty()) {
-            complete = false;
-            break;
-        }
-        chain.add(part);
+std::span<const ApplicationCommand> applicationCommands() {
+    return kApplicationCommands;
+}
+
+const ApplicationCommand* findApplicationCommand(CommandId id) {
+    for (const ApplicationCommand& command : kApplicationCommands)
+        if (command.id == id) return &command;
+    return nullptr;
+}
+
+CommandState commandState(CommandId id, const CommandContext& context) {
+    if (const int index = recentFileIndex(id); index >= 0)
+        return {recentFileListed(context, index), false};
+    if (context.document)
+        if (const DocumentCommand* command = findDocumentCommand(id))
+            return {commandEnabled(*command, context.workspace, *context.document), false};
+    const ApplicationCommand* command = findApplicationCommand(id);
+    if (!command) return {};
+    return {command->enabled(context), command->checked && command->checked(context)};
+}
+
+bool isCheckItem(CommandId id) {
+    const ApplicationCommand* command = findApplicationCommand(id);
+    return command && command->checked;
+}
+
+bool runCommand(Workspace& workspace, Document* document, CommandId id) {
+    if (document && findDocumentCommand(id)) return runDocumentCommand(workspace, *document, id);
+    const ApplicationCommand* command = findApplicationCommand(id);
+    if (!command || !command->run || !command->enabled({workspace, document, {}})) return false;
+    command->run(workspace);
+    return true;
+}
+
+const char* menuText(CommandId id, bool withDocument) {
+    if (const ApplicationCommand* command = findApplicationCommand(id)) {
+        if (!withDocument && command->menuTextWithoutDocument)
+            return command->menuTextWithoutDocument;
+        if (command->menuText) return command->menuText;
     }
-    if (complete) {
-        const std::string output = NewOutputName();
-        chain.add(output);
-        ArgVector& args = programArgVector();
-        args = chain;
-        RunTool(args);
-        if (!FileExists(output) || !workspace.openOutput(output))
-            workspace.host().message(text::kOperationFailed);
-    }
-    // Only the copies made here; the user's songs stay.
-    for (const std::string& copy : converted) std::remove(copy.c_str());
+    const DocumentCommand* command = findDocumentCommand(id);
+    return command ? command->menuText : "";
+}
+
+void toggleVerbose(Workspace& workspace) {
+    workspace.settings.verbose = !workspace.settings.verbose;
+    workspace.host().redrawAllViews();
+}
+
+void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& deviceNames) {
+    const int current = workspace.settings.midiDevice;
+    const int selected = current >= 0 && size_t(current) < deviceNames.size() ? current : -1;
+    if (const auto chosen = workspace.host().outputDeviceDialog(deviceNames, selected))
+        workspace.settings.midiDevice = *chosen;
 }
 
 }  // namespace app

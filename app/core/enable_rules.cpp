@@ -54,4 +54,29 @@ bool stopEnabled(const Playback& p) {
     return !p.external() && !p.currentPlayingPath().empty();
 }
 
+bool anyTime(const CommandContext&) {
+    return true;
+}
+bool withDocument(const CommandContext& c) {
+    return c.document != nullptr;
+}
+bool withoutDocument(const CommandContext& c) {
+    return c.document == nullptr;
+}
+bool documentWithFile(const CommandContext& c) {
+    return c.document && !c.document->path().empty();
+}
+bool recentFileListed(const CommandContext& c, int index) {
+    return index >= 0 && index < c.window.recentFiles;
+}
+bool verboseSet(const CommandContext& c) {
+    return c.workspace.settings.verbose;
+}
+bool toolbarsShown(const CommandContext& c) {
+    return c.window.toolbarsShown;
+}
+bool statusBarShown(const CommandContext& c) {
+    return c.window.statusBarShown;
+}
+
 }  // namespace app

@@ -1,12 +1,14 @@
-// When a document command is enabled: small named rules shared by the menus
-// and the toolbars.
+// When a command is enabled or checked: small named rules shared by the
+// menus and the toolbars.
 #pragma once
 
 #include "app/core/document.h"
 #include "app/core/playback.h"
+#include "app/core/workspace.h"
 
 namespace app {
 
+// Rules of the document commands.
 bool always(const Document&);
 bool midiWithoutErrors(const Document&);
 bool notText(const Document&);
@@ -25,5 +27,33 @@ bool hasTracks(const Document&);
 // Playback rules.
 bool playChecked(const Playback&);
 bool stopEnabled(const Playback&);
+
+// What the window shows, for the commands that act on the window itself.
+struct WindowState {
+    int recentFiles = 0;
+    bool toolbarsShown = true;
+    bool statusBarShown = true;
+};
+
+// What the rules of the application commands look at.
+struct CommandContext {
+    const Workspace& workspace;
+    const Document* document = nullptr;  // the active one
+    WindowState window;
+};
+
+// Rules of the application commands.
+bool anyTime(const CommandContext&);
+bool withDocument(const CommandContext&);
+bool withoutDocument(const CommandContext&);
+bool documentWithFile(const CommandContext&);  // Save: a new empty document has no file
+bool recentFileListed(const CommandContext&, int index);
+bool verboseSet(const CommandContext&);
+bool toolbarsShown(const CommandContext&);
+bool statusBarShown(const CommandContext&);
+template <MidiMode mode>
+bool midiModeIs(const CommandContext& context) {
+    return context.workspace.settings.midiMode == mode;
+}
 
 }  // namespace app

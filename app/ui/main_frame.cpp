@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -16,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "app/core/command_help.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
 #include "app/core/profile.h"
@@ -28,47 +28,66 @@ namespace ui {
 
 namespace {
 
+using Id = app::CommandId;
+
 constexpr const char* kOpenFilter =
     "Midi Files (*.mid);;Karaoke Midi Files (*.kar);;RIFF Midi Files (*.rmi);;All Files (*)";
 constexpr const char* kRecentSection = "Recent File List";
 
 // Shortcuts of the accelerator table; the menu texts show them after a tab.
-const std::multimap<int, QKeySequence>& accelerators() {
-    static const std::multimap<int, QKeySequence> keys = {
-        {kNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {kCopy, QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {kCopy, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {32834, QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {kOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {32803, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {kSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {32850, QKeySequence(Qt::CTRL | Qt::Key_T)},
+const std::multimap<Id, QKeySequence>& accelerators() {
+    static const std::multimap<Id, QKeySequence> keys = {
+        {Id::New, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {Id::CopyInformation, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {Id::CopyInformation, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {Id::Edit, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {Id::Open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {Id::Polyphony, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {Id::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {Id::TrackTitles, QKeySequence(Qt::CTRL | Qt::Key_T)},
     };
     return keys;
 }
 
 // Icons from the desktop's theme (symbolic ones where the theme has only
 // those); where it has none, the tool tip's initials on a button face.
-QIcon themeIcon(int id) {
-    static const std::map<int, const char*> names = {
-        {kOpen, "document-open"},         {kSaveAs, "document-save-as"},
-        {kCopy, "edit-copy"},             {32834, "document-edit"},
-        {32776, "media-playback-start"},  {32785, "send-to"},
-        {kAbout, "help-about"},           {32780, "tools-check-spelling"},
-        {32784, "list-add"},              {32819, "zoom-out"},
-        {32835, "format-text-plaintext"}, {32796, "media-view-subtitles"},
-        {32797, "insert-text"},           {32782, "document-revert"},
-        {32803, "view-grid"},             {32848, "document-properties"},
-        {32850, "format-text-bold"},      {32853, "appointment-new"},
-        {32826, "system-reboot"},         {32783, "audio-volume-low"},
-        {32789, "audio-volume-high"},     {32856, "audio-volume-muted"},
-        {32792, "view-more-horizontal"},  {32847, "zoom-in"},
-        {32802, "go-last"},               {32790, "edit-cut"},
-        {32816, "view-sort-ascending"},   {32829, "go-up"},
-        {32836, "go-jump"},               {32840, "view-app-grid"},
-        {32842, "view-list-bullet"},      {32844, "edit-find-replace"},
-        {32854, "object-flip-horizontal"}, {32846, "media-skip-backward"},
-        {32858, "document-page-setup"},
+QIcon themeIcon(Id id) {
+    static const std::map<Id, const char*> names = {
+        {Id::Open, "document-open"},
+        {Id::SaveAs, "document-save-as"},
+        {Id::CopyInformation, "edit-copy"},
+        {Id::Edit, "document-edit"},
+        {Id::Play, "media-playback-start"},
+        {Id::PlayWithDefaultPlayer, "send-to"},
+        {Id::About, "help-about"},
+        {Id::Repair, "tools-check-spelling"},
+        {Id::Medley, "list-add"},
+        {Id::Compress, "zoom-out"},
+        {Id::TextConversion, "format-text-plaintext"},
+        {Id::KaraokeToMidi, "media-view-subtitles"},
+        {Id::MidiToKaraoke, "insert-text"},
+        {Id::RiffToMidi, "document-revert"},
+        {Id::Polyphony, "view-grid"},
+        {Id::Copyright, "document-properties"},
+        {Id::TrackTitles, "format-text-bold"},
+        {Id::TempoCalculator, "appointment-new"},
+        {Id::InitializeDevice, "system-reboot"},
+        {Id::Fade, "audio-volume-low"},
+        {Id::Volume, "audio-volume-high"},
+        {Id::Mute, "audio-volume-muted"},
+        {Id::Controllers, "view-more-horizontal"},
+        {Id::Resolution, "zoom-in"},
+        {Id::TrimEnd, "go-last"},
+        {Id::Cut, "edit-cut"},
+        {Id::SortTracks, "view-sort-ascending"},
+        {Id::Transpose, "go-up"},
+        {Id::MapChannels, "go-jump"},
+        {Id::SplitDrums, "view-app-grid"},
+        {Id::SplitPrograms, "view-list-bullet"},
+        {Id::ReplaceNotes, "edit-find-replace"},
+        {Id::Stretch, "object-flip-horizontal"},
+        {Id::CountIn, "media-skip-backward"},
+        {Id::SetupMeasure, "document-page-setup"},
     };
     const auto name = names.find(id);
     if (name == names.end()) return {};
@@ -89,8 +108,8 @@ void useDesktopIcons() {
         QIcon::setThemeName("Adwaita");
 }
 
-QIcon initialsIcon(int id) {
-    const char* tip = toolTip(id);
+QIcon initialsIcon(Id id) {
+    const char* tip = app::toolTip(id);
     QString initials;
     for (const QString& word : QString(tip ? tip : "?").split(' ', Qt::SkipEmptyParts))
         for (const QChar ch : word)
@@ -114,9 +133,14 @@ QIcon initialsIcon(int id) {
     return QIcon(face);
 }
 
-QIcon commandIcon(int id) {
+QIcon commandIcon(Id id) {
     const QIcon themed = themeIcon(id);
     return themed.isNull() ? initialsIcon(id) : themed;
+}
+
+// The text of a menu item without the accelerator shown after the tab.
+QString menuLabel(const char* text) {
+    return localized(QString(text).section('\t', 0, 0).trimmed().toStdString());
 }
 
 std::string rectangleText(const QRect& r) {
@@ -135,7 +159,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
     mdi_->setObjectName("mdiArea");
     setCentralWidget(mdi_);
     const app::Profile profile = app::userProfile();
-    for (int i = 1; i <= kRecentFileCount; ++i) {
+    for (int i = 1; i <= app::kRecentFileCount; ++i) {
         const std::string file = profile.getString(kRecentSection, "File" + std::to_string(i), "");
         if (!file.empty()) recentFiles_ << QString::fromStdString(file);
     }
@@ -165,47 +189,17 @@ void CMainFrame::setWorkspace(app::Workspace* workspace) {
     updateCommands();
 }
 
-void CMainFrame::setCommandHandler(int id, std::function<void()> handler) {
+void CMainFrame::setCommandHandler(Id id, std::function<void()> handler) {
     handlers_[id] = std::move(handler);
 }
 
 // ---- commands ----------------------------------------------------------------
 
 void CMainFrame::createActions() {
-    auto make = [this](int id, const QString& text) {
-        if (actions_.count(id)) return;
-        QAction* a = new QAction(localized(text.section('\t', 0, 0).trimmed().toStdString()), this);
-        a->setObjectName(QString("cmd%1").arg(id));
-        a->setData(id);
-        if (const char* help = ui::statusHelp(id)) a->setStatusTip(localized(help));
-        if (const char* tip = ui::toolTip(id)) a->setToolTip(localized(tip));
-        QList<QKeySequence> keys;
-        for (auto [k, end] = accelerators().equal_range(id); k != end; ++k) keys << k->second;
-        if (!keys.isEmpty()) {
-            a->setShortcuts(keys);
-            a->setShortcutContext(Qt::ApplicationShortcut);
-        }
-        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
-        actions_[id] = a;
-    };
-    std::function<void(const std::vector<MenuItem>&)> walk = [&](const auto& items) {
-        for (const MenuItem& item : items) {
-            if (item.id == -1) walk(item.submenu);
-            else if (item.id != kSeparator && item.id != kRecentFile) make(item.id, item.text);
-        }
-    };
-    for (const auto* menu : {&menuWithoutDocument(), &menuWithDocument()})
-        for (const MenuBar& bar : *menu) walk(bar.items);
-    for (const app::DocumentCommand& command : app::documentCommands())
-        make(command.id, command.menuText);
-    for (const ToolbarLayout& bar : ui::toolbars())
-        for (int id : bar.buttons)
-            if (id != kSeparator) make(id, ui::toolTip(id) ? ui::toolTip(id) : "");
-    for (int i = 0; i < kRecentFileCount; ++i) make(kRecentFile + i, QString());
-    make(kNew, QString());  // Ctrl+N only
-    for (int id : {kVerbose, kToggleToolbar, kToggleStatusBar, kModeNone, kModeGmOnly,
-                   kModeGmReset})
-        actions_[id]->setCheckable(true);
+    for (const app::DocumentCommand& command : app::documentCommands()) createAction(command.id);
+    for (const app::ApplicationCommand& command : app::applicationCommands())
+        createAction(command.id);
+    for (int i = 0; i < app::kRecentFileCount; ++i) createAction(app::recentFile(i));
     // F6 and Shift+F6 move between the document windows.
     auto pane = [this](const QKeySequence& key, bool next) {
         QAction* a = new QAction(this);
@@ -219,7 +213,25 @@ void CMainFrame::createActions() {
     for (const auto& [id, a] : actions_) addAction(a);
 }
 
-QAction* CMainFrame::action(int id) const {
+void CMainFrame::createAction(Id id) {
+    if (actions_.count(id)) return;
+    QAction* a = new QAction(menuLabel(app::menuText(id)), this);
+    a->setObjectName(QString("cmd%1").arg(int(id)));
+    a->setData(int(id));
+    if (const char* help = app::statusHelp(id)) a->setStatusTip(localized(help));
+    if (const char* tip = app::toolTip(id)) a->setToolTip(localized(tip));
+    QList<QKeySequence> keys;
+    for (auto [k, end] = accelerators().equal_range(id); k != end; ++k) keys << k->second;
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    a->setCheckable(app::isCheckItem(id));
+    connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+    actions_[id] = a;
+}
+
+QAction* CMainFrame::action(Id id) const {
     const auto found = actions_.find(id);
     return found == actions_.end() ? nullptr : found->second;
 }
@@ -230,16 +242,23 @@ void CMainFrame::buildMenus(bool withDocument) {
     std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* menu,
                                                                           const auto& items) {
         for (const MenuItem& item : items) {
-            if (item.id == kSeparator) {
-                menu->addSeparator();
-            } else if (item.id == -1) {
-                fill(menu->addMenu(localized(item.text)), item.submenu);
-            } else if (item.id == kRecentFile) {
-                for (int i = 0; i < kRecentFileCount; ++i) menu->addAction(actions_[kRecentFile + i]);
-            } else {
-                QAction* a = actions_[item.id];
-                a->setText(localized(QString(item.text).section('\t', 0, 0).trimmed().toStdString()));
-                menu->addAction(a);
+            switch (item.kind) {
+                case MenuItem::Kind::Separator:
+                    menu->addSeparator();
+                    break;
+                case MenuItem::Kind::Submenu:
+                    fill(menu->addMenu(localized(item.title)), item.submenu);
+                    break;
+                case MenuItem::Kind::RecentFiles:
+                    for (int i = 0; i < app::kRecentFileCount; ++i)
+                        menu->addAction(actions_[app::recentFile(i)]);
+                    break;
+                case MenuItem::Kind::Command: {
+                    QAction* a = actions_[item.command];
+                    a->setText(menuLabel(app::menuText(item.command, withDocument)));
+                    menu->addAction(a);
+                    break;
+                }
             }
         }
     };
@@ -259,14 +278,13 @@ void CMainFrame::buildToolbars() {
         bar->setIconSize(QSize(20, 20));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         bar->setMovable(true);
-        for (int id : layout.buttons) {
-            if (id == kSeparator) {
-                bar->addSeparator();
-                continue;
+        for (const auto& group : layout.groups) {
+            if (&group != &layout.groups.front()) bar->addSeparator();
+            for (const Id id : group) {
+                QAction* a = actions_[id];
+                if (a->icon().isNull()) a->setIcon(commandIcon(id));
+                bar->addAction(a);
             }
-            QAction* a = actions_[id];
-            if (a->icon().isNull()) a->setIcon(commandIcon(id));
-            bar->addAction(a);
         }
         toolbars_.push_back(bar);
         // Two rows: the structure and file bars, then the modify bar.
@@ -290,104 +308,77 @@ void CMainFrame::buildStatusBar() {
     bar->showMessage(localized("Ready"));
 }
 
-void CMainFrame::runCommand(int id) {
+void CMainFrame::runCommand(Id id) {
     updateCommands();
     QAction* a = action(id);
-    if (a && !a->isEnabled()) return;
-    if (runApplicationCommand(id) || !workspace_) return;
-    if (app::Document* document = activeDocument()) app::runDocumentCommand(*workspace_, *document, id);
+    if (!workspace_ || (a && !a->isEnabled())) return;
+    if (!runWindowCommand(id)) app::runCommand(*workspace_, activeDocument(), id);
     updateCommands();
 }
 
-bool CMainFrame::runApplicationCommand(int id) {
+bool CMainFrame::runWindowCommand(Id id) {
     app::Document* document = activeDocument();
-    if (id >= kRecentFile && id < kRecentFile + kRecentFileCount) {
-        const int index = id - kRecentFile;
+    if (const int index = app::recentFileIndex(id); index >= 0) {
         if (index < recentFiles_.size()) openFile(recentFiles_[index]);
         return true;
     }
     if (const auto handler = handlers_.find(id); handler != handlers_.end()) {
-        // Format 0 without a document: the toolbar button converts a folder.
-        if (id != 32773 || !document) {
-            handler->second();
-            return true;
-        }
+        handler->second();
+        return true;
     }
     switch (id) {
-        case kOpen: {
+        case Id::Open: {
             const QString path = QFileDialog::getOpenFileName(this, "Open", QString(), kOpenFilter);
             if (!path.isEmpty()) openFile(path);
             return true;
         }
-        case kExit: close(); return true;
-        case kNew: if (workspace_) workspace_->openNew(); return true;
-        case kClose: if (document) closeDocument(*document, true); return true;
-        case kSave: if (document) saveDocument(*document, false); return true;
-        case kSaveAs: if (document) saveDocument(*document, true); return true;
-        case kCopy: if (document) copyInformation(*document); return true;
-        case kNewWindow: if (document) openWindow(*document); return true;
-        case kCascade: mdi_->cascadeSubWindows(); return true;
-        case kTile: mdi_->tileSubWindows(); return true;
-        case kArrangeIcons: arrangeIcons(); return true;
-        case kToggleToolbar:
+        case Id::Exit:
+            close();
+            return true;
+        case Id::Close:
+            if (document) closeDocument(*document, true);
+            return true;
+        case Id::Save:
+            if (document) saveDocument(*document, false);
+            return true;
+        case Id::SaveAs:
+            if (document) saveDocument(*document, true);
+            return true;
+        case Id::NewWindow:
+            if (document) openWindow(*document);
+            return true;
+        case Id::Cascade:
+            mdi_->cascadeSubWindows();
+            return true;
+        case Id::Tile:
+            mdi_->tileSubWindows();
+            return true;
+        case Id::ArrangeIcons:
+            arrangeIcons();
+            return true;
+        case Id::ToggleToolbar:
             for (QToolBar* bar : toolbars_) bar->setVisible(!bar->isVisible());
             return true;
-        case kToggleStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
-        case kVerbose:
-            if (workspace_) workspace_->settings.verbose = !workspace_->settings.verbose;
-            refreshViews();
+        case Id::ToggleStatusBar:
+            statusBar()->setVisible(!statusBar()->isVisible());
             return true;
-        case kModeNone:
-        case kModeGmOnly:
-        case kModeGmReset:
-            if (workspace_)
-                workspace_->settings.midiMode = id == kModeNone     ? app::MidiMode::None
-                                                : id == kModeGmOnly ? app::MidiMode::GmOnly
-                                                                    : app::MidiMode::GmReset;
-            return true;
-        case kMedley: if (workspace_) app::runMedley(*workspace_); return true;
         default: return false;
-    }
-}
-
-bool CMainFrame::applicationCommandEnabled(int id, const app::Document* document) const {
-    if (id >= kRecentFile && id < kRecentFile + kRecentFileCount)
-        return id - kRecentFile < recentFiles_.size();
-    switch (id) {
-        case kClose: case kNewWindow: return document != nullptr;
-        case kSave: case kSaveAs: return document && !document->path().empty();
-        case kCopy: return document && (document->isText() || document->valid());
-        case kNew: case kOpen: case kExit: case kCascade: case kTile: case kArrangeIcons:
-        case kToggleToolbar: case kToggleStatusBar: case kVerbose: case kModeNone:
-        case kModeGmOnly: case kModeGmReset: case kMedley:
-            return true;
-        default: return handlers_.count(id) > 0;
     }
 }
 
 void CMainFrame::updateCommands() {
     app::Document* document = activeDocument();
     if ((document != nullptr) != documentMenu_) buildMenus(document != nullptr);
+    const app::WindowState window{int(recentFiles_.size()),
+                                  !toolbars_.empty() && toolbars_.front()->isVisible(),
+                                  statusBar()->isVisible()};
     for (const auto& [id, a] : actions_) {
-        const app::DocumentCommand* command = app::findDocumentCommand(id);
-        bool enabled = false;
-        if (command && document && workspace_)
-            enabled = app::commandEnabled(*command, *workspace_, *document);
-        else if (!command || !document)
-            enabled = applicationCommandEnabled(id, document);
-        // Format 0 without a document converts a folder.
-        if (id == 32773 && !document) enabled = handlers_.count(id) > 0;
-        a->setEnabled(enabled);
+        const app::CommandState state = workspace_
+                                            ? app::commandState(id, {*workspace_, document, window})
+                                            : app::CommandState{};
+        a->setEnabled(state.enabled);
+        if (a->isCheckable()) a->setChecked(state.checked);
     }
-    if (workspace_) {
-        actions_[kVerbose]->setChecked(workspace_->settings.verbose);
-        const app::MidiMode mode = workspace_->settings.midiMode;
-        actions_[kModeNone]->setChecked(mode == app::MidiMode::None);
-        actions_[kModeGmOnly]->setChecked(mode == app::MidiMode::GmOnly);
-        actions_[kModeGmReset]->setChecked(mode == app::MidiMode::GmReset);
-    }
-    actions_[kToggleToolbar]->setChecked(!toolbars_.empty() && toolbars_.front()->isVisible());
-    actions_[kToggleStatusBar]->setChecked(statusBar()->isVisible());
     for (CChildFrame* frame : frames(nullptr)) {
         const QString title = windowTitleOf(frame->document());
         if (frame->windowTitle() != title) frame->setWindowTitle(title);
@@ -513,15 +504,6 @@ void CMainFrame::saveDocument(app::Document& document, bool choosePath) {
     updateCommands();
 }
 
-void CMainFrame::copyInformation(app::Document& document) {
-    QApplication::clipboard()->setText(fromBytes(
-        app::informationText(document, workspace_->settings.verbose, workspace_->trackListing)));
-}
-
-void CMainFrame::refreshViews() {
-    for (CVeluttoView* view : views()) view->refresh();
-}
-
 void CMainFrame::arrangeIcons() {
     // Minimized windows in a row along the bottom of the area.
     int x = 0;
@@ -535,9 +517,9 @@ void CMainFrame::arrangeIcons() {
 void CMainFrame::addRecentFile(const QString& path) {
     recentFiles_.removeAll(path);
     recentFiles_.prepend(path);
-    while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
+    while (recentFiles_.size() > app::kRecentFileCount) recentFiles_.removeLast();
     app::Profile profile = app::userProfile();
-    for (int i = 0; i < kRecentFileCount; ++i)
+    for (int i = 0; i < app::kRecentFileCount; ++i)
         profile.setString(kRecentSection, "File" + std::to_string(i + 1),
                           i < recentFiles_.size() ? recentFiles_[i].toStdString() : "");
     profile.save();
@@ -545,12 +527,12 @@ void CMainFrame::addRecentFile(const QString& path) {
 }
 
 void CMainFrame::updateRecentFiles() {
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        QAction* a = actions_[kRecentFile + i];
+    for (int i = 0; i < app::kRecentFileCount; ++i) {
+        QAction* a = actions_[app::recentFile(i)];
         const bool used = i < recentFiles_.size();
         a->setVisible(used || i == 0);
         a->setText(used ? QString("&%1 %2").arg(i + 1).arg(recentFiles_[i])
-                        : localized("Recent File"));
+                        : localized(app::kRecentFileText));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "app/core/command_id.h"
 #include "app/core/workspace.h"
 #include "app/ui/child_frame.h"
 
@@ -25,9 +26,9 @@ public:
 
     // The frame is made before the workspace whose host it is.
     void setWorkspace(app::Workspace* workspace);
-    // Application commands the frame does not run itself (dialogs of their
-    // own); a command without a handler stays disabled.
-    void setCommandHandler(int id, std::function<void()> handler);
+    // Application commands with dialogs of their own, which the frame
+    // neither runs itself nor leaves to the core.
+    void setCommandHandler(app::CommandId id, std::function<void()> handler);
 
     // Open, recent file, drop and command line: null when the file cannot be opened.
     app::Document* openFile(const QString& path);
@@ -39,9 +40,9 @@ public:
     // false when the user cancelled.
     bool closeDocument(app::Document& document, bool ask);
 
-    QAction* action(int id) const;
-    void runCommand(int id);
-    // Enables and checks every command by its rule, as the menus show it.
+    QAction* action(app::CommandId id) const;
+    void runCommand(app::CommandId id);
+    // Enables and checks every command as the core's rules say.
     void updateCommands();
     bool showsDocumentMenu() const { return documentMenu_; }
     const QStringList& recentFiles() const { return recentFiles_; }
@@ -55,16 +56,15 @@ protected:
 
 private:
     void createActions();
+    void createAction(app::CommandId id);
     void buildMenus(bool withDocument);
     void buildToolbars();
     void buildStatusBar();
-    bool runApplicationCommand(int id);
-    bool applicationCommandEnabled(int id, const app::Document* document) const;
+    // The commands that act on the window; false for the others.
+    bool runWindowCommand(app::CommandId id);
     void addRecentFile(const QString& path);
     void updateRecentFiles();
-    void refreshViews();
     void saveDocument(app::Document& document, bool choosePath);
-    void copyInformation(app::Document& document);
     void arrangeIcons();
     void writeWindowRectangles();
     void childClosing(CChildFrame* frame, bool& accept);
@@ -73,8 +73,8 @@ private:
 
     app::Workspace* workspace_ = nullptr;
     QMdiArea* mdi_;
-    std::map<int, QAction*> actions_;
-    std::map<int, std::function<void()>> handlers_;
+    std::map<app::CommandId, QAction*> actions_;
+    std::map<app::CommandId, std::function<void()>> handlers_;
     std::vector<QToolBar*> toolbars_;
     QStringList recentFiles_;
     bool documentMenu_ = false;

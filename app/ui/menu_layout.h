@@ -1,45 +1,19 @@
-// The menus, toolbars, accelerators and help texts of the window program, as
-// data: the main frame builds its menus and toolbars from these tables.
+// Where the commands sit: the menus and the toolbars of the window program,
+// as data. The texts of the commands come from the core's tables.
 #pragma once
 
 #include <vector>
 
+#include "app/core/command_id.h"
+
 namespace ui {
 
-// Command ids the window program handles itself, besides the document commands.
-enum CommandId : int {
-    kNew = 57600,
-    kOpen = 57601,
-    kClose = 57602,
-    kSave = 57603,
-    kSaveAs = 57604,
-    kRecentFile = 57616,  // the first of 10
-    kCopy = 57634,
-    kNewWindow = 57648,
-    kArrangeIcons = 57649,
-    kCascade = 57650,
-    kTile = 57651,
-    kAbout = 57664,
-    kExit = 57665,
-    kToggleToolbar = 59392,
-    kToggleStatusBar = 59393,
-    kMedley = 32784,
-    kVerbose = 32794,
-    kModeGmReset = 32809,
-    kModeNone = 32810,
-    kModeGmOnly = 32811,
-    kBatch = 32813,
-    kMidiOutput = 32818,
-    kTempoCalculator = 32853,
-};
-
-constexpr int kRecentFileCount = 10;
-constexpr int kSeparator = 0;
-
 struct MenuItem {
-    int id;                         // kSeparator for a separator, -1 for a submenu
-    const char* text;               // null for a separator
-    std::vector<MenuItem> submenu;  // for a submenu
+    enum class Kind { Command, Separator, Submenu, RecentFiles };
+    Kind kind;
+    app::CommandId command{};       // of a command
+    const char* title = nullptr;    // of a submenu
+    std::vector<MenuItem> submenu;  // of a submenu
 };
 
 struct MenuBar {
@@ -54,12 +28,8 @@ const std::vector<MenuBar>& menuWithDocument();
 struct ToolbarLayout {
     const char* name;  // "Toolbar", "ConvertToolbar", "ModifyToolbar"
     int resource;
-    std::vector<int> buttons;  // kSeparator between groups
+    std::vector<std::vector<app::CommandId>> groups;  // a separator between groups
 };
 const std::vector<ToolbarLayout>& toolbars();
-
-// The status-bar help of a command and its tool tip; null when it has none.
-const char* statusHelp(int id);
-const char* toolTip(int id);
 
 }  // namespace ui

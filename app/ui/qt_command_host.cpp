@@ -1,20 +1,22 @@
 #include "app/ui/qt_command_host.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QStatusBar>
 
 #include "app/ui/dialogs/batch_progress_window.h"
 #include "app/ui/dialogs/channel_map_dialog.h"
-#include "app/ui/dialogs/directory_chooser.h"
-#include "app/ui/dialogs/output_device_dialog.h"
 #include "app/ui/dialogs/chord_dialog.h"
 #include "app/ui/dialogs/controller_dialog.h"
 #include "app/ui/dialogs/cut_dialog.h"
+#include "app/ui/dialogs/directory_chooser.h"
 #include "app/ui/dialogs/fade_dialog.h"
 #include "app/ui/dialogs/humanize_dialog.h"
 #include "app/ui/dialogs/karaoke_dialog.h"
 #include "app/ui/dialogs/medley_dialog.h"
 #include "app/ui/dialogs/mute_dialog.h"
+#include "app/ui/dialogs/output_device_dialog.h"
 #include "app/ui/dialogs/replace_notes_dialog.h"
 #include "app/ui/dialogs/resolution_dialog.h"
 #include "app/ui/dialogs/setup_dialog.h"
@@ -44,6 +46,14 @@ void QtCommandHost::message(const std::string& text) {
 
 void QtCommandHost::status(const std::string& text) {
     frame_.statusBar()->showMessage(localized(text));
+}
+
+void QtCommandHost::copyToClipboard(const std::string& text) {
+    QApplication::clipboard()->setText(fromBytes(text));
+}
+
+void QtCommandHost::redrawAllViews() {
+    for (CVeluttoView* view : frame_.views()) view->refresh();
 }
 
 app::Answer QtCommandHost::ask(const std::string& question, bool withCancel) {

@@ -20,6 +20,8 @@ public:
     void message(const std::string& text) override;
     void status(const std::string& text) override;
     app::Answer ask(const std::string& question, bool withCancel) override;
+    void copyToClipboard(const std::string& text) override;
+    void redrawAllViews() override;
     void documentOpened(app::Document& document) override;
     void documentClosed(app::Document& document) override;
     void highlightStarted(app::Document& document) override;

@@ -4,19 +4,14 @@
 #include <QProcess>
 #include <chrono>
 
-#include "listing/track_info.h"
 #include "app/core/command_log.h"
-#include "app/core/paths.h"
-#include "app/core/profile.h"
-#include "app/core/batch_command.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
+#include "app/core/profile.h"
 #include "app/playback/devices.h"
 #include "app/ui/dialogs/about_dialog.h"
 #include "app/ui/dialogs/tempo_dialog.h"
 #include "app/ui/localized.h"
-#include "text/sqbuild.h"
-#include "app/ui/menu_layout.h"
 
 namespace ui {
 
@@ -51,11 +46,6 @@ int openWithDesktop(const std::string& path) {
     }
 }
 
-void listTracks(const std::string& songPath, FILE* out, bool verbose) {
-    TrackInfo info(songPath.c_str());
-    if (info.isOpen()) info.printListing(out, verbose);
-}
-
 }  // namespace
 
 CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOpen shellOpen)
@@ -65,21 +55,18 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOp
     playback_ = std::make_unique<app::Playback>(*sequencer_, *host_, steadyMilliseconds,
                                                 shellOpen ? shellOpen : openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
-    workspace_->trackListing = listTracks;
     // The view shows the text's bytes as Latin-1; German needs nothing beyond it.
     app::setTextLanguage([](const char* english) {
         return localized(english).toLatin1().toStdString();
     });
-    workspace_->textCompilerError = [] { return sqbuild::firstError(); };
-    frame_->setCommandHandler(kAbout, [this] { runAboutDialog(frame_.get()); });
-    frame_->setCommandHandler(kTempoCalculator, [this] { runTempoDialog(frame_.get()); });
-    // Format 0 without a document converts a whole folder, as the batch command does.
-    for (int id : {int(kBatch), 32773})
-        frame_->setCommandHandler(id, [this] { app::runBatchCommand(*workspace_); });
-    frame_->setCommandHandler(kMidiOutput, [this] {
+    using app::CommandId;
+    frame_->setCommandHandler(CommandId::About, [this] { runAboutDialog(frame_.get()); });
+    frame_->setCommandHandler(CommandId::TempoCalculator, [this] { runTempoDialog(frame_.get()); });
+    frame_->setCommandHandler(CommandId::OutputDevice, [this] {
         std::vector<std::string> names;
-        for (const playback::MidiDevice& device : playback::listDevices(playback::sourcesFromProfile(app::userProfile())).devices)
-            names.push_back(device.name);
+        const playback::DeviceList list =
+            playback::listDevices(playback::sourcesFromProfile(app::userProfile()));
+        for (const playback::MidiDevice& device : list.devices) names.push_back(device.name);
         app::selectOutputDevice(*workspace_, names);
     });
     frame_->setWorkspace(workspace_.get());

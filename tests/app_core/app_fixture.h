@@ -6,14 +6,23 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/core/command_host.h"
+#include "app/core/command_id.h"
 #include "app/core/playback.h"
 #include "app/core/workspace.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+
+namespace app {
+// Failing cases name the command by its number, as the menus know it.
+inline std::ostream& operator<<(std::ostream& out, CommandId id) {
+    return out << int(id);
+}
+}  // namespace app
 
 class FakeHost : public app::CommandHost {
   public:

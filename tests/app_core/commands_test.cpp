@@ -6,6 +6,7 @@
 
 #include "app/core/arg_vector.h"
 #include "app/core/enable_rules.h"
+#include "app/core/medley_command.h"
 #include "app/core/messages.h"
 #include "app/core/paths.h"
 #include "app/core/tool_commands.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using app::Document;
+using Id = app::CommandId;
 
 class Commands : public AppTest {
   protected:
@@ -46,7 +48,7 @@ class Commands : public AppTest {
     }
     // Runs the command and returns its tool arguments after argv[0] with
     // the document and the output replaced by IN and OUT.
-    std::vector<std::string> argsOf(int id, Document& document,
+    std::vector<std::string> argsOf(Id id, Document& document,
                                     const std::string& extension = ".mid") {
         app::programArgVector().reset("none");
         EXPECT_TRUE(app::runDocumentCommand(workspace, document, id)) << id;
@@ -64,13 +66,13 @@ using Args = std::vector<std::string>;
 TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
     Document& doc = openDocument(threeTracks());
     struct Case {
-        int id;
+        Id id;
         std::function<void(FakeHost&)> dialog;
         Args expected;
     };
     const Case cases[] = {
-        {32780, {}, {"sqmend", "IN", "OUT"}},
-        {32783,
+        {Id::Repair, {}, {"sqmend", "IN", "OUT"}},
+        {Id::Fade,
          [](FakeHost& h) {
              app::FadeValues v;
              v.channel = 3;
@@ -84,25 +86,25 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
          },
          {"sqramp", "-channel", "3", "-sv", "0", "-ev", "120", "-st", "960u", "-et", "8b", "IN",
           "OUT"}},
-        {32783,
+        {Id::Fade,
          [](FakeHost& h) { h.fade = app::FadeValues{"0:00", "0:10", {}, {}, 0, 100, 0}; },
          {"sqramp", "-sv", "0", "-ev", "100", "-st", "0:00", "-et", "0:10", "IN", "OUT"}},
-        {32789,
+        {Id::Volume,
          [](FakeHost& h) {
              h.volume = app::VolumeValues{true, "80%", 0};
          },
          {"sqshift", "-vel", "=80%", "IN", "OUT"}},
-        {32789,
+        {Id::Volume,
          [](FakeHost& h) {
              h.volume = app::VolumeValues{false, "120", 16};
          },
          {"sqshift", "-channel", "16", "-vol", "=120%", "IN", "OUT"}},
-        {32790,
+        {Id::Cut,
          [](FakeHost& h) {
              h.cut = app::CutValues{1050, 61500};
          },
          {"sqslice", "-from", "1.050", "-till", "61.500", "IN", "OUT"}},
-        {32792,
+        {Id::Controllers,
          [](FakeHost& h) {
              app::ControllerValues v;
              v.direction = 1;  // decreasing swaps the range
@@ -114,7 +116,7 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
          {"sqsweep",    "-channel",  "1",   "-ctrl",        "7",  "-startms",  "0",   "-endms",
           "2147483647", "-steptime", "250", "-initvalue",   "0",  "-minvalue", "100", "-maxvalue",
           "10",         "-step",     "1",   "-loopreverse", "IN", "OUT"}},
-        {32792,
+        {Id::Controllers,
          [](FakeHost& h) {
              app::ControllerValues v;
              v.controller = -1;
@@ -128,37 +130,37 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
           "0",         "-endms",    "2147483647", "-steptime", "250", "-initvalue",
           "0",         "-minvalue", "0",          "-maxvalue", "127", "-rstep",
           "-maxrstep", "9",         "-rdir",      "-loop",     "IN",  "OUT"}},
-        {32816,
+        {Id::SortTracks,
          [](FakeHost& h) {
              h.order = std::vector<int>{1, 3, 2};
          },
          {"sqorder", "-order", "1", "3", "2", "IN", "OUT"}},
-        {32827,
+        {Id::Humanize,
          [](FakeHost& h) {
              h.humanize = app::HumanizeValues{false, true, 9};
          },
          {"sqloosen", "-vel", "-level", "10", "IN", "OUT"}},
-        {32827,
+        {Id::Humanize,
          [](FakeHost& h) {
              h.humanize = app::HumanizeValues{true, true, 2};
          },
          {"sqloosen", "-time", "-vel", "-level", "3", "IN", "OUT"}},
-        {32829,
+        {Id::Transpose,
          [](FakeHost& h) {
              h.transpose = app::TransposeValues{"+2 (note up)", 1};
          },
          {"sqshift", "-channel", "1-9", "11-16", "-note", "+2", "IN", "OUT"}},
-        {32829,
+        {Id::Transpose,
          [](FakeHost& h) {
              h.transpose = app::TransposeValues{"-12 (octave lower)", 0};
          },
          {"sqshift", "-note", "-12", "IN", "OUT"}},
-        {32829,
+        {Id::Transpose,
          [](FakeHost& h) {
              h.transpose = app::TransposeValues{"5", 11};
          },
          {"sqshift", "-channel", "10", "-note", "+5", "IN", "OUT"}},
-        {32836,
+        {Id::MapChannels,
          [](FakeHost& h) {
              std::vector<int> map(16);
              for (int i = 0; i < 16; ++i) map[size_t(i)] = i + 1;
@@ -167,38 +169,38 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
              h.channelMap = map;
          },
          {"sqroute", "-map", "1", "2", "-map", "10", "11", "IN", "OUT"}},
-        {32838,
+        {Id::GuessChords,
          [](FakeHost& h) {
              h.chords = app::ChordValues{2, 1};
          },
          {"sqharmony", "-half", "-text", "IN", "OUT"}},
-        {32838,
+        {Id::GuessChords,
          [](FakeHost& h) {
              h.chords = app::ChordValues{1, 0};
          },
          {"sqharmony", "-lyric", "IN", "OUT"}},
-        {32840, {}, {"sqparts", "-name", "-drum", "IN", "OUT"}},
-        {32842, {}, {"sqparts", "-name", "-program", "IN", "OUT"}},
-        {32846, {}, {"sqclick", "IN", "OUT"}},
-        {32847,
+        {Id::SplitDrums, {}, {"sqparts", "-name", "-drum", "IN", "OUT"}},
+        {Id::SplitPrograms, {}, {"sqparts", "-name", "-program", "IN", "OUT"}},
+        {Id::CountIn, {}, {"sqclick", "IN", "OUT"}},
+        {Id::Resolution,
          [](FakeHost& h) { h.resolution = "480 ppq"; },
          {"sqclone", "-resolution", "480", "IN", "OUT"}},
-        {32854,
+        {Id::Stretch,
          [](FakeHost& h) {
              h.stretch = app::StretchValues{true, 80, 2, " 1 0 ", "x"};
          },
          {"sqlength", "-channel", "2", "-stretch", "80%", "-min", "10", "IN", "OUT"}},
-        {32854,
+        {Id::Stretch,
          [](FakeHost& h) {
              h.stretch = app::StretchValues{false, -20, 0, "0", "300"};
          },
          {"sqlength", "-increment", "-20", "-max", "300", "IN", "OUT"}},
-        {32858,
+        {Id::SetupMeasure,
          [](FakeHost& h) {
              h.setup = app::SetupValues{true, true, true};
          },
          {"sqprime", "-setup", "-init", "-gm", "-xg", "-gs", "IN", "OUT"}},
-        {32858,
+        {Id::SetupMeasure,
          [](FakeHost& h) {
              h.setup = app::SetupValues{false, false, true};
          },
@@ -214,23 +216,24 @@ TEST_F(Commands, BuildTheArgumentVectorsOfTheirTools) {
 
 TEST_F(Commands, TextFormAndKaraokeCommandsBuildTheirVectors) {
     Document& midi = openDocument(threeTracks());
-    EXPECT_EQ(argsOf(32831, midi, ".txt"), (Args{"sqdump", "-units", "-ms", "IN", "OUT"}));
-    EXPECT_EQ(argsOf(32835, midi, ".txt"), (Args{"sqdump", "-units", "-ms", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(Id::MidiToText, midi, ".txt"), (Args{"sqdump", "-units", "-ms", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(Id::TextConversion, midi, ".txt"),
+              (Args{"sqdump", "-units", "-ms", "IN", "OUT"}));
     Document& text = openDocument(song("song.txt", {'x'}));
-    EXPECT_EQ(argsOf(32833, text), (Args{"sqbuild", "IN", "OUT"}));
-    EXPECT_EQ(argsOf(32835, text), (Args{"sqbuild", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(Id::TextToMidi, text), (Args{"sqbuild", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(Id::TextConversion, text), (Args{"sqbuild", "IN", "OUT"}));
 
     const Bytes karaoke = SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "la").bytes();
     Document& kar = openDocument(song("k.kar", karaoke));
     host.karaoke = "tune1000";
-    EXPECT_EQ(argsOf(32796, kar), (Args{"sqlyric", "-tune1000", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(Id::KaraokeToMidi, kar), (Args{"sqlyric", "-tune1000", "IN", "OUT"}));
     Document& lyrics = openDocument(song("l.mid", SmfBuilder(0, 96).text(5, "la").bytes()));
-    EXPECT_EQ(argsOf(32797, lyrics), (Args{"sqsing", "IN", "OUT"}));
+    EXPECT_EQ(argsOf(Id::MidiToKaraoke, lyrics), (Args{"sqsing", "IN", "OUT"}));
 }
 
 TEST_F(Commands, AFailedTextCompilationShowsTheCompilersFirstError) {
     Document& text = openDocument(song("bad.txt", {'x', '\n'}));
-    app::runDocumentCommand(workspace, text, 32833);
+    app::runDocumentCommand(workspace, text, Id::TextToMidi);
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string& shown = host.messages[0];
     EXPECT_EQ(shown.rfind("Line 1 at '", 0), 0u) << shown;
@@ -239,18 +242,18 @@ TEST_F(Commands, AFailedTextCompilationShowsTheCompilersFirstError) {
 
     workspace.textCompilerError = [] { return std::string(); };
     host.messages.clear();
-    app::runDocumentCommand(workspace, text, 32833);
+    app::runDocumentCommand(workspace, text, Id::TextToMidi);
     EXPECT_EQ(host.messages, Args{"Conversion failed."});
 }
 
 TEST_F(Commands, TextFormGoesThereAndBack) {
     Document& midi = openDocument(threeTracks());
-    app::runDocumentCommand(workspace, midi, 32831);
+    app::runDocumentCommand(workspace, midi, Id::MidiToText);
     ASSERT_EQ(workspace.documents().size(), 2u);
     Document& text = *workspace.documents().back();
     EXPECT_TRUE(text.isText());
     EXPECT_EQ(text.path().substr(text.path().size() - 4), ".txt");
-    app::runDocumentCommand(workspace, text, 32835);
+    app::runDocumentCommand(workspace, text, Id::TextConversion);
     ASSERT_EQ(workspace.documents().size(), 3u) << (host.messages.empty() ? "" : host.messages[0]);
     const Document& back = *workspace.documents().back();
     EXPECT_TRUE(back.valid());
@@ -260,8 +263,10 @@ TEST_F(Commands, TextFormGoesThereAndBack) {
 
 TEST_F(Commands, ACancelledDialogRunsNothing) {
     Document& doc = openDocument(threeTracks());
-    for (const int id : {32783, 32789, 32790, 32792, 32796, 32816, 32827, 32829, 32836, 32838,
-                         32844, 32847, 32850, 32854, 32856, 32858}) {
+    for (const Id id :
+         {Id::Fade, Id::Volume, Id::Cut, Id::Controllers, Id::KaraokeToMidi, Id::SortTracks,
+          Id::Humanize, Id::Transpose, Id::MapChannels, Id::GuessChords, Id::ReplaceNotes,
+          Id::Resolution, Id::TrackTitles, Id::Stretch, Id::Mute, Id::SetupMeasure}) {
         app::programArgVector().reset("none");
         app::runDocumentCommand(workspace, doc, id);
         EXPECT_EQ(lastArgs(), Args{"none"}) << id;
@@ -272,7 +277,7 @@ TEST_F(Commands, ACancelledDialogRunsNothing) {
 
 TEST_F(Commands, TheCutDialogStartsFromTheSongLength) {
     Document& doc = openDocument(threeTracks());
-    app::runDocumentCommand(workspace, doc, 32790);
+    app::runDocumentCommand(workspace, doc, Id::Cut);
     ASSERT_TRUE(host.cutPreset);
     EXPECT_EQ(host.cutPreset->startMs, 0);
     EXPECT_EQ(host.cutPreset->endMs, long(doc.facts().songLengthMs));
@@ -288,14 +293,14 @@ TEST_F(Commands, TrackTitlesPassOnlyChangedTitlesWholeAndAnyNumberOfThem) {
     host.titles = app::TrackTitleValues{{}, false};
     for (int i = 0; i < 40; ++i) host.titles->titles.push_back("T" + std::to_string(i + 1));
     app::programArgVector().reset("none");
-    app::runDocumentCommand(workspace, doc, 32850);
+    app::runDocumentCommand(workspace, doc, Id::TrackTitles);
     EXPECT_EQ(lastArgs(), Args{"none"});  // nothing edited: no run
 
     const std::string longTitle(300, 'L');
     host.titles->edited = true;
     for (int i = 0; i < 40; ++i) host.titles->titles[size_t(i)] = longTitle;
     host.titles->titles[4] = "T5";  // unchanged
-    const Args args = argsOf(32850, doc);
+    const Args args = argsOf(Id::TrackTitles, doc);
     ASSERT_EQ(args.size(), 1 + 39 * 3 + 2u);
     EXPECT_EQ(args[0], "sqlabel");
     EXPECT_EQ((Args{args[1], args[2], args[3]}), (Args{"-set", "1", longTitle}));
@@ -308,14 +313,14 @@ TEST_F(Commands, FormatChecksShowTheirMessages) {
     Document& two = openDocument(song("two.mid", SmfBuilder(2, 96).track().bytes()));
     Document& bad = openDocument(song("bad.mid", {'x'}));
     struct Case {
-        int id;
+        Id id;
         Document* document;
         const char* message;
     };
     const Case cases[] = {
-        {32774, &one, "Midi has already format 1"},
-        {32774, &two, "Format 2 to format 1 conversion currently not supported"},
-        {32774, &bad, "Cannot convert. File contains errors."},
+        {Id::ToFormat1, &one, "Midi has already format 1"},
+        {Id::ToFormat1, &two, "Format 2 to format 1 conversion currently not supported"},
+        {Id::ToFormat1, &bad, "Cannot convert. File contains errors."},
     };
     for (const Case& c : cases) {
         host.messages.clear();
@@ -323,9 +328,9 @@ TEST_F(Commands, FormatChecksShowTheirMessages) {
         EXPECT_EQ(host.messages, Args{c.message}) << c.message;
     }
     const Case toZero[] = {
-        {32773, &zero, "Midi has already format 0."},
-        {32773, &two, "Format 2 to 0 conversion currently not supported."},
-        {32773, &bad, "Cannot convert. File contains errors."},
+        {Id::ToFormat0, &zero, "Midi has already format 0."},
+        {Id::ToFormat0, &two, "Format 2 to 0 conversion currently not supported."},
+        {Id::ToFormat0, &bad, "Cannot convert. File contains errors."},
     };
     for (const Case& c : toZero) {
         host.messages.clear();
@@ -339,7 +344,7 @@ TEST_F(Commands, FormatZeroRunsTheMergeAndOpensItsOutputModified) {
     const std::string path = threeTracks();
     const Bytes before = readFileBytes(path);
     Document& doc = openDocument(path);
-    ASSERT_TRUE(app::runDocumentCommand(workspace, doc, 32773));
+    ASSERT_TRUE(app::runDocumentCommand(workspace, doc, Id::ToFormat0));
     ASSERT_EQ(workspace.documents().size(), 2u);
     Document& output = *workspace.documents().back();
     EXPECT_TRUE(output.modified());
@@ -358,14 +363,14 @@ TEST_F(Commands, AToolThatLeavesNoOutputLeavesNoDocument) {
     fade.start = "not a time";
     fade.end = "neither";
     host.fade = fade;
-    app::runDocumentCommand(workspace, doc, 32783);
+    app::runDocumentCommand(workspace, doc, Id::Fade);
     EXPECT_EQ(workspace.documents().size(), 1u);
     EXPECT_EQ(host.messages, Args{app::text::kOperationFailed});
 }
 
 TEST_F(Commands, RepairOfAValidFileSaysSoInTheStatusBar) {
     Document& doc = openDocument(threeTracks());
-    app::runDocumentCommand(workspace, doc, 32780);
+    app::runDocumentCommand(workspace, doc, Id::Repair);
     EXPECT_EQ(host.statuses, Args{app::text::kRepairNotNeeded});
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(workspace.documents().size(), 1u);
@@ -375,7 +380,7 @@ TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
     Bytes junk = SmfBuilder(1, 96).track().track().trackLength(6000).noEndOfTrack().bytes();
     junk.insert(junk.end(), 6000, 0xFF);
     Document& doc = openDocument(song("junk.mid", junk));
-    app::runDocumentCommand(workspace, doc, 32780);
+    app::runDocumentCommand(workspace, doc, Id::Repair);
     ASSERT_EQ(workspace.documents().size(), 2u);
     EXPECT_TRUE(workspace.documents().back()->modified());
     EXPECT_EQ(host.messages, Args{"Warning: much data lost during conversion."});
@@ -383,7 +388,7 @@ TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
     host.messages.clear();
     Bytes shortTrack = SmfBuilder(0, 96).noteOn(0, 60, 90).trackLength(100).bytes();
     Document& small = openDocument(song("short.mid", shortTrack));
-    app::runDocumentCommand(workspace, small, 32780);
+    app::runDocumentCommand(workspace, small, Id::Repair);
     EXPECT_EQ(workspace.documents().size(), 4u);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -400,7 +405,7 @@ TEST_F(Commands, ResolutionIsCheckedBeforeTheTool) {
     for (const auto& c : cases) {
         host.messages.clear();
         host.resolution = c.chosen;
-        app::runDocumentCommand(workspace, doc, 32847);
+        app::runDocumentCommand(workspace, doc, Id::Resolution);
         EXPECT_EQ(host.messages, Args{c.message}) << c.chosen;
     }
     EXPECT_EQ(log(), "");
@@ -409,12 +414,12 @@ TEST_F(Commands, ResolutionIsCheckedBeforeTheTool) {
 TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
     Document& with =
         openDocument(song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
-    app::runDocumentCommand(workspace, with, 32848);
+    app::runDocumentCommand(workspace, with, Id::Copyright);
     EXPECT_EQ(host.messages, Args{"Copyright:\n\n(c) 1999 Someone"});
 
     Document& without = openDocument(threeTracks());
     host.text = "(c) 2026 Me";
-    const Args args = argsOf(32848, without);
+    const Args args = argsOf(Id::Copyright, without);
     EXPECT_EQ(args, (Args{"sqnotice", "-c", "(c) 2026 Me", "OUT"}));
     // The tool changed the copy; the document's file stays as it was.
     const std::string copy = app::programArgVector()[3];
@@ -429,7 +434,7 @@ TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
 TEST_F(Commands, ReplaceNotesUsesTheRulesFileInTheStateFolder) {
     Document& doc = openDocument(threeTracks());
     host.replaceOk = true;
-    EXPECT_EQ(argsOf(32844, doc),
+    EXPECT_EQ(argsOf(Id::ReplaceNotes, doc),
               (Args{"sqswap", "-repl", dir.file("state") + "/lastrepl.rpl", "IN", "OUT"}));
     EXPECT_EQ(host.replacePath, dir.file("state") + "/lastrepl.rpl");
 }
@@ -449,7 +454,7 @@ TEST_F(Commands, MuteCallsTheToolEntryDirectlyWithoutALogLine) {
         writeFile(out, readFileBytes(in));
         return 0;
     };
-    app::runDocumentCommand(workspace, doc, 32856);
+    app::runDocumentCommand(workspace, doc, Id::Mute);
     EXPECT_EQ(seen, doc.path() + " 2 t3 c10");
     EXPECT_EQ(log(), "");
     EXPECT_EQ(workspace.documents().size(), 2u);
@@ -462,7 +467,7 @@ TEST_F(Commands, MuteRunsTheMuteToolOnACopy) {
     values.method = 2;  // delete notes
     values.channels[0] = true;
     host.mute = values;
-    app::runDocumentCommand(workspace, doc, 32856);
+    app::runDocumentCommand(workspace, doc, Id::Mute);
     ASSERT_EQ(workspace.documents().size(), 2u);
     const Document& output = *workspace.documents().back();
     const std::vector<std::string> events = recordEvents(output.path());
@@ -478,8 +483,8 @@ struct RuleCase {
     const char* name;
     Bytes bytes;
     const char* fileName;
-    std::vector<int> enabled;
-    std::vector<int> disabled;
+    std::vector<Id> enabled;
+    std::vector<Id> disabled;
 };
 
 TEST_F(Commands, EnableRulesFollowTheDocument) {
@@ -490,40 +495,55 @@ TEST_F(Commands, EnableRulesFollowTheDocument) {
         {"format 1 with three tracks",
          readFileBytes(threeTracks()),
          "r1.mid",
-         {32773, 32783, 32816, 32819, 32850, 32780, 32785, 32835},
-         {32774, 32782, 32796, 32797, 32802, 32833}},
+         {Id::ToFormat0, Id::Fade, Id::SortTracks, Id::Compress, Id::TrackTitles, Id::Repair,
+          Id::PlayWithDefaultPlayer, Id::TextConversion},
+         {Id::ToFormat1, Id::RiffToMidi, Id::KaraokeToMidi, Id::MidiToKaraoke, Id::TrimEnd,
+          Id::TextToMidi}},
         {"format 1 with two tracks",
          SmfBuilder(1, 96).track().track().bytes(),
          "r2.mid",
-         {32773},
-         {32816}},
-        {"format 0", SmfBuilder(0, 96).noteOn(0, 1, 1).bytes(), "r3.mid", {32774}, {32773}},
+         {Id::ToFormat0},
+         {Id::SortTracks}},
+        {"format 0",
+         SmfBuilder(0, 96).noteOn(0, 1, 1).bytes(),
+         "r3.mid",
+         {Id::ToFormat1},
+         {Id::ToFormat0}},
         {"not a song",
          {'x', 'y'},
          "r4.mid",
-         {32780, 32785, 32788, 32804, 32834},
-         {32773, 32774, 32776, 32783, 32803, 32819, 32835, 32850}},
-        {"a text", {'x', 'y'}, "r5.txt", {32833, 32835, 32834}, {32780, 32785, 32783}},
+         {Id::Repair, Id::PlayWithDefaultPlayer, Id::Delete, Id::ResetGm, Id::Edit},
+         {Id::ToFormat0, Id::ToFormat1, Id::Play, Id::Fade, Id::Polyphony, Id::Compress,
+          Id::TextConversion, Id::TrackTitles}},
+        {"a text",
+         {'x', 'y'},
+         "r5.txt",
+         {Id::TextToMidi, Id::TextConversion, Id::Edit},
+         {Id::Repair, Id::PlayWithDefaultPlayer, Id::Fade}},
         {"karaoke",
          SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes(),
          "r6.kar",
-         {32796},
-         {32797}},
-        {"lyrics", SmfBuilder(0, 96).text(5, "la").bytes(), "r7.mid", {32797}, {32796}},
+         {Id::KaraokeToMidi},
+         {Id::MidiToKaraoke}},
+        {"lyrics",
+         SmfBuilder(0, 96).text(5, "la").bytes(),
+         "r7.mid",
+         {Id::MidiToKaraoke},
+         {Id::KaraokeToMidi}},
         {"karaoke texts without lyrics",
          SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(1, "@Tx").bytes(),
          "r10.kar",
          {},
-         {32796, 32797}},
-        {"riff", SmfBuilder(0, 96).prefix(riff).bytes(), "r8.rmi", {32782}, {}},
-        {"a long pause", trim.bytes(), "r9.mid", {32802}, {}},
+         {Id::KaraokeToMidi, Id::MidiToKaraoke}},
+        {"riff", SmfBuilder(0, 96).prefix(riff).bytes(), "r8.rmi", {Id::RiffToMidi}, {}},
+        {"a long pause", trim.bytes(), "r9.mid", {Id::TrimEnd}, {}},
     };
     for (const RuleCase& c : cases) {
         Document& doc = openDocument(song(c.fileName, c.bytes));
-        for (const int id : c.enabled)
+        for (const Id id : c.enabled)
             EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(id), workspace, doc))
                 << c.name << " " << id;
-        for (const int id : c.disabled)
+        for (const Id id : c.disabled)
             EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(id), workspace, doc))
                 << c.name << " " << id;
     }
@@ -531,8 +551,8 @@ TEST_F(Commands, EnableRulesFollowTheDocument) {
 
 TEST_F(Commands, ADisabledCommandDoesNotRun) {
     Document& zero = openDocument(song("z.mid", SmfBuilder(0, 96).bytes()));
-    EXPECT_FALSE(app::runDocumentCommand(workspace, zero, 32773));
-    EXPECT_FALSE(app::runDocumentCommand(workspace, zero, 99999));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, zero, Id::ToFormat0));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, zero, Id(99999)));
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -676,7 +696,7 @@ TEST_F(Commands, NoCommandChangesTheSourceDocument) {
     host.karaoke = "cakewalk";
     host.answer = app::Answer::No;
     for (const app::DocumentCommand& command : app::documentCommands()) {
-        if (command.id == 32788) continue;  // Delete, which asks first
+        if (command.id == Id::Delete) continue;  // Delete, which asks first
         app::runDocumentCommand(workspace, doc, command.id);
         EXPECT_EQ(readFileBytes(path), bytes) << command.id;
         playback.stop();
@@ -702,14 +722,14 @@ TEST_F(Commands, LongTitlesAndManyTracksReachTheToolsWhole) {
     for (int i = 1; i <= 60; ++i) titles.titles.push_back("T" + std::to_string(i));
     titles.titles[41] = longTitle;
     host.titles = titles;
-    app::runDocumentCommand(workspace, doc, 32850);
+    app::runDocumentCommand(workspace, doc, Id::TrackTitles);
     ASSERT_EQ(workspace.documents().size(), 2u);
     EXPECT_EQ(workspace.documents().back()->trackTitle(42), longTitle);
 
     std::vector<int> order = {1};  // the first track stays where it is
     for (int i = 60; i >= 2; --i) order.push_back(i);
     host.order = order;
-    app::runDocumentCommand(workspace, doc, 32816);
+    app::runDocumentCommand(workspace, doc, Id::SortTracks);
     ASSERT_EQ(workspace.documents().size(), 3u);
     const Document& sorted = *workspace.documents().back();
     EXPECT_EQ(sorted.trackTitle(1), "T1");
@@ -720,7 +740,7 @@ TEST_F(Commands, LongTitlesAndManyTracksReachTheToolsWhole) {
 TEST_F(Commands, ResolutionChangeOpensTheConvertedSong) {
     Document& doc = openDocument(threeTracks());
     host.resolution = "480 ppq";
-    app::runDocumentCommand(workspace, doc, 32847);
+    app::runDocumentCommand(workspace, doc, Id::Resolution);
     ASSERT_EQ(workspace.documents().size(), 2u);
     EXPECT_EQ(workspace.documents().back()->facts().resolution, 480);
 }

@@ -10,6 +10,7 @@
 namespace {
 
 using app::Document;
+using Id = app::CommandId;
 
 class DocumentTest : public AppTest {};
 
@@ -254,11 +255,11 @@ TEST_F(DocumentTest, DeleteAsksAndClosesTheDocument) {
     const std::string path = song("doomed.mid", SmfBuilder(0, 96).bytes());
     Document& document = openDocument(path);
     host.answer = app::Answer::No;
-    ASSERT_TRUE(app::runDocumentCommand(workspace, document, 32788));
+    ASSERT_TRUE(app::runDocumentCommand(workspace, document, Id::Delete));
     EXPECT_TRUE(fileExists(path));
     EXPECT_EQ(host.questions, std::vector<std::string>{"Really delete " + path + "?"});
     host.answer = app::Answer::Yes;
-    app::runDocumentCommand(workspace, document, 32788);
+    app::runDocumentCommand(workspace, document, Id::Delete);
     EXPECT_FALSE(fileExists(path));
     EXPECT_TRUE(workspace.documents().empty());
 }

@@ -7,6 +7,7 @@
 namespace {
 
 using app::Document;
+using Id = app::CommandId;
 
 class InfoText : public AppTest {
   protected:
@@ -115,26 +116,29 @@ TEST_F(InfoText, TrackInformationIsCachedPerVerboseSetting) {
 
 TEST_F(InfoText, CopyPutsTheTextOnTheClipboardWithTheVerboseSetting) {
     Document& d = openDocument(song("copy.mid", SmfBuilder(0, 96).bytes()));
-    app::runDocumentCommand(workspace, d, 57634);
+    app::runDocumentCommand(workspace, d, Id::CopyInformation);
     app::toggleVerbose(workspace);
     EXPECT_EQ(host.redraws, 1);
-    app::runDocumentCommand(workspace, d, 57634);
+    app::runDocumentCommand(workspace, d, Id::CopyInformation);
     ASSERT_EQ(host.clipboard.size(), 2u);
     EXPECT_NE(host.clipboard[0].find("Track 1 [no channel]: \r\n"), std::string::npos);
     EXPECT_NE(host.clipboard[1].find("Track 1:\r\n  channel: no channel\r\n"), std::string::npos);
     Document& bad = openDocument(song("bad.mid", {'x'}));
-    EXPECT_FALSE(app::runDocumentCommand(workspace, bad, 57634));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, bad, Id::CopyInformation));
 }
 
 TEST_F(InfoText, MidiModesAreSetAndCheckedByTheirCommands) {
-    EXPECT_TRUE(app::midiModeChecked(workspace, 32810));
-    EXPECT_TRUE(app::setMidiMode(workspace, 32809));
+    const auto checked = [&](Id id) {
+        return app::commandState(id, {workspace, nullptr, {}}).checked;
+    };
+    EXPECT_TRUE(checked(Id::ModeNone));
+    EXPECT_TRUE(app::runCommand(workspace, nullptr, Id::ModeGmReset));
     EXPECT_EQ(workspace.settings.midiMode, app::MidiMode::GmReset);
-    EXPECT_TRUE(app::midiModeChecked(workspace, 32809));
-    EXPECT_FALSE(app::midiModeChecked(workspace, 32810));
-    EXPECT_TRUE(app::setMidiMode(workspace, 32811));
+    EXPECT_TRUE(checked(Id::ModeGmReset));
+    EXPECT_FALSE(checked(Id::ModeNone));
+    EXPECT_TRUE(app::runCommand(workspace, nullptr, Id::ModeGmOnly));
     EXPECT_EQ(workspace.settings.midiMode, app::MidiMode::GmOnly);
-    EXPECT_FALSE(app::setMidiMode(workspace, 32812));
+    EXPECT_FALSE(app::runCommand(workspace, nullptr, Id(32812)));  // no command has it
 }
 
 TEST(TrackInfoLines, AreShownWithTheViewsWords) {

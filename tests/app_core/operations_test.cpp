@@ -8,6 +8,7 @@
 namespace {
 
 using app::Document;
+using Id = app::CommandId;
 using Lines = std::vector<std::string>;
 
 // ---- tempo calculator -------------------------------------------------------
@@ -103,7 +104,7 @@ Bytes wastefulSong(int notes) {
 TEST_F(Operations, CompressOpensTheSmallerCopyOnceAndReportsTheRatio) {
     const std::string path = song("big.mid", wastefulSong(200));
     Document& d = openDocument(path);
-    ASSERT_TRUE(app::runDocumentCommand(workspace, d, 32819));
+    ASSERT_TRUE(app::runDocumentCommand(workspace, d, Id::Compress));
     ASSERT_EQ(workspace.documents().size(), 2u);
     Document& copy = *workspace.documents().back();
     const long before = long(readFileBytes(path).size());
@@ -111,18 +112,18 @@ TEST_F(Operations, CompressOpensTheSmallerCopyOnceAndReportsTheRatio) {
     EXPECT_LT(after, before);
     EXPECT_EQ(host.messages, Lines{app::compressionReport(before, after)});
     EXPECT_TRUE(copy.modified());
-    EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(32819), workspace, copy));
-    EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(32819), workspace, d));
+    EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(Id::Compress), workspace, copy));
+    EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(Id::Compress), workspace, d));
 }
 
 TEST_F(Operations, CompressingACompactFileIsNotNecessaryAndOnlyOnce) {
     SmfBuilder b(0, 96);
     b.runningStatus(true).noteOn(0, 60, 90).delta(10).noteOn(0, 60, 0);
     Document& d = openDocument(song("small.mid", b.bytes()));
-    app::runDocumentCommand(workspace, d, 32819);
+    app::runDocumentCommand(workspace, d, Id::Compress);
     EXPECT_EQ(host.messages, Lines{"Compression not necessary"});
     EXPECT_EQ(workspace.documents().size(), 1u);
-    EXPECT_FALSE(app::runDocumentCommand(workspace, d, 32819));
+    EXPECT_FALSE(app::runDocumentCommand(workspace, d, Id::Compress));
 }
 
 TEST(CompressReport, ShowsSizesAndTheRatio) {
@@ -228,7 +229,7 @@ TEST(PolyphonyReport, ShowsHoursMinutesSecondsAndMilliseconds) {
 
 TEST_F(Operations, PolyphonyOfADocumentIsShown) {
     Document& d = openDocument(song("p.mid", SmfBuilder(0, 96).noteOn(0, 60, 90).bytes()));
-    app::runDocumentCommand(workspace, d, 32803);
+    app::runDocumentCommand(workspace, d, Id::Polyphony);
     EXPECT_EQ(host.messages,
               Lines{"Maximum Note Polyphony:\n\n1 notes are playing at 0:00:00.000 (midi unit 0)"});
 }
@@ -237,14 +238,14 @@ TEST_F(Operations, PolyphonyOfADocumentIsShown) {
 
 TEST_F(Operations, EditOpensTheInformationTextInThePrivateFolder) {
     Document& d = openDocument(song("e.mid", SmfBuilder(0, 96).bytes()));
-    app::runDocumentCommand(workspace, d, 32834);
+    app::runDocumentCommand(workspace, d, Id::Edit);
     ASSERT_EQ(shellOpened, Lines{app::tempFile("sqinfo$.txt")});
     const Bytes written = readFileBytes(shellOpened[0]);
     EXPECT_EQ(std::string(written.begin(), written.end()).rfind("Filename:\t" + d.path(), 0), 0u);
 
     Document& t = openDocument(song("e.txt", {'x'}));
     shellResult = 2;
-    app::runDocumentCommand(workspace, t, 32834);
+    app::runDocumentCommand(workspace, t, Id::Edit);
     EXPECT_EQ(shellOpened.back(), t.path());
     EXPECT_EQ(host.messages, Lines{"The file " + t.path() + " was not found."});
 }

@@ -11,6 +11,7 @@
 namespace {
 
 using app::Document;
+using Id = app::CommandId;
 using app::MidiMode;
 using Lines = std::vector<std::string>;
 
@@ -35,16 +36,12 @@ class PlaybackTest : public AppTest {
                                     .bytes());
     }
     // The events of what the sequencer was given.
-    Lines played() {
-        const std::string copy = dir.file("played.mid");
-        writeFile(copy, sequencer.openedBytes);
-        return recordEvents(copy);
-    }
+    Lines played() { return recordEvents(sequencer.openedBytes); }
     static bool has(const Lines& lines, const std::string& text) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
-    bool play(Document& d) { return app::runDocumentCommand(workspace, d, 32776); }
+    bool play(Document& d) { return app::runDocumentCommand(workspace, d, Id::Play); }
 };
 
 TEST_F(PlaybackTest, PlaysTheDocumentsOwnFileWithoutAMidiMode) {
@@ -59,7 +56,7 @@ TEST_F(PlaybackTest, PlaysTheDocumentsOwnFileWithoutAMidiMode) {
     EXPECT_FALSE(playback.temporaryCopy());
     EXPECT_EQ(playback.startTime(), 1000u);
     EXPECT_TRUE(app::playChecked(playback));
-    EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(32779), workspace, d));
+    EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(Id::Stop), workspace, d));
 }
 
 TEST_F(PlaybackTest, PlayOnThePlayingDocumentStopsIt) {
@@ -70,7 +67,7 @@ TEST_F(PlaybackTest, PlayOnThePlayingDocumentStopsIt) {
     EXPECT_EQ(sequencer.calls, (Lines{"stop", "close"}));
     EXPECT_EQ(playback.currentPlayingPath(), "");
     EXPECT_FALSE(playback.startTime());
-    EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(32779), workspace, d));
+    EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(Id::Stop), workspace, d));
 }
 
 TEST_F(PlaybackTest, GmOnlyPlaysACopyWithAGmResetAndNoBankSelectOrSysex) {
@@ -141,13 +138,13 @@ TEST_F(PlaybackTest, SequencerErrorsAreShownAndNothingPlays) {
 TEST_F(PlaybackTest, ClosingThePlayingDocumentStopsAndDeletesTheCopy) {
     workspace.settings.midiMode = MidiMode::GmReset;
     Document& d = openDocument(bankSong());
-    app::runDocumentCommand(workspace, d, 32785);  // the default player
+    app::runDocumentCommand(workspace, d, Id::PlayWithDefaultPlayer);  // the default player
     ASSERT_EQ(shellOpened.size(), 1u);
     const std::string copy = shellOpened[0];
     EXPECT_NE(copy, d.path());
     EXPECT_TRUE(playback.external());
     EXPECT_FALSE(app::playChecked(playback));
-    EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(32779), workspace, d));
+    EXPECT_FALSE(app::commandEnabled(*app::findDocumentCommand(Id::Stop), workspace, d));
     EXPECT_TRUE(fileExists(copy));
     workspace.close(d);
     EXPECT_FALSE(fileExists(copy));
@@ -173,7 +170,7 @@ TEST_F(PlaybackTest, DefaultPlayerFailuresAreNamed) {
 
     Document& d = openDocument(bankSong());
     shellResult = 31;
-    app::runDocumentCommand(workspace, d, 32785);
+    app::runDocumentCommand(workspace, d, Id::PlayWithDefaultPlayer);
     EXPECT_EQ(host.messages, Lines{app::shellOpenMessage(31, d.path())});
     EXPECT_EQ(playback.playingFile(), "");
 }
@@ -181,13 +178,13 @@ TEST_F(PlaybackTest, DefaultPlayerFailuresAreNamed) {
 TEST_F(PlaybackTest, DeviceMessagesArePlayedAndRemoved) {
     workspace.settings.midiDevice = -1;  // nothing chosen in the device dialog
     Document& d = openDocument(bankSong());
-    app::runDocumentCommand(workspace, d, 32805);
+    app::runDocumentCommand(workspace, d, Id::ResetGs);
     EXPECT_TRUE(has(sequencer.calls, "port -1"));
     EXPECT_EQ(played(), (Lines{"header 0 1 96", "trackStart 1 17 -1", "1 0 gsReset",
                                "1 50 endOfTrack", "trackEnd 1", "endOfFile"}));
     EXPECT_FALSE(fileExists(sequencer.openedPath));
     EXPECT_EQ(playback.currentPlayingPath(), sequencer.openedPath);
-    EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(32779), workspace, d));
+    EXPECT_TRUE(app::commandEnabled(*app::findDocumentCommand(Id::Stop), workspace, d));
 }
 
 TEST_F(PlaybackTest, TheDeviceDialogShowsTheDeviceAndTakesTheChoice) {
@@ -226,7 +223,7 @@ TEST_F(PlaybackTest, InitializeSetsUpEveryChannel) {
 TEST_F(PlaybackTest, ASongWithLyricsStartsAndStopsTheHighlight) {
     Document& d = openDocument(song("l.mid", SmfBuilder(0, 96).text(5, "la").bytes()));
     play(d);
-    app::runDocumentCommand(workspace, d, 32779);
+    app::runDocumentCommand(workspace, d, Id::Stop);
     EXPECT_EQ(host.highlights, (Lines{"start " + d.path(), "stop " + d.path()}));
     Document& plain = openDocument(bankSong());
     play(plain);

@@ -1,5 +1,8 @@
 #include "app/core/view_layout.h"
 
+#include <algorithm>
+#include <map>
+
 #include "app/core/info_text.h"
 #include "tests/app_core/app_fixture.h"
 
@@ -61,6 +64,42 @@ TEST_F(HighlightSpans, PlaceEachItemOnItsLineAndColumn) {
     EXPECT_EQ(spans[2].text, "star");
     EXPECT_EQ(spans[2].column, 0u);
     EXPECT_TRUE(app::highlightSpans(text, d, app::LyricHighlight{}).empty());
+}
+
+// The song the window program opens first: its verses are lines of the
+// information text with an empty line between them, and as it plays, each
+// line is highlighted word by word in its place.
+TEST_F(HighlightSpans, FollowTheVersesOfTheExampleSong) {
+    const Lines verses = {"Amazing grace! How sweet the sound",
+                          "That saved a wretch like me!",
+                          "I once was lost, but now am found;",
+                          "Was blind, but now I see.",
+                          "",
+                          "'Twas grace that taught my heart to fear,",
+                          "And grace my fears relieved;",
+                          "How precious did that grace appear",
+                          "The hour I first believed!"};
+    app::Document& d = openDocument(std::string(VELUTTO_EXAMPLES_DIR) + "/amazing_grace.mid");
+    const std::string text = app::informationText(d, false, workspace.trackListing);
+    const Lines lines = app::splitLines(text);
+    const auto caption = std::find(lines.begin(), lines.end(), "Lyrics:");
+    ASSERT_NE(caption, lines.end());
+    EXPECT_EQ(Lines(caption + 1, lines.end()), verses);
+
+    std::map<int32_t, std::string> sung;  // by line
+    app::LyricHighlight range;
+    for (const app::TextItem& item : d.textItems()) {
+        if (!range.step(d.textItems(), item.time)) continue;
+        for (const app::HighlightSpan& span : app::highlightSpans(text, d, range)) {
+            EXPECT_EQ(lines.at(size_t(span.line)).substr(span.column, span.text.size()), span.text);
+            sung[span.line] += span.text;
+        }
+    }
+    Lines sungLines;
+    for (const auto& [line, words] : sung) sungLines.push_back(words);
+    Lines expected = verses;
+    expected.erase(std::remove(expected.begin(), expected.end(), ""), expected.end());
+    EXPECT_EQ(sungLines, expected);
 }
 
 }  // namespace

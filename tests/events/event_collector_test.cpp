@@ -69,6 +69,8 @@ class RecordingCollector : public EventCollector {
 public:
     explicit RecordingCollector(const std::string& path, const char* kinds = nullptr)
         : EventCollector(path.c_str(), kinds) {}
+    explicit RecordingCollector(const Bytes& song, const char* kinds = nullptr)
+        : EventCollector(song, kinds) {}
 
     std::vector<std::string> handed;
     std::vector<uint32_t> handedAt;
@@ -95,10 +97,7 @@ struct Collected {
 };
 
 Collected collect(const Bytes& song, const char* kinds = nullptr, int32_t abortAfter = -1) {
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
-    RecordingCollector collector(path, kinds);
+    RecordingCollector collector(song, kinds);
     collector.abortAfter = abortAfter;
     Collected c;
     c.ok = collector.readFile();
@@ -193,9 +192,6 @@ TEST(EventCollector, KindLettersAndNames) {
 
 TEST(EventCollector, CopiesTextWithItsBytesAndAZero) {
     const Bytes song = SmfBuilder(1, 480).track().meta(5, {'l', 0, 'a'}).text(1, "").bytes();
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
     struct TextKeeper : EventCollector {
         using EventCollector::EventCollector;
         std::vector<std::string> texts;
@@ -203,7 +199,7 @@ TEST(EventCollector, CopiesTextWithItsBytesAndAZero) {
             const auto* t = dynamic_cast<TextMetaEvent*>(e);
             if (t) texts.push_back(std::string(t->text.c_str(), t->text.size() + 1));
         }
-    } keeper(path.c_str(), "t");
+    } keeper(song, "t");
     ASSERT_TRUE(keeper.readFile());
     EXPECT_EQ(keeper.texts,
               (std::vector<std::string>{std::string("l\0a\0", 4), std::string(1, '\0')}));
@@ -362,13 +358,10 @@ TEST(EventCollector, DefaultWarningsGoToStandardError) {
                            .delta(10)
                            .program(0, 1)
                            .bytes();
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
     std::string out, err;
     {
         StreamCapture capture;
-        EventCollector collector(path.c_str(), nullptr);
+        EventCollector collector(song, nullptr);
         EXPECT_TRUE(collector.readFile());
         EXPECT_EQ(collector.handedOver(), 4);  // header, two notes, program
         capture.finish(out, err);
@@ -473,10 +466,8 @@ public:
 TEST(EventCollector, RealSongsPairEveryNoteAndLoseNothing) {
     for (uint32_t seed : {3u, 17u, 2024u}) {
         SCOPED_TRACE(seed);
-        TempDir dir;
-        const std::string path = dir.file("song.mid");
-        writeFile(path, busySong(seed, 4, 400));
-        const std::vector<std::string> plain = recordEvents(path);
+        const Bytes song = busySong(seed, 4, 400);
+        const std::vector<std::string> plain = recordEvents(song);
         std::map<std::string, int> count;
         uint32_t lastTick = 0;
         for (const std::string& line : plain) {
@@ -485,7 +476,7 @@ TEST(EventCollector, RealSongsPairEveryNoteAndLoseNothing) {
             ++count[line.substr(b + 1, line.find(' ', b + 1) - b - 1)];
             lastTick = std::max(lastTick, uint32_t(std::stoul(line.substr(a + 1, b - a - 1))));
         }
-        KeepingCollector collector(path);
+        KeepingCollector collector(song);
         ASSERT_TRUE(collector.readFile());
 
         std::set<const Event*> distinct;
@@ -608,16 +599,13 @@ TEST(EventCollector, AbortFromTheHandlerStopsTheHandOver) {
 
 TEST(EventCollector, OutOfMemoryAbortsTheReading) {
     const Bytes song = SmfBuilder(1, 480).track().program(0, 1).delta(10).program(0, 2).bytes();
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
     struct Starved : RecordingCollector {
         using RecordingCollector::RecordingCollector;
         void program(int channel, int p) override {
             RecordingCollector::program(channel, p);
             outOfMemory();
         }
-    } starved(path, "P");
+    } starved(song, "P");
     EXPECT_FALSE(starved.readFile());
     EXPECT_EQ(starved.handed, (Lines{"P 1 1 0/0 1"}));
 }
@@ -629,17 +617,14 @@ TEST(EventCollector, DamagedFilesNeitherCrashNorLeak) {
         state = state * 214013u + 2531011u;
         return state >> 16 & 0x7FFF;
     };
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
     for (int round = 0; round < 300; ++round) {
         Bytes damaged = original;
         for (int hits = 0; hits < 1 + round % 6; ++hits)
             damaged[14 + next() % (damaged.size() - 14)] = uint8_t(next());
         if (round % 4 == 0) damaged.resize(14 + next() % (damaged.size() - 14));
-        writeFile(path, damaged);
         std::string out, err;
         StreamCapture capture;
-        RecordingCollector collector(path);
+        RecordingCollector collector(damaged);
         const bool ok = collector.readFile();
         capture.finish(out, err);
         // A complete reading ends with endEvents, having handed over everything.

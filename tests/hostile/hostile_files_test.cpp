@@ -167,9 +167,8 @@ class HostileFile : public testing::TestWithParam<Case> {};
 
 TEST_P(HostileFile, IsReadAsFarAsItGoesWithTheRightMessages) {
     const Case& c = GetParam();
-    TempDir dir;
-    writeFile(dir.file("in.mid"), c.bytes());
-    EventRecorder recorder(dir.file("in.mid"));
+    const Bytes song = c.bytes();
+    EventRecorder recorder(song);
     EXPECT_EQ(recorder.readFile(), c.readOk);
     EXPECT_EQ(recorder.messages, c.messages);
     for (const std::string& line : c.mustHave)

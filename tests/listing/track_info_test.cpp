@@ -15,17 +15,15 @@ const Bytes kGmReset = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
 const Bytes kGsReset = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
 const Bytes kXgReset = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
 
-// A song on disk read by TrackInfo, with what the reading printed.
+// A song read by TrackInfo, with what the reading printed.
 struct Song {
-    TempDir dir;
+    Bytes bytes;
     std::unique_ptr<TrackInfo> info;
     std::string readOut;  // standard output while reading: the error lines
 
-    explicit Song(const Bytes& bytes) {
-        const std::string path = dir.file("song.mid");
-        writeFile(path, bytes);
+    explicit Song(const Bytes& song) : bytes(song) {
         StreamCapture capture;
-        info = std::make_unique<TrackInfo>(path.c_str());
+        info = std::make_unique<TrackInfo>(bytes);
         std::string err;
         capture.finish(readOut, err);
     }

@@ -21,8 +21,8 @@ struct Recorded {
 };
 
 template <class Recorder>
-Recorded recordWith(const std::string& path, int32_t options = 0) {
-    Recorder recorder(path, options);
+Recorded recordWith(const Bytes& bytes, int32_t options = 0) {
+    Recorder recorder(bytes, options);
     Recorded r;
     r.ok = recorder.readFile();
     r.lines = recorder.lines;
@@ -31,10 +31,7 @@ Recorded recordWith(const std::string& path, int32_t options = 0) {
 }
 
 Recorded recordParallel(const Bytes& bytes, int32_t options = 0) {
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, bytes);
-    return recordWith<ParallelEventRecorder>(path, options);
+    return recordWith<ParallelEventRecorder>(bytes, options);
 }
 
 bool isTrackFrame(const std::string& line) {
@@ -95,10 +92,7 @@ public:
 
 std::vector<std::string> recordTimed(const Bytes& bytes, bool* ok = nullptr,
                                      std::vector<int>* percents = nullptr) {
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, bytes);
-    TimedRecorder recorder(path);
+    TimedRecorder recorder(bytes);
     const bool read = recorder.readFile();
     if (ok) *ok = read;
     if (percents) *percents = recorder.percents;
@@ -173,11 +167,8 @@ std::vector<Format0Case> format0Cases() {
 TEST(MidiParallelReader, Format0DeliversWhatThePlainReaderDelivers) {
     for (const Format0Case& c : format0Cases()) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string path = dir.file("song.mid");
-        writeFile(path, c.song);
-        const Recorded plain = recordWith<EventRecorder>(path);
-        const Recorded parallel = recordWith<ParallelEventRecorder>(path);
+        const Recorded plain = recordWith<EventRecorder>(c.song);
+        const Recorded parallel = recordWith<ParallelEventRecorder>(c.song);
         EXPECT_EQ(parallel.ok, plain.ok);
         EXPECT_EQ(eventLines(parallel.lines), eventLines(plain.lines));
         EXPECT_EQ(parallel.messages, plain.messages);
@@ -200,16 +191,13 @@ TEST(MidiParallelReader, Format0SongsDamagedAnyhowReadAsByThePlainReader) {
         shape.runningStatus = seed % 2 == 0;
         const Bytes original = randomSong(seed, shape);
         std::mt19937 dice(seed);
-        TempDir dir;
-        const std::string path = dir.file("song.mid");
         for (int round = 0; round < 12; ++round) {
             Bytes damaged = original;
             for (int hits = 0; hits < round % 4; ++hits)
                 damaged[22 + dice() % (damaged.size() - 22)] = uint8_t(dice());
             if (round % 3 == 2) damaged.resize(22 + dice() % (damaged.size() - 22));
-            writeFile(path, damaged);
-            const Recorded plain = recordWith<EventRecorder>(path);
-            const Recorded parallel = recordWith<ParallelEventRecorder>(path);
+            const Recorded plain = recordWith<EventRecorder>(damaged);
+            const Recorded parallel = recordWith<ParallelEventRecorder>(damaged);
             ASSERT_EQ(parallel.ok, plain.ok) << "seed " << seed << " round " << round;
             ASSERT_EQ(eventLines(parallel.lines), eventLines(plain.lines))
                 << "seed " << seed << " round " << round;
@@ -226,14 +214,11 @@ TEST(MidiParallelReader, Format0KeepsTheOptionsOfTheTool) {
                            .delta(96)
                            .noteOff(0, 60)
                            .bytes();
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
     for (int32_t options : {int32_t(OPT_RAW_NOTES | OPT_RAW_CONTROLS), int32_t(OPT_RAW_SYSTEM),
                             int32_t(OPT_GENERIC_META), int32_t(OPT_SKIP_EVENTS)}) {
         SCOPED_TRACE(options);
-        const Recorded plain = recordWith<EventRecorder>(path, options);
-        const Recorded parallel = recordWith<ParallelEventRecorder>(path, options);
+        const Recorded plain = recordWith<EventRecorder>(song, options);
+        const Recorded parallel = recordWith<ParallelEventRecorder>(song, options);
         EXPECT_TRUE(parallel.ok);
         EXPECT_EQ(parallel.lines, framesFirst(plain.lines));
     }
@@ -289,11 +274,9 @@ TEST(MidiParallelReader, Format1DeliversEveryEventOnceInSongTimeOrder) {
     };
     for (const Case c : {Case{1, 2, false}, Case{7, 5, true}, Case{99, 16, true}}) {
         SCOPED_TRACE(c.seed);
-        TempDir dir;
-        const std::string path = dir.file("song.mid");
-        writeFile(path, generatedSong(c.seed, c.tracks, 150, c.running));
-        const Recorded plain = recordWith<EventRecorder>(path);
-        const Recorded parallel = recordWith<ParallelEventRecorder>(path);
+        const Bytes song = generatedSong(c.seed, c.tracks, 150, c.running);
+        const Recorded plain = recordWith<EventRecorder>(song);
+        const Recorded parallel = recordWith<ParallelEventRecorder>(song);
         ASSERT_TRUE(plain.ok);
         ASSERT_TRUE(parallel.ok);
         // The plain reader gives every track in file order; a stable sort by
@@ -459,10 +442,8 @@ TEST(MidiParallelReader, ProgressFollowsTheLongestTrackAndNeverFalls) {
     for (int i = 0; i < 400; ++i) song.delta(1).noteOn(0, 60, 100);
     song.track();
     for (int i = 0; i < 50; ++i) song.delta(10).noteOn(1, 61, 100);
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song.bytes());
-    TimedRecorder recorder(path);
+    const Bytes bytes = song.bytes();
+    TimedRecorder recorder(bytes);
     recorder.recordDeltas = false;
     recorder.recordProgress = true;
     ASSERT_TRUE(recorder.readFile());
@@ -487,8 +468,8 @@ TEST(MidiParallelReader, ProgressFollowsTheLongestTrackAndNeverFalls) {
 
 class StoppingRecorder : public ParallelEventRecorder {
 public:
-    StoppingRecorder(const std::string& path, bool abortInstead)
-        : ParallelEventRecorder(path), abortInstead_(abortInstead) {}
+    StoppingRecorder(const Bytes& song, bool abortInstead)
+        : ParallelEventRecorder(song), abortInstead_(abortInstead) {}
     void program(int channel, int p) override {
         ParallelEventRecorder::program(channel, p);
         if (abortInstead_)
@@ -514,17 +495,14 @@ TEST(MidiParallelReader, StopEndsTheReadingAfterTheTickAndAbortWithoutTheEnd) {
                            .delta(10)
                            .noteOn(1, 62, 1)
                            .bytes();
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
 
-    StoppingRecorder stopped(path, false);
+    StoppingRecorder stopped(song, false);
     EXPECT_TRUE(stopped.readFile());
     const std::vector<std::string> afterStop(stopped.lines.end() - 3, stopped.lines.end());
     EXPECT_EQ(afterStop,
               (std::vector<std::string>{"1 10 program 0 1", "2 10 noteOn 1 61 1", "endOfFile"}));
 
-    StoppingRecorder aborted(path, true);
+    StoppingRecorder aborted(song, true);
     EXPECT_FALSE(aborted.readFile());
     EXPECT_EQ(aborted.lines.back(), "1 10 program 0 1");
 }
@@ -540,10 +518,7 @@ TEST(MidiParallelReader, CanBeDrivenStepByStep) {
                            .delta(7)
                            .noteOn(1, 1, 1)
                            .bytes();
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, song);
-    ParallelEventRecorder reader(path);
+    ParallelEventRecorder reader(song);
     ASSERT_TRUE(reader.prepare());
     std::vector<uint32_t> ticks;
     while (reader.step()) ticks.push_back(reader.trackTime());
@@ -730,15 +705,12 @@ TEST(MidiParallelReader, SurvivesCorruptedBytes) {
         state = state * 214013u + 2531011u;
         return state >> 16 & 0x7FFF;
     };
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
     for (int round = 0; round < 300; ++round) {
         Bytes damaged = original;
         for (int hits = 0; hits < 1 + round % 8; ++hits)
             damaged[14 + next() % (damaged.size() - 14)] = uint8_t(next());
         if (round % 5 == 0) damaged.resize(14 + next() % (damaged.size() - 14));
-        writeFile(path, damaged);
-        ParallelEventRecorder reader(path);
+        ParallelEventRecorder reader(damaged);
         const bool ok = reader.readFile();
         EXPECT_EQ(!reader.lines.empty() && reader.lines.back() == "endOfFile", ok) << round;
     }

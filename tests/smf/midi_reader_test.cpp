@@ -16,10 +16,7 @@ struct Recorded {
 };
 
 Recorded record(const Bytes& bytes, int32_t options = 0) {
-    TempDir dir;
-    const std::string path = dir.file("song.mid");
-    writeFile(path, bytes);
-    EventRecorder recorder(path, options);
+    EventRecorder recorder(bytes, options);
     Recorded r;
     r.ok = recorder.readFile();
     r.lines = recorder.lines;
@@ -358,27 +355,26 @@ public:
 };
 
 TEST(MidiReader, MillisecondClockFollowsTheTempoAcrossTracks) {
-    TempDir dir;
-    const std::string path = SmfBuilder(1, 480)
-                                 .tempo(250000)
-                                 .track()
-                                 .delta(480)
-                                 .noteOn(0, 60, 1)
-                                 .delta(240)
-                                 .noteOn(0, 61, 1)
-                                 .writeTo(dir.file("a.mid"));
-    ClockProbe probe(path.c_str(), nullptr);
+    const Bytes song = SmfBuilder(1, 480)
+                           .tempo(250000)
+                           .track()
+                           .delta(480)
+                           .noteOn(0, 60, 1)
+                           .delta(240)
+                           .noteOn(0, 61, 1)
+                           .bytes();
+    ClockProbe probe(song);
     ASSERT_TRUE(probe.readFile());
     EXPECT_EQ(probe.times, (std::vector<std::string>{"2:60@250", "2:61@375"}));
 }
 
 TEST(MidiReader, MillisecondClockKeepsFractionsWithoutDrift) {
     // 500001 us per quarter at division 3: every tick is 166.667 ms.
-    TempDir dir;
     SmfBuilder song(0, 3);
     song.tempo(500001);
     for (int i = 0; i < 3000; ++i) song.delta(1).noteOn(0, i % 128, 1);
-    ClockProbe probe(song.writeTo(dir.file("a.mid")).c_str(), nullptr);
+    const Bytes bytes = song.bytes();
+    ClockProbe probe(bytes);
     ASSERT_TRUE(probe.readFile());
     // 3000 ticks = 1000 quarters = 500001 ms exactly.
     EXPECT_EQ(probe.times.back(), "1:55@500001");
@@ -390,8 +386,8 @@ TEST(MidiReader, MillisecondClockKeepsFractionsWithoutDrift) {
 // does, without asking for the clock.
 class SparseClockProbe : public MidiReader {
 public:
-    SparseClockProbe(const char* name, int every, bool lookAhead)
-        : MidiReader(name, nullptr), every_(every), lookAhead_(lookAhead) {}
+    SparseClockProbe(const Bytes& song, int every, bool lookAhead)
+        : MidiReader(song), every_(every), lookAhead_(lookAhead) {}
     std::vector<std::pair<uint32_t, uint64_t>> readings;  // note number -> ms and remainder
     void deltaTime(uint32_t ticks) override {
         uint32_t ms = 0, remainder = 0;
@@ -430,11 +426,10 @@ TEST(MidiReader, MillisecondClockIsExactWhereverItIsRead) {
             const uint64_t unit = uint64_t(division) * 1000;
             expected.push_back((units / unit) << 32 | (units % unit));
         }
-        TempDir dir;
-        const std::string path = song.writeTo(dir.file("a.mid"));
+        const Bytes bytes = song.bytes();
         for (auto [every, lookAhead] : {std::pair{1, false}, {2, false}, {7, false}, {1000, false},
                                         {1, true}, {7, true}}) {
-            SparseClockProbe probe(path.c_str(), every, lookAhead);
+            SparseClockProbe probe(bytes, every, lookAhead);
             ASSERT_TRUE(probe.readFile());
             ASSERT_EQ(probe.readings.size(), expected.size() / size_t(every)) << division;
             for (const auto& [note, clock] : probe.readings)
@@ -469,15 +464,14 @@ TEST(MidiReader, EachControllerReachesItsOwnCallback) {
     SmfBuilder song(0, 96);
     for (int controller = 0; controller < 128; ++controller)
         song.delta(uint32_t(controller)).control(3, controller, 5).delta(0);
-    TempDir dir;
-    const std::string path = song.writeTo(dir.file("a.mid"));
+    const Bytes bytes = song.bytes();
     const std::map<int, std::string> named = {
         {0, "hbank"},   {1, "wheel"},      {2, "breath"},    {4, "foot"},     {5, "portamentoTime"},
         {6, "dataEntry"}, {7, "volume"},   {10, "balance"},  {11, "expression"}, {32, "lbank"},
         {64, "hold"},   {91, "reverb"},    {93, "chorus"},   {96, "dataInc"}, {97, "dataDec"},
         {100, "lowRpn"}, {101, "highRpn"}};
     for (int32_t options : {0, int32_t(OPT_GENERIC_CONTROLS)}) {
-        ControllerProbe probe(path.c_str(), nullptr);
+        ControllerProbe probe(bytes);
         probe.setOptions(options);
         ASSERT_TRUE(probe.readFile());
         ASSERT_EQ(probe.reached.size(), 128u);
@@ -490,8 +484,8 @@ TEST(MidiReader, EachControllerReachesItsOwnCallback) {
 }
 
 TEST(MidiReader, ConvertsBetweenTicksAndMicroseconds) {
-    TempDir dir;
-    MidiReader reader(SmfBuilder(0, 480).writeTo(dir.file("a.mid")).c_str(), nullptr);
+    const Bytes song = SmfBuilder(0, 480).bytes();
+    MidiReader reader(song);
     ASSERT_TRUE(reader.readFile());
     EXPECT_EQ(reader.ticksToMicros(480, 480000), 480000u);
     EXPECT_EQ(reader.ticksToMicros(960, 480000), 960000u);
@@ -503,10 +497,8 @@ TEST(MidiReader, ConvertsBetweenTicksAndMicroseconds) {
 }
 
 TEST(MidiReader, SeeksToATrackByNumber) {
-    TempDir dir;
     const Bytes bytes = SmfBuilder().noteOn(0, 60, 1).track().noteOn(1, 60, 1).bytes();
-    writeFile(dir.file("a.mid"), bytes);
-    MidiReader reader(dir.file("a.mid").c_str(), nullptr);
+    MidiReader reader(bytes);
     EXPECT_EQ(reader.seekTrack(1), 14);
     EXPECT_EQ(reader.seekTrack(2), 14 + 8 + 8);
     EXPECT_EQ(reader.seekTrack(3), -1);

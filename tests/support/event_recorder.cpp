@@ -1,6 +1,7 @@
 #include "tests/support/event_recorder.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 std::string bytesText(uint32_t length, const uint8_t* data) {
@@ -37,31 +38,44 @@ BasicEventRecorder<Reader>::BasicEventRecorder(const std::string& path, int32_t 
 }
 
 template <class Reader>
+BasicEventRecorder<Reader>::BasicEventRecorder(std::span<const uint8_t> bytes, int32_t options)
+    : Reader(bytes) {
+    this->setOptions(options);
+}
+
+template <class Reader>
+void BasicEventRecorder<Reader>::push(std::vector<std::string>& to, std::string line) const {
+    if (withReadingState)
+        line += " @" + std::to_string(this->eventStart()) + ":" + std::to_string(this->position());
+    to.push_back(std::move(line));
+}
+
+template <class Reader>
 void BasicEventRecorder<Reader>::add(const std::string& what) {
     std::string line =
         withTrackNumbers ? std::to_string(this->currentTrack()) + " " : std::string();
-    lines.push_back(line + std::to_string(this->trackTime()) + " " + what);
+    push(lines, line + std::to_string(this->trackTime()) + " " + what);
 }
 
 template <class Reader>
 void BasicEventRecorder<Reader>::error(const char* message) {
-    messages.push_back(std::string("error: ") + message);
+    push(messages, std::string("error: ") + message);
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::warning(const char* message) {
-    messages.push_back(std::string("warning: ") + message);
+    push(messages, std::string("warning: ") + message);
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::header(uint32_t format, int32_t tracks, int32_t division) {
-    lines.push_back("header" + numbers({long(format), tracks, division}));
+    push(lines, "header" + numbers({long(format), tracks, division}));
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::trackStart(int32_t track, uint32_t length, int32_t channel) {
-    if (withTrackNumbers) lines.push_back("trackStart" + numbers({track, long(length), channel}));
+    if (withTrackNumbers) push(lines, "trackStart" + numbers({track, long(length), channel}));
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::trackEnd(int32_t track) {
-    if (withTrackNumbers) lines.push_back("trackEnd" + numbers({track}));
+    if (withTrackNumbers) push(lines, "trackEnd" + numbers({track}));
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::rawEventInFile(int status, FILE* stream, int32_t offset,
@@ -209,24 +223,46 @@ void BasicEventRecorder<Reader>::gsExit() {
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::endOfFile() {
-    lines.push_back("endOfFile");
+    push(lines, "endOfFile");
 }
 template <class Reader>
 void BasicEventRecorder<Reader>::largePause(uint32_t ticks) {
     add("largePause" + numbers({long(ticks)}));
     Reader::largePause(ticks);
 }
+template <class Reader>
+void BasicEventRecorder<Reader>::deltaTime(uint32_t ticks) {
+    if (withReadingState) add("delta" + numbers({long(ticks)}));
+    Reader::deltaTime(ticks);
+}
+template <class Reader>
+void BasicEventRecorder<Reader>::progress(int percent) {
+    if (withReadingState) add("progress" + numbers({percent}));
+    Reader::progress(percent);
+}
 
 template class BasicEventRecorder<MidiReader>;
 template class BasicEventRecorder<MidiParallelReader>;
 
-std::vector<std::string> recordEvents(const std::string& path, int32_t options, bool* readOk,
-                                      bool withTrackNumbers) {
-    EventRecorder recorder(path, options);
+namespace {
+std::vector<std::string> linesOf(EventRecorder& recorder, bool* readOk, bool withTrackNumbers) {
     recorder.withTrackNumbers = withTrackNumbers;
     const bool ok = recorder.readFile();
     if (readOk) *readOk = ok;
     return recorder.lines;
+}
+}  // namespace
+
+std::vector<std::string> recordEvents(const std::string& path, int32_t options, bool* readOk,
+                                      bool withTrackNumbers) {
+    EventRecorder recorder(path, options);
+    return linesOf(recorder, readOk, withTrackNumbers);
+}
+
+std::vector<std::string> recordEvents(std::span<const uint8_t> bytes, int32_t options, bool* readOk,
+                                      bool withTrackNumbers) {
+    EventRecorder recorder(bytes, options);
+    return linesOf(recorder, readOk, withTrackNumbers);
 }
 
 std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines) {

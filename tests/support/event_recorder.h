@@ -3,6 +3,7 @@
 // over the plain reader and over the song-time reader, so both can be compared.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@ template <class Reader>
 class BasicEventRecorder : public Reader {
 public:
     explicit BasicEventRecorder(const std::string& path, int32_t options = 0);
+    explicit BasicEventRecorder(std::span<const uint8_t> bytes, int32_t options = 0);
 
     std::vector<std::string> lines;     // "1 480 noteOn 0 60 100"
     std::vector<std::string> messages;  // "error: ..." and "warning: ..."
     bool withTrackNumbers = true;       // off: merged and split files compare by tick only
+    // On: every line and message ends with " @event start:position", and delta
+    // times and progress are lines too, so two readings compare in full.
+    bool withReadingState = false;
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -61,9 +66,12 @@ public:
     void gsExit() override;
     void endOfFile() override;
     void largePause(uint32_t ticks) override;
+    void deltaTime(uint32_t ticks) override;
+    void progress(int percent) override;
 
 private:
     void add(const std::string& what);
+    void push(std::vector<std::string>& to, std::string line) const;
 };
 
 using EventRecorder = BasicEventRecorder<MidiReader>;
@@ -75,4 +83,7 @@ std::vector<std::string> withoutChunkLengths(std::vector<std::string> lines);
 
 // Every event of a file, as lines; readOk tells whether readFile succeeded.
 std::vector<std::string> recordEvents(const std::string& path, int32_t options = 0,
+                                      bool* readOk = nullptr, bool withTrackNumbers = true);
+// The same for bytes in memory.
+std::vector<std::string> recordEvents(std::span<const uint8_t> bytes, int32_t options = 0,
                                       bool* readOk = nullptr, bool withTrackNumbers = true);

@@ -43,6 +43,8 @@ TEST(CompilerErrors, KeepTheFirstMessageWithLineAndToken) {
          "Line 3 at ';': midi command missing channel number (1-16), using default channel 1"},
         {kHeader + "MTrk\nProgram 5\nEND MTrk\n",
          "Line 3 at '5': midi command missing channel number (1-16), using default channel 1"},
+        // A missing value is found before a missing channel.
+        {kHeader + "MTrk\nAfterTouch ;\nEND MTrk\n", "Line 3 at ';': syntax error"},
         {kHeader + "MTrk\nbeats 0.5\nEND MTrk\n",
          "Line 3 at 'beats 0.5': beats value is too small (< 1.0)"},
         {kHeader + "MTrk\nKey \"X\"\nEND MTrk\n",

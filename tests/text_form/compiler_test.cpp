@@ -20,9 +20,7 @@ Bytes withEnd(Bytes body) {
 std::vector<std::string> compiledEvents(const std::string& text) {
     const Compiled compiled = compileText(text);
     EXPECT_TRUE(compiled.outputExists) << text << compiled.result.err;
-    TempDir dir;
-    writeFile(dir.file("c.mid"), compiled.bytes);
-    std::vector<std::string> lines = recordEvents(dir.file("c.mid"));
+    std::vector<std::string> lines = recordEvents(compiled.bytes);
     std::vector<std::string> events;
     for (const std::string& line : lines)
         if (line.rfind("1 ", 0) == 0 && line.find("endOfTrack") == std::string::npos)

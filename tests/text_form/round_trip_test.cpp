@@ -222,7 +222,7 @@ TEST(RoundTrip, KeepsTheExampleSongs) {
         SCOPED_TRACE(entry.path().string());
         expectSameEvents(roundTrip(readFileBytes(entry.path().string())));
     }
-    EXPECT_GE(songs, 4);
+    EXPECT_GE(songs, 5);
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
+#include "app/ui/main_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QPushButton>
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -20,7 +22,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/ui/main_frame.h"
+#include "app/core/command_help.h"
+#include "app/core/command_id.h"
+#include "app/core/commands.h"
 #include "app/core/profile.h"
 #include "app/playback/device_sequencer.h"
 #include "app/playback/play_clock.h"
@@ -35,6 +39,8 @@
 #include "tests/support_qt/screenshot.h"
 
 namespace {
+
+using Id = app::CommandId;
 
 // A user's session: private config and state folders, a song on disk, and
 // the application started as `velutto [file]` starts it.
@@ -126,21 +132,22 @@ TEST_F(WindowProgram, EnablesCommandsByTheirRules) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     frame().updateCommands();
     struct Case {
-        int id;
+        Id id;
         bool enabled;
     };
     // A format 1 song without errors: to format 0 yes, to format 1 no.
-    for (const Case c : {Case{32773, true}, Case{32774, false}, Case{32833, false},
-                         Case{57603, true}, Case{57634, true}, Case{32794, true}}) {
-        QAction* a = frame().findChild<QAction*>(QString("cmd%1").arg(c.id));
-        ASSERT_NE(a, nullptr) << c.id;
-        EXPECT_EQ(a->isEnabled(), c.enabled) << c.id;
+    for (const Case c :
+         {Case{Id::ToFormat0, true}, Case{Id::ToFormat1, false}, Case{Id::TextToMidi, false},
+          Case{Id::Save, true}, Case{Id::CopyInformation, true}, Case{Id::Verbose, true}}) {
+        QAction* a = frame().findChild<QAction*>(QString("cmd%1").arg(int(c.id)));
+        ASSERT_NE(a, nullptr) << int(c.id);
+        EXPECT_EQ(a->isEnabled(), c.enabled) << int(c.id);
     }
 }
 
 TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().runCommand(32773);  // Change MIDI Format: 0
+    frame().runCommand(Id::ToFormat0);  // Change MIDI Format: 0
     const auto& documents = velutto->workspace().documents();
     ASSERT_EQ(documents.size(), 2u);
     app::Document& output = *documents.back();
@@ -151,7 +158,7 @@ TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
     EXPECT_EQ(frame().recentFiles().size(), 1);
     frame().updateCommands();
     EXPECT_TRUE(frame().mdiArea()->activeSubWindow()->windowTitle().endsWith(" *"));
-    frame().runCommand(ui::kTile);
+    frame().runCommand(Id::Tile);
     saveScreenshot(frame(), "main-frame-two-documents");
     const std::string outputPath = output.path();
     // Closing it unsaved, answering No, deletes the file.
@@ -182,7 +189,7 @@ TEST_F(WindowProgram, FadesFromTheMenuThroughItsDialog) {
         }
     });
     watcher.start(20);
-    frame().action(32783)->trigger();  // Modify / Fade
+    frame().action(Id::Fade)->trigger();  // Modify / Fade
     watcher.stop();
     EXPECT_EQ(caption, "Fade Velocity");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
@@ -206,7 +213,7 @@ TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
     velutto = std::make_unique<ui::CVeluttoApp>(
         std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().action(32776)->trigger();  // File / Play
+    frame().action(Id::Play)->trigger();  // File / Play
     ASSERT_NE(recorder, nullptr);
     clock.advanceTo(100);
     auto sent = [&](uint8_t status, uint8_t data) {
@@ -218,8 +225,8 @@ TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
     EXPECT_TRUE(sent(0x99, 36));   // and the drum
     EXPECT_FALSE(sent(0x90, 64));  // the second note is due later
     frame().updateCommands();
-    ASSERT_TRUE(frame().action(32779)->isEnabled());
-    frame().action(32779)->trigger();  // File / Stop
+    ASSERT_TRUE(frame().action(Id::Stop)->isEnabled());
+    frame().action(Id::Stop)->trigger();  // File / Stop
     EXPECT_TRUE(sent(0xB0, 123));      // all notes off on the channels the song used
     EXPECT_TRUE(sent(0xB9, 123));
     EXPECT_FALSE(sent(0xB5, 123));
@@ -256,7 +263,7 @@ TEST_F(WindowProgram, MakesAMedleyOfTheSongsInItsDialog) {
     ASSERT_TRUE(velutto->start(QString()));
     velutto->workspace().settings.medleySongs = {first, second};
     QString caption;
-    const QStringList boxes = whileModal([&] { frame().runCommand(ui::kMedley); },
+    const QStringList boxes = whileModal([&] { frame().runCommand(Id::Medley); },
                                          [&caption](QDialog& dialog) {
                                              caption = dialog.windowTitle();
                                              saveScreenshot(dialog, "medley-dialog-from-menu");
@@ -289,12 +296,13 @@ TEST_F(WindowProgram, ConvertsAFolderTreeAndOpensTheReport) {
     });
     ASSERT_TRUE(velutto->start(QString()));
     QStringList captions;
-    const QStringList boxes =
-        whileModal([&] { frame().runCommand(ui::kBatch); }, [&captions](QDialog& dialog) {
-            captions << dialog.windowTitle();
-            if (captions.size() <= 2) saveScreenshot(dialog, "batch-folder-chooser");
-            dialog.accept();  // the folder the profile remembered
-        });
+    const QStringList boxes = whileModal([&] { frame().runCommand(Id::Batch); },
+                                         [&captions](QDialog& dialog) {
+                                             captions << dialog.windowTitle();
+                                             if (captions.size() <= 2)
+                                                 saveScreenshot(dialog, "batch-folder-chooser");
+                                             dialog.accept();  // the folder the profile remembered
+                                         });
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Convert ")) << boxes[0].toStdString();
     EXPECT_TRUE(fileExists(dir.file("format0/a.mid")));
@@ -312,18 +320,31 @@ TEST_F(WindowProgram, ShowsTheAboutBoxAndTheTempoCalculator) {
         saveScreenshot(dialog, "application-dialog-" + QString::number(captions.size()));
         dialog.reject();
     };
-    whileModal([&] { frame().runCommand(ui::kAbout); }, close);
-    whileModal([&] { frame().runCommand(ui::kTempoCalculator); }, close);
+    whileModal([&] { frame().runCommand(Id::About); }, close);
+    whileModal([&] { frame().runCommand(Id::TempoCalculator); }, close);
     EXPECT_EQ(captions, (QStringList{"About velutto", "Tempo calculator (BPM)"}));
+}
+
+// The song that scripts/run.sh opens, compiled by the build.
+TEST_F(WindowProgram, OpensTheExampleSongWithItsVerses) {
+    const std::string example = dir.file("amazing_grace.mid");
+    writeFile(example, readFileBytes(std::string(VELUTTO_EXAMPLES_DIR) + "/amazing_grace.mid"));
+    ASSERT_TRUE(velutto->start(QString::fromStdString(example)));
+    const QStringList& lines = frame().views().at(0)->lines();
+    EXPECT_TRUE(lines.contains("Track 2 [1]: \"Melody\" (Clarinet)"));
+    const qsizetype caption = lines.indexOf("Lyrics:");
+    ASSERT_GE(caption, 0);
+    EXPECT_EQ(lines.mid(caption + 1, 2),
+              (QStringList{"Amazing grace! How sweet the sound", "That saved a wretch like me!"}));
+    saveScreenshot(frame(), "main-frame-example-song");
 }
 
 TEST_F(WindowProgram, ReportsAFailedTextCompilationWithItsFirstError) {
     const std::string text = dir.file("broken.txt");
     writeFile(text, Bytes{'M', 'T', 'h', 'd', '\n', 'b', 'o', 'g', 'u', 's', '\n'});
     ASSERT_TRUE(velutto->start(QString::fromStdString(text)));
-    const QStringList boxes = whileModal([&] { frame().runCommand(32833); }, [](QDialog& d) {
-        d.reject();
-    });
+    const QStringList boxes =
+        whileModal([&] { frame().runCommand(Id::TextToMidi); }, [](QDialog& d) { d.reject(); });
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Line ")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].endsWith("Conversion failed.")) << boxes[0].toStdString();
@@ -338,7 +359,8 @@ TEST_F(WindowProgram, HighlightsTheSyllablesAsTheSongPlays) {
         std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     ui::CVeluttoView* view = frame().views().at(0);
-    frame().action(32776)->trigger();  // Play: "Hel" is sung at once, "lo" after a quarter (500 ms)
+    // Play: "Hel" is sung at once, "lo" after a quarter (500 ms).
+    frame().action(Id::Play)->trigger();
     clock.runFree();
     QTest::qWait(250);
     EXPECT_EQ(view->highlight().first(), 0);
@@ -347,7 +369,7 @@ TEST_F(WindowProgram, HighlightsTheSyllablesAsTheSongPlays) {
     QTest::qWait(500);
     EXPECT_EQ(view->highlight().first(), 1);
     EXPECT_EQ(view->highlight().last(), 1);
-    frame().action(32779)->trigger();  // Stop clears the highlight
+    frame().action(Id::Stop)->trigger();  // Stop clears the highlight
     EXPECT_TRUE(view->highlight().empty());
 }
 
@@ -362,13 +384,13 @@ TEST_F(WindowProgram, CtrlNOpensANewEmptyDocument) {
     frame().updateCommands();
     EXPECT_EQ(frame().mdiArea()->subWindowList().at(0)->windowTitle(), "Velutto1");
     // Nothing to save and nothing a tool could read.
-    EXPECT_FALSE(frame().action(ui::kSave)->isEnabled());
-    EXPECT_FALSE(frame().action(32773)->isEnabled());
+    EXPECT_FALSE(frame().action(Id::Save)->isEnabled());
+    EXPECT_FALSE(frame().action(Id::ToFormat0)->isEnabled());
 }
 
 TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().runCommand(32773);
+    frame().runCommand(Id::ToFormat0);
     app::Document& output = *velutto->workspace().documents().back();
     answerNextBox(QMessageBox::Cancel);
     EXPECT_FALSE(frame().closeDocument(output, true));
@@ -378,7 +400,7 @@ TEST_F(WindowProgram, CancelKeepsAModifiedDocumentOpen) {
 
 TEST_F(WindowProgram, EscClosesTheDocumentWithoutAsking) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().runCommand(32773);
+    frame().runCommand(Id::ToFormat0);
     app::Document& output = *velutto->workspace().documents().back();
     const std::string outputPath = output.path();
     ui::CVeluttoView* view = frame().views(&output).at(0);
@@ -391,17 +413,17 @@ TEST_F(WindowProgram, EscClosesTheDocumentWithoutAsking) {
 TEST_F(WindowProgram, VerboseTrackInformationIsCheckedAndRebuildsTheViews) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     const QStringList shortLines = frame().views()[0]->lines();
-    frame().runCommand(ui::kVerbose);
+    frame().runCommand(Id::Verbose);
     frame().updateCommands();
-    EXPECT_TRUE(frame().action(ui::kVerbose)->isChecked());
+    EXPECT_TRUE(frame().action(Id::Verbose)->isChecked());
     EXPECT_NE(frame().views()[0]->lines(), shortLines);
-    frame().runCommand(ui::kVerbose);
+    frame().runCommand(Id::Verbose);
     EXPECT_EQ(frame().views()[0]->lines(), shortLines);
 }
 
 TEST_F(WindowProgram, CopiesTheInformationToTheClipboard) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().runCommand(ui::kCopy);
+    frame().runCommand(Id::CopyInformation);
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Filename:\t"));
 }
 
@@ -429,7 +451,7 @@ TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
     velutto = std::make_unique<ui::CVeluttoApp>();
     ASSERT_TRUE(velutto->start(QString()));
     frame().updateCommands();
-    EXPECT_TRUE(frame().action(ui::kModeGmReset)->isChecked());
+    EXPECT_TRUE(frame().action(Id::ModeGmReset)->isChecked());
     frame().close();
     velutto->exit();
     const app::Profile profile(dir.file("config/velutto.ini"));
@@ -440,11 +462,11 @@ TEST_F(WindowProgram, KeepsSettingsAndWindowRectanglesInTheProfile) {
 
 TEST_F(WindowProgram, NewWindowShowsTheSameDocumentTwice) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().runCommand(ui::kNewWindow);
+    frame().runCommand(Id::NewWindow);
     app::Document* document = frame().activeDocument();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(frame().views(document).size(), 2u);
-    frame().runCommand(ui::kTile);
+    frame().runCommand(Id::Tile);
     saveScreenshot(frame(), "main-frame-two-windows");
     // Closing one of them keeps the document.
     frame().mdiArea()->subWindowList().back()->close();
@@ -460,8 +482,8 @@ TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     EXPECT_EQ(menuTitles(), (QStringList{"&Datei", "&Konvertieren", "&Bearbeiten",
                                          "&Einstellungen", "&Fenster", "&Hilfe"}));
-    EXPECT_EQ(frame().action(32776)->text(), "&Abspielen");
-    EXPECT_EQ(frame().action(32773)->toolTip(), "Format 1 -> 0");
+    EXPECT_EQ(frame().action(Id::Play)->text(), "&Abspielen");
+    EXPECT_EQ(frame().action(Id::ToFormat0)->toolTip(), "Format 1 -> 0");
     EXPECT_EQ(frame().statusBar()->currentMessage(), "Bereit");
     const QStringList& lines = frame().views().at(0)->lines();
     EXPECT_EQ(lines.value(0), "Dateiname:\t" + QString::fromStdString(songPath));
@@ -469,12 +491,59 @@ TEST_F(WindowProgram, SpeaksGermanInAGermanLocale) {
     EXPECT_TRUE(lines.contains("Spur 3 [10]: \"Drums\" (GM Drums)")) << lines.join("|").toStdString();
     saveScreenshot(frame(), "main-frame-german");
     QString caption;
-    whileModal([&] { frame().action(32783)->trigger(); }, [&caption](QDialog& dialog) {
-        caption = dialog.windowTitle();
-        saveScreenshot(dialog, "fade-dialog-german");
-        dialog.reject();
-    });
+    whileModal([&] { frame().action(Id::Fade)->trigger(); },
+               [&caption](QDialog& dialog) {
+                   caption = dialog.windowTitle();
+                   saveScreenshot(dialog, "fade-dialog-german");
+                   dialog.reject();
+               });
     EXPECT_EQ(caption, "Anschlagstärke überblenden");
+    for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
+    qDeleteAll(german);
+}
+
+// A text whose source changed, or that moved to another context, would fall
+// back to English in the German menus.
+TEST(GermanCatalog, HoldsEveryTextOfTheMenusAndToolbars) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QTranslator*> german = ui::installTranslations(*QCoreApplication::instance());
+    QLocale::setDefault(QLocale::c());
+    ASSERT_FALSE(german.isEmpty());
+    QStringList missing;
+    auto need = [&](const char* english) {
+        if (!english || !*english) return;
+        const QString label = QString(english).section('\t', 0, 0).trimmed();
+        for (QTranslator* translator : german)
+            if (!translator->translate("velutto", label.toUtf8().constData()).isEmpty()) return;
+        missing << label;
+    };
+    auto needCommand = [&](Id id, bool withDocument) {
+        need(app::menuText(id, withDocument));
+        need(app::statusHelp(id));
+        need(app::toolTip(id));
+    };
+    std::function<void(const std::vector<ui::MenuItem>&, bool)> walk = [&](const auto& items,
+                                                                           bool withDocument) {
+        for (const ui::MenuItem& item : items) {
+            if (item.kind == ui::MenuItem::Kind::Command) needCommand(item.command, withDocument);
+            if (item.kind == ui::MenuItem::Kind::Submenu) {
+                need(item.title);
+                walk(item.submenu, withDocument);
+            }
+        }
+    };
+    for (const bool withDocument : {false, true}) {
+        for (const ui::MenuBar& bar :
+             withDocument ? ui::menuWithDocument() : ui::menuWithoutDocument()) {
+            need(bar.title);
+            walk(bar.items, withDocument);
+        }
+    }
+    for (const ui::ToolbarLayout& bar : ui::toolbars())
+        for (const auto& group : bar.groups)
+            for (const Id id : group) needCommand(id, true);
+    need(app::kRecentFileText);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
     for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
     qDeleteAll(german);
 }
@@ -487,7 +556,7 @@ QImage iconPicture(const QIcon& icon, int size) {
 
 TEST_F(WindowProgram, ShowsOurIconOnTheMainWindowAndEveryDocumentWindow) {
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
-    frame().runCommand(32773);  // a second document: the format 0 copy
+    frame().runCommand(Id::ToFormat0);  // a second document: the format 0 copy
     const QList<QMdiSubWindow*> children = frame().mdiArea()->subWindowList();
     ASSERT_EQ(children.size(), 2);
     // The pictures the build renders for the desktop from our drawing.
@@ -526,11 +595,11 @@ TEST_F(WindowProgram, PlaysThroughTheSynthesizerAndStopLeavesNoNoteSounding) {
     // Twice: the second time shows the output stayed open, so the silence
     // after Stop is the notes' release, not a closed stream.
     for (int round = 1; round <= 2; ++round) {
-        frame().action(32776)->trigger();  // File / Play
+        frame().action(Id::Play)->trigger();  // File / Play
         ASSERT_TRUE(sink.waitForSound(1000, 5s)) << "round " << round << ": nothing was heard";
         frame().updateCommands();
-        ASSERT_TRUE(frame().action(32779)->isEnabled());
-        frame().action(32779)->trigger();  // File / Stop
+        ASSERT_TRUE(frame().action(Id::Stop)->isEnabled());
+        frame().action(Id::Stop)->trigger();  // File / Stop
         EXPECT_TRUE(sink.waitForSilence(8, 500ms, 5s))
             << "round " << round << ": notes still sound";
     }

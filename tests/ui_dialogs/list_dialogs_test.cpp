@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "app/core/document.h"
+#include "app/core/track_descriptions.h"
 #include "app/ui/dialogs/channel_map_dialog.h"
 #include "app/ui/dialogs/medley_dialog.h"
 #include "app/ui/dialogs/mute_dialog.h"
@@ -113,17 +114,23 @@ protected:
     app::Document document_;
 };
 
-TEST_F(ThreeTrackSong, SortTracksDescribesEachTrack) {
-    const QStringList descriptions = ui::trackDescriptions(path_);
-    ASSERT_EQ(descriptions.size(), 3);
-    EXPECT_EQ(descriptions[0], "Track 1 Channel - Tempotrack");
-    EXPECT_EQ(descriptions[1], "Track 2 Channel 1 Title \"Piano\"  Program GrandPno");
-    EXPECT_EQ(descriptions[2], "Track 3 Channel multi");
-    EXPECT_TRUE(ui::trackDescriptions(dir_.file("missing.mid")).isEmpty());
+TEST_F(ThreeTrackSong, SortTracksShowsTheCoresDescriptionOfEachTrack) {
+    QStringList shown;
+    whileModal([&] { ui::runSortTracksDialog(nullptr, document_); },
+               [&shown](QWidget& modal) {
+                   shown = entries(modal, 1044);
+                   ctl<QPushButton>(modal, 2)->click();
+               });
+    EXPECT_EQ(shown, QStringList({"Track 1 Channel - Tempotrack",
+                                  "Track 2 Channel 1 Title \"Piano\"  Program GrandPno",
+                                  "Track 3 Channel multi"}));
 }
 
 TEST_F(ThreeTrackSong, SortTracksMovesOnlyTracksAfterTheFirst) {
-    ui::SortTracksDialog dialog(nullptr, ui::trackDescriptions(path_), 3);
+    QStringList descriptions;
+    for (const std::string& line : app::trackDescriptions(path_))
+        descriptions << QString::fromStdString(line);
+    ui::SortTracksDialog dialog(nullptr, descriptions, 3);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Sort Tracks");
     EXPECT_EQ(ui::selectedRow(ctl<QListWidget>(dialog, 1044)), 1);

@@ -5,52 +5,14 @@
 #include <QPushButton>
 #include <numeric>
 
-#include "listing/track_info.h"
 #include "app/core/document.h"
-#include "smf/names.h"
+#include "app/core/track_descriptions.h"
 
 namespace ui {
-namespace {
-
-constexpr int kMostTracks = 255;
-
-QString channelPart(int channel) {
-    if (channel == kNoChannel) return QStringLiteral("-");
-    if (channel == kMultiChannel) return QStringLiteral("multi");
-    return QString::number(channel + 1);
-}
-
-QString titlePart(int track, const TrackRecord& record) {
-    if (record.hasName()) return QStringLiteral(" Title \"%1\" ").arg(QString::fromLatin1(record.name()));
-    return track == 1 ? QStringLiteral(" Tempotrack") : QString();
-}
-
-QString programPart(const TrackRecord& record, int mode) {
-    const int channel = record.channel;
-    if (channel < 0 || channel > 15) return {};
-    const char* voice = voiceName(channel, record.bankMsbs[channel], record.bankLsbs[channel],
-                                  record.programs[channel], mode);
-    return QStringLiteral(" Program %1").arg(QString::fromUtf8(voice ? voice : "???"));
-}
-
-}  // namespace
-
-QStringList trackDescriptions(const std::string& path) {
-    TrackInfo info(path.c_str());
-    QStringList descriptions;
-    if (!info.readOk()) return descriptions;
-    for (int track = 1; track <= std::min(info.trackCount(), kMostTracks); ++track) {
-        const TrackRecord& record = *info.track(track);
-        descriptions << QStringLiteral("Track %1 Channel %2%3%4")
-                            .arg(track)
-                            .arg(channelPart(record.channel), titlePart(track, record),
-                                 programPart(record, info.mode()));
-    }
-    return descriptions;
-}
 
 SortTracksDialog::SortTracksDialog(QWidget* parent, QStringList descriptions, int tracks)
-    : ParameterDialog(parent), order(std::max(0, std::min(tracks, kMostTracks))),
+    : ParameterDialog(parent),
+      order(std::max(0, std::min(tracks, app::kMostSortedTracks))),
       descriptions_(std::move(descriptions)) {
     setWindowTitle(tr("Sort Tracks"));
     std::iota(order.begin(), order.end(), 1);
@@ -104,7 +66,10 @@ void SortTracksDialog::updateButtons() {
 
 std::optional<std::vector<int>> runSortTracksDialog(QWidget* parent,
                                                     const app::Document& document) {
-    SortTracksDialog dialog(parent, trackDescriptions(document.path()), document.facts().tracks);
+    QStringList descriptions;
+    for (const std::string& line : app::trackDescriptions(document.path()))
+        descriptions << fromSongText(line);
+    SortTracksDialog dialog(parent, descriptions, document.facts().tracks);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.order;
 }

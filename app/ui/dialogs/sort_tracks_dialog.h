@@ -16,14 +16,11 @@ class Document;
 
 namespace ui {
 
-// "Track 2 Channel 1 Title "Piano"  Program Acoustic Grand Piano" for each
-// track of the file; none when it cannot be read.
-QStringList trackDescriptions(const std::string& path);
-
 class SortTracksDialog : public ParameterDialog {
     Q_OBJECT
 public:
-    // One description per track, tracks 1..descriptions.size().
+    // One description per track, tracks 1..descriptions.size(), as the core
+    // words them.
     SortTracksDialog(QWidget* parent, QStringList descriptions, int tracks);
     void exchange(bool toControls) override;
 

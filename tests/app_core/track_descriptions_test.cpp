@@ -1,0 +1,67 @@
+#include "app/core/track_descriptions.h"
+
+#include "tests/app_core/app_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TrackDescriptions : public AppTest {};
+
+TEST_F(TrackDescriptions, NameEachTracksChannelTitleAndProgram) {
+    const std::string path = song("tracks.mid", SmfBuilder(1, 96)
+                                                    .track()
+                                                    .tempo(500000)
+                                                    .track()
+                                                    .text(3, "Strings")
+                                                    .program(2, 40)
+                                                    .noteOn(2, 60, 90)
+                                                    .track()
+                                                    .noteOn(9, 36, 90)
+                                                    .track()
+                                                    .noteOn(0, 60, 90)
+                                                    .noteOn(1, 62, 90)
+                                                    .track()
+                                                    .text(3, "Caf\xE9")
+                                                    .bytes());
+    EXPECT_EQ(app::trackDescriptions(path),
+              (Lines{"Track 1 Channel - Tempotrack",
+                     "Track 2 Channel 3 Title \"Strings\"  Program Violin",
+                     "Track 3 Channel 10 Program GM Drums", "Track 4 Channel multi",
+                     "Track 5 Channel - Title \"Caf\xE9\" "}));
+}
+
+TEST_F(TrackDescriptions, AFirstTrackWithANameIsNoTempoTrack) {
+    const std::string path =
+        song("named.mid", SmfBuilder(1, 96).track().text(3, "Intro").tempo(500000).bytes());
+    EXPECT_EQ(app::trackDescriptions(path), Lines{"Track 1 Channel - Title \"Intro\" "});
+}
+
+TEST_F(TrackDescriptions, ProgramsAreNamedInTheSongsSoundSet) {
+    const Bytes gsReset = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    const std::string path = song("gs.mid", SmfBuilder(1, 96)
+                                                .track()
+                                                .sysex(gsReset)
+                                                .track()
+                                                .control(0, 0, 8)
+                                                .program(0, 0)
+                                                .noteOn(0, 60, 90)
+                                                .bytes());
+    EXPECT_EQ(app::trackDescriptions(path),
+              (Lines{"Track 1 Channel - Tempotrack", "Track 2 Channel 1 Program GrndPnoK"}));
+}
+
+TEST_F(TrackDescriptions, AtMost255TracksAreOffered) {
+    SmfBuilder many(1, 96);
+    for (int i = 0; i < 300; ++i) many.track();
+    const Lines lines = app::trackDescriptions(song("many.mid", many.bytes()));
+    ASSERT_EQ(lines.size(), size_t(app::kMostSortedTracks));
+    EXPECT_EQ(lines.back(), "Track 255 Channel -");
+}
+
+TEST_F(TrackDescriptions, ASongThatCannotBeReadHasNone) {
+    EXPECT_TRUE(app::trackDescriptions(dir.file("missing.mid")).empty());
+    EXPECT_TRUE(app::trackDescriptions(song("text.mid", {'h', 'i'})).empty());
+}
+
+}  // namespace
