@@ -16,6 +16,10 @@ usage_of() {
   local name=$1 text
   text=$("$tool" "$name" 2>&1 || true)
   grep -qi '^usage:' <<<"$text" || text=$("$tool" "$name" -h 2>&1 || true)
+  if ! grep -qi '^usage:' <<<"$text"; then
+    echo "catalogue.sh: $name prints no usage text, neither alone nor for -h" >&2
+    return 1
+  fi
   printf '%s\n' "$text"
 }
 
