@@ -16,10 +16,10 @@ void listTools() {
 }
 
 void printUsage() {
-    std::fputs(
-        "usage: velutto-tool NAME [options] files...\n"
-        "       velutto-tool --list\n",
-        stderr);
+    std::fputs("usage: velutto-tool NAME [options] files...\n"
+               "       velutto-tool --list\n"
+               "       velutto-tool --version\n",
+               stderr);
 }
 
 }  // namespace
@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     if (std::strcmp(name, "--list") == 0) {
         listTools();
+        return 0;
+    }
+    if (std::strcmp(name, "--version") == 0) {
+        std::printf("velutto-tool %s\n", VELUTTO_VERSION);
         return 0;
     }
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {

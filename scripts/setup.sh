@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages velutto needs, when any is missing.
+# setup.sh [PACKAGE...]: installs the Debian packages velutto needs, and the ones named, when
+# any is missing.
 set -euo pipefail
 
 packages=(
@@ -8,11 +9,21 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
   libqt6svg6 adwaita-icon-theme
   libfluidsynth-dev libasound2-dev timgm6mb-soundfont
+  # the icon's sizes, and what checks the install tree: the desktop's validators, the manual
+  # page reader, the shells the completion is for
+  librsvg2-bin desktop-file-utils appstream shared-mime-info man-db groff-base bash zsh
+  # the tools to reach an audio server and listen to it
+  pulseaudio-utils libasound2-plugins
+  "$@"
 )
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# The tests start an audio server of their own where none runs. A desktop whose server is
+# PipeWire keeps it: a second server there would fight it for the desktop's socket.
+installed pipewire-pulse || packages+=(pulseaudio)
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

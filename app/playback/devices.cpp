@@ -4,6 +4,12 @@
 
 namespace playback {
 
+DeviceSources sourcesFromProfile(const app::Profile& profile) {
+    DeviceSources sources;
+    sources.synth.audioDriver = profile.getString("Settings", "AudioDriver", "");
+    return sources;
+}
+
 DeviceList listDevices(const DeviceSources& sources) {
     quietSoundLibrary();
     DeviceList list;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/profile.h"
 #include "app/playback/midi_out.h"
 #include "app/playback/synthesizer.h"
 
@@ -31,6 +32,11 @@ struct DeviceSources {
     SynthSettings synth;
     const char* sequencer = "default";  // the system sequencer's name
 };
+
+// The devices as the user's settings describe them: the synthesizer's audio
+// driver from the key AudioDriver of section Settings (empty or missing: the
+// synthesizer's own choice).
+DeviceSources sourcesFromProfile(const app::Profile& profile);
 
 DeviceList listDevices(const DeviceSources& sources = {});
 

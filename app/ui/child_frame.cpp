@@ -2,10 +2,13 @@
 
 #include <QCloseEvent>
 
+#include "app/ui/application_icon.h"
+
 namespace ui {
 
 CChildFrame::CChildFrame(CVeluttoView* view, QWidget* parent) : QMdiSubWindow(parent), view_(view) {
     setObjectName("childFrame");
+    setWindowIcon(applicationIcon());
     setWidget(view);
     setAttribute(Qt::WA_DeleteOnClose);
 }

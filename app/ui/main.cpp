@@ -1,18 +1,44 @@
-// velutto [file]: the window program.
+// velutto [file...]: the window program.
 #include <QApplication>
-#include <QIcon>
+#include <cstdio>
+#include <cstring>
 
+#include "app/core/profile.h"
 #include "app/playback/device_sequencer.h"
+#include "app/ui/application_icon.h"
 #include "app/ui/localized.h"
 #include "app/ui/velutto_app.h"
 
+namespace {
+
+// The version and the usage are answered before any window exists, so that
+// they need no display.
+bool answerWithoutWindows(int argc, char** argv) {
+    if (argc != 2) return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("velutto %s\n", VELUTTO_VERSION);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::printf("usage: velutto [file...]\n       velutto --version\n");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (answerWithoutWindows(argc, argv)) return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName("velutto");
+    QApplication::setApplicationVersion(VELUTTO_VERSION);
+    // Ties the windows to the desktop entry, its name and its icon.
+    QGuiApplication::setDesktopFileName(VELUTTO_APP_ID);
     ui::installTranslations(application);
-    QApplication::setWindowIcon(QIcon::fromTheme("audio-x-generic"));
-    const QStringList arguments = QApplication::arguments();
-    auto sequencer = playback::systemSequencer();
+    QApplication::setWindowIcon(ui::applicationIcon());
+    const QStringList files = QApplication::arguments().mid(1);
+    auto sequencer = playback::systemSequencer(playback::sourcesFromProfile(app::userProfile()));
     playback::DeviceSequencer* device = sequencer.get();
     ui::CVeluttoApp velutto(std::move(sequencer));
     // The end of a song arrives on the sequencer's thread; it is handled on
@@ -25,7 +51,10 @@ int main(int argc, char** argv) {
             },
             Qt::QueuedConnection);
     });
-    if (!velutto.start(arguments.size() > 1 ? arguments[1] : QString())) return 1;
+    // The desktop hands over every file chosen; the first decides the start,
+    // as a single one does, and any other that fails is reported by its window.
+    if (!velutto.start(files.value(0))) return 1;
+    for (const QString& file : files.mid(1)) velutto.frame().openFile(file);
     QObject::connect(&application, &QApplication::aboutToQuit, [&velutto] { velutto.exit(); });
     return application.exec();
 }

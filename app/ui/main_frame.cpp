@@ -19,6 +19,7 @@
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
 #include "app/core/profile.h"
+#include "app/ui/application_icon.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/qt_command_host.h"
@@ -156,6 +157,7 @@ std::string rectangleText(const QRect& r) {
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
     setObjectName("mainFrame");
     setWindowTitle("velutto");
+    setWindowIcon(applicationIcon());
     useDesktopIcons();
     setAcceptDrops(true);
     mdi_->setObjectName("mdiArea");

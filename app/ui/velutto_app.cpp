@@ -7,6 +7,7 @@
 #include "app/core/command_log.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
+#include "app/core/profile.h"
 #include "app/playback/devices.h"
 #include "app/ui/dialogs/about_dialog.h"
 #include "app/ui/dialogs/tempo_dialog.h"
@@ -66,8 +67,9 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOp
     frame_->setCommandHandler(CommandId::TempoCalculator, [this] { runTempoDialog(frame_.get()); });
     frame_->setCommandHandler(CommandId::OutputDevice, [this] {
         std::vector<std::string> names;
-        for (const playback::MidiDevice& device : playback::listDevices().devices)
-            names.push_back(device.name);
+        const playback::DeviceList list =
+            playback::listDevices(playback::sourcesFromProfile(app::userProfile()));
+        for (const playback::MidiDevice& device : list.devices) names.push_back(device.name);
         app::selectOutputDevice(*workspace_, names);
     });
     frame_->setWorkspace(workspace_.get());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/playback/alsa_ports.h"
+#include "tests/support/audio_sink.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ TEST(AlsaPorts, ListedPortsAcceptEventsAndNoneIsTheSystemClients) {
 }
 
 TEST(Devices, TheSynthesizerComesFirstAndEachMissingKindIsExplained) {
+    if (const std::string problem = useTestAudioServer(); !problem.empty()) GTEST_SKIP() << problem;
     if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
         GTEST_SKIP() << problem;
     if (const std::string problem = playback::audioOutputProblem({}); !problem.empty())

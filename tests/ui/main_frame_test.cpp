@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,9 +29,11 @@
 #include "app/playback/device_sequencer.h"
 #include "app/playback/play_clock.h"
 #include "app/playback/recording_midi_out.h"
+#include "app/playback/synthesizer.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/velutto_app.h"
+#include "tests/support/audio_sink.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tests/support_qt/screenshot.h"
@@ -559,6 +562,63 @@ TEST(GermanCatalog, HoldsEveryTextOfTheMenusAndToolbars) {
     EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
     for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
     qDeleteAll(german);
+}
+
+// The icon at one size as a window shows it. Pixmaps keep their colours
+// premultiplied; so is the picture it is compared with.
+QImage iconPicture(const QIcon& icon, int size) {
+    return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(WindowProgram, ShowsOurIconOnTheMainWindowAndEveryDocumentWindow) {
+    ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
+    frame().runCommand(Id::ToFormat0);  // a second document: the format 0 copy
+    const QList<QMdiSubWindow*> children = frame().mdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 2);
+    // The pictures the build renders for the desktop from our drawing.
+    for (const auto& [size, file] : {std::pair{48, VELUTTO_ICON_48}, {256, VELUTTO_ICON_256}}) {
+        const QImage ours = QImage(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(ours.isNull()) << file;
+        EXPECT_EQ(iconPicture(frame().windowIcon(), size), ours) << size;
+        for (QMdiSubWindow* child : children)
+            EXPECT_EQ(iconPicture(child->windowIcon(), size), ours)
+                << size << " " << child->windowTitle().toStdString();
+    }
+    // Each document window has it of its own, not only through the main window.
+    frame().setWindowIcon(QIcon());
+    for (QMdiSubWindow* child : children)
+        EXPECT_EQ(iconPicture(child->windowIcon(), 48),
+                  QImage(VELUTTO_ICON_48).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST_F(WindowProgram, PlaysThroughTheSynthesizerAndStopLeavesNoNoteSounding) {
+    if (const std::string problem = useTestAudioServer(); !problem.empty()) GTEST_SKIP() << problem;
+    if (const std::string problem = playback::synthesizerProblem({}); !problem.empty())
+        GTEST_SKIP() << problem;
+    RecordedSink sink;
+    ASSERT_EQ(sink.problem(), "");
+    // An organ chord held for a minute: it sounds until something ends it.
+    SmfBuilder song(0, 96);
+    song.track().program(0, 19);
+    for (const int note : {60, 64, 67}) song.noteOn(0, note, 110);
+    song.delta(96 * 120);
+    for (const int note : {60, 64, 67}) song.noteOff(0, note);
+    const std::string organ = song.endOfTrack().writeTo(dir.file("organ.mid"));
+    velutto = std::make_unique<ui::CVeluttoApp>(
+        playback::systemSequencer(playback::sourcesFromProfile(app::userProfile())));
+    ASSERT_TRUE(velutto->start(QString::fromStdString(organ)));
+    using namespace std::chrono_literals;
+    // Twice: the second time shows the output stayed open, so the silence
+    // after Stop is the notes' release, not a closed stream.
+    for (int round = 1; round <= 2; ++round) {
+        frame().action(Id::Play)->trigger();  // File / Play
+        ASSERT_TRUE(sink.waitForSound(1000, 5s)) << "round " << round << ": nothing was heard";
+        frame().updateCommands();
+        ASSERT_TRUE(frame().action(Id::Stop)->isEnabled());
+        frame().action(Id::Stop)->trigger();  // File / Stop
+        EXPECT_TRUE(sink.waitForSilence(8, 500ms, 5s))
+            << "round " << round << ": notes still sound";
+    }
 }
 
 }  // namespace
