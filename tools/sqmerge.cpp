@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "smf/channel_messages.h"
+#include "smf/loser_tree.h"
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
 #include "tools/frame/conversion.h"
@@ -27,6 +29,7 @@ struct ChannelState {
 };
 
 struct Run;
+struct Track;
 
 using MergeMessages = tool::ToolMessages<MidiReader, tool::kLowerCaseError>;
 
@@ -67,8 +70,19 @@ public:
     void sysex(uint32_t length, const uint8_t* data) override;
     void sysexInFile(FILE* stream, int32_t offset, uint32_t length) override;
 
+    // How reading the events of one tick of a track ended.
+    enum class TickEnd { Later, TrackDone, Failed };
+    // Writes the track's events at its next time, in file order: no other
+    // track can come between them.
+    TickEnd readTick(Track& track);
+
 private:
-    void refresh(int channel);
+    // The event at pos, through the window view where it is a channel
+    // message there; false when the merge must end.
+    bool readEventAt(int32_t& pos, WindowView& view, int32_t chunkEnd);
+    // Reads the track's next delta time; false when the track has ended.
+    bool readNextDelta(Track& track, int32_t& pos, WindowView& view);
+    [[gnu::noinline]] void refresh(int channel);
     MidiWriter& out() const;
     ChannelState& output(int channel) const;
 
@@ -91,6 +105,7 @@ struct Run {
     std::vector<Track> tracks;
     int64_t totalBytes = 0;
     int64_t bytesDone = 0;
+    int64_t nextPercentageAt = 0;  // bytes done at which the percentage changes next
     int64_t currentTime = 0;
     int lastPercentage = -1;
     ChannelState output[16];
@@ -212,17 +227,74 @@ void TrackReader::refresh(int channel) {
         program(channel, state_.program);
 }
 
-// Reads a track's next delta time; false when the track has ended.
-bool readNextDelta(Track& track) {
-    TrackReader& reader = *track.reader;
-    if (reader.position() >= track.chunkEnd) return false;
-    const uint32_t delta = reader.readVarLen();
+void showProgress(Run& run) {
+    const int percentage =
+        run.bytesDone && run.totalBytes ? int(run.bytesDone * 100 / run.totalBytes) : 0;
+    // The bytes done only grow: the next change is due where they reach the
+    // next percentage.
+    run.nextPercentageAt =
+        run.totalBytes ? (int64_t(percentage + 1) * run.totalBytes + 99) / 100 : INT64_MAX;
+    if (percentage == run.lastPercentage) return;
+    if (!run.quiet) std::fprintf(stderr, "%d%%\r", percentage);
+    run.lastPercentage = percentage;
+}
+
+// The position stays in a register from event to event; whatever moved the
+// reader, the general path or a callback, is taken up again from its fields.
+TrackReader::TickEnd TrackReader::readTick(Track& track) {
+    Run& run = run_;
+    int32_t pos = track.dataPosition;
+    WindowView view = windowView();
+    for (;;) {
+        if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
+        const int64_t gap = track.nextTime - run.currentTime;
+        run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
+        run.currentTime = track.nextTime;
+        const int32_t start = pos;
+        if (!readEventAt(pos, view, track.chunkEnd)) return TickEnd::Failed;
+        const bool more = readNextDelta(track, pos, view);
+        run.bytesDone += pos - start;
+        if (!more) return TickEnd::TrackDone;
+        if (track.nextTime != run.currentTime) return TickEnd::Later;
+    }
+}
+
+__attribute__((always_inline)) inline bool TrackReader::readEventAt(int32_t& pos, WindowView& view,
+                                                                    int32_t chunkEnd) {
+    setPosition(pos);
+    if (view.holds(pos, 3) && readShortEvent(pos, view)) {
+        if (movedFrom(pos, view)) {
+            pos = position();
+            view = windowView();
+        }
+        return true;
+    }
+    const bool read = readEvent(chunkEnd) != 0;
+    pos = position();
+    view = windowView();
+    return read;
+}
+
+__attribute__((always_inline)) inline bool TrackReader::readNextDelta(Track& track, int32_t& pos,
+                                                                      WindowView& view) {
+    if (pos >= track.chunkEnd) return false;
+    uint32_t delta = 0;
+    if (view.holds(pos, 1) && *view.at(pos) < 0x80) {
+        delta = *view.at(pos);
+        setPosition(++pos);
+        lengthByteCount_ = 1;
+    } else {
+        delta = readVarLen();
+        pos = position();
+        view = windowView();
+    }
     track.nextTime += delta;
-    track.dataPosition = reader.position();
-    if (reader.position() >= track.chunkEnd) return false;
+    track.dataPosition = pos;
+    if (pos >= track.chunkEnd) return false;
     // An end of track at the same tick adds nothing: the track is done.
-    if (delta == 0 && track.chunkEnd - reader.position() >= 3) {
-        const uint8_t* next = reader.peek(3);
+    if (delta == 0 && track.chunkEnd - pos >= 3) {
+        const uint8_t* next = view.holds(pos, 3) ? view.at(pos) : peek(3);
+        view = windowView();
         if (next && next[0] == 0xFF && next[1] == 0x2F && next[2] == 0x00) return false;
     }
     return true;
@@ -246,34 +318,27 @@ bool openTrackReaders(Run& run, FILE* stream) {
     return true;
 }
 
-Track* nextTrack(Run& run) {
-    Track* next = nullptr;
-    for (Track& track : run.tracks)
-        if (track.reader && (!next || track.nextTime < next->nextTime)) next = &track;
-    return next;
-}
-
-void showProgress(Run& run) {
-    const int percentage =
-        run.bytesDone && run.totalBytes ? int(run.bytesDone * 100 / run.totalBytes) : 0;
-    if (percentage == run.lastPercentage) return;
-    if (!run.quiet) std::fprintf(stderr, "%d%%\r", percentage);
-    run.lastPercentage = percentage;
+// The tracks by their next time, ties to the lower track. A track's time
+// grows by less than 2^26 a byte of delta time, so that below 1 GB of track
+// it fits the 56 bits of the key beside the track's index.
+uint64_t dueKey(const Track& track, size_t index) {
+    constexpr int64_t kLatest = (int64_t(1) << 56) - 1;
+    const int64_t time = track.nextTime < kLatest ? track.nextTime : kLatest;
+    return track.reader ? uint64_t(time) << 8 | index : LoserTree::kNone;
 }
 
 void merge(Run& run) {
-    while (Track* track = nextTrack(run)) {
-        showProgress(run);
-        const int64_t gap = track->nextTime - run.currentTime;
-        run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
-        run.currentTime = track->nextTime;
-        TrackReader& reader = *track->reader;
-        const int32_t start = track->dataPosition;
-        reader.setPosition(start);
-        if (reader.readEvent(track->chunkEnd) == 0) break;
-        const bool more = readNextDelta(*track);
-        run.bytesDone += reader.position() - start;
-        if (!more) track->reader.reset();
+    LoserTree due;
+    due.reset(run.tracks.size());
+    for (size_t i = 0; i < run.tracks.size(); ++i) due.set(i, dueKey(run.tracks[i], i));
+    due.build();
+    while (due.top() != LoserTree::kNone) {
+        const size_t index = due.topSlot();
+        Track& track = run.tracks[index];
+        const TrackReader::TickEnd end = track.reader->readTick(track);
+        if (end == TrackReader::TickEnd::Failed) return;
+        if (end == TrackReader::TickEnd::TrackDone) track.reader.reset();
+        due.replaceTop(dueKey(track, index));
     }
 }
 
