@@ -9,11 +9,15 @@ namespace {
 constexpr size_t kHeaderSize = 14;
 
 // The deltas of a buffer are sums of the song's; a pause the song's writer
-// would have let pass without a word is no pause to speak of here.
+// would have let pass without a word is no pause to speak of here. A write
+// that fails, for want of memory, spoils the track, which then is not
+// finished: its owner writes it another way.
 class QuietWriter : public MidiWriter {
 public:
     explicit QuietWriter(FILE* stream) : MidiWriter(stream) {}
     void largePause(uint32_t) override {}
+    void error(const char*) override { failed = true; }
+    bool failed = false;
 };
 
 }  // namespace
@@ -41,11 +45,14 @@ void TrackBuffer::finish(uint32_t tick) {
     at(tick);
     writer_->endTrack();
     const uint64_t size = uint64_t(writer_->fileSize());
-    writer_.reset();  // completes the file in the stream
+    writer_->close();  // completes the file in the stream
+    const bool failed = static_cast<QuietWriter&>(*writer_).failed;
+    writer_.reset();
     // A memory stream tells as its size where it stands: the writer went
     // back to fill in lengths.
     const bool whole = std::fseek(stream_, long(size), SEEK_SET) == 0 && std::fflush(stream_) == 0;
-    chunkSize_ = whole && byteCount_ == size && size > kHeaderSize ? size - kHeaderSize : 0;
+    chunkSize_ =
+        whole && !failed && byteCount_ == size && size > kHeaderSize ? size - kHeaderSize : 0;
 }
 
 std::span<const uint8_t> TrackBuffer::chunk() const {

@@ -136,8 +136,12 @@ void LengthTable::noteOn(int channel, int note, int) {
 
 void LengthTable::noteOff(int channel, int note, int velocity) {
     if (chosen(channel)) {
-        if (accounted_.size() <= size_t(currentTrack()))
-            accounted_.resize(size_t(currentTrack()) + 1);
+        try {
+            if (accounted_.size() <= size_t(currentTrack()))
+                accounted_.resize(size_t(currentTrack()) + 1);
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
+        }
         ++accounted_[size_t(currentTrack())];
     }
     std::vector<OpenNote>& open = openOf(channel, note);

@@ -13,6 +13,10 @@ struct ToolResult {
 
 // Calls the tool named argv[0] through the tool table.
 ToolResult runTool(const std::vector<std::string>& argv);
+// The same in a child process whose address space may grow by only so many
+// bytes beyond what it has when it starts; a status of 128 + a signal tells
+// of a crash.
+ToolResult runToolWithMemoryLeft(const std::vector<std::string>& argv, size_t bytes);
 
 // Captures what the process writes to its standard streams while alive.
 class StreamCapture {
