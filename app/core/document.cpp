@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/core/info_collector.h"
+#include "app/core/song_texts.h"
 
 namespace app {
 
@@ -52,8 +53,42 @@ bool Document::open(const std::string& path) {
         errorText_ = kTextFileError;
     else
         readSong();
+    decideTextEncoding();
+    showSongTexts();
     readFileTime();
     return true;
+}
+
+void Document::decideTextEncoding() {
+    if (text_) {
+        const std::string text = fileBytes(path_);
+        decided_ = &decideEncoding(std::span(&text, 1));
+    } else {
+        decided_ = &decideEncoding(textBytes(facts_.texts));
+    }
+}
+
+void Document::showSongTexts() {
+    if (text_ || !valid()) return;
+    showTexts(facts_, textEncoding());
+    textItems_ = facts_.highlightItems();
+}
+
+void Document::chooseTextEncoding(const TextEncoding* encoding) {
+    if (encoding == chosen_) return;
+    chosen_ = encoding;
+    // The listing holds the track names as they were shown.
+    trackInfoCache.clear();
+    showSongTexts();
+}
+
+std::string Document::songTextBytes(const std::string& shown) const {
+    if (const auto bytes = encodeText(shown, textEncoding())) return *bytes;
+    return shown;
+}
+
+std::string Document::shownPath() const {
+    return textEncoding().iconvName ? fileNameForDisplay(path_) : path_;
 }
 
 void Document::readSong() {
@@ -65,7 +100,6 @@ void Document::readSong() {
     errorText_.clear();
     facts_ = collector.facts();
     longPause_ = facts_.longPauseAtEnd();
-    textItems_ = facts_.highlightItems();
 }
 
 void Document::readFileTime() {
@@ -103,7 +137,7 @@ std::string Document::trackTitle(int32_t track) const {
 }
 
 std::string Document::windowTitle() const {
-    return modified_ ? path_ + " *" : path_;
+    return modified_ ? shownPath() + " *" : shownPath();
 }
 
 bool Document::entersRecentFiles() const {
@@ -152,6 +186,17 @@ bool copyFile(const std::string& from, const std::string& to) {
     // A partial copy must not pass for the file.
     if (!ok) std::remove(to.c_str());
     return ok;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
 }
 
 }  // namespace app
