@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/core/view_layout.h"
-#include "app/ui/qt_command_host.h"
+#include "app/ui/texts.h"
 
 namespace ui {
 
@@ -60,9 +60,8 @@ void CVeluttoView::measure() {
     labels_.clear();
     textWidth_ = 0;
     for (const std::string& line : app::visibleLines(fullText_, height)) {
-        // Latin-1 shows every byte of the text as one character.
-        lines_ << fromBytes(line).remove('\n');
-        labels_.push_back(int(app::labelLength(line)));
+        lines_ << fromCoreText(line).remove('\n');
+        labels_.push_back(int(fromCoreText(line.substr(0, app::labelLength(line))).size()));
         textWidth_ = std::max(textWidth_, measuredWidth(metrics, lines_.back()));
     }
     textHeight_ = int(lines_.size()) * app::kLineHeight;
@@ -109,11 +108,11 @@ void CVeluttoView::drawHighlight(QPainter& painter, int top) {
     for (const app::HighlightSpan& span : app::highlightSpans(fullText_, document_, highlight_)) {
         if (span.line < 0 || span.line >= lines_.size()) continue;
         // The x position: the width of the line's characters before the item.
-        const int x = measuredWidth(metrics, lines_[span.line].left(qsizetype(span.column)));
+        const int x = measuredWidth(metrics, fromCoreText(span.before));
         const QRect band(x - horizontalScrollBar()->value(), top + lineTop(span.line), 1 << 20,
                          app::kLineHeight);
         painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter,
-                         fromBytes(span.text));
+                         fromCoreText(span.text));
     }
 }
 
