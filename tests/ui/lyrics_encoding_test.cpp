@@ -3,15 +3,27 @@
 // in blue at its place while the song plays on a clock the test sets.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QImage>
+#include <QMdiArea>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
+#include <filesystem>
 
+#include "app/core/command_id.h"
 #include "app/core/document.h"
 #include "app/core/info_text.h"
+#include "app/core/profile.h"
 #include "app/core/view_layout.h"
+#include "app/playback/device_sequencer.h"
+#include "app/playback/play_clock.h"
+#include "app/playback/recording_midi_out.h"
+#include "app/ui/localized.h"
+#include "app/ui/velutto_app.h"
 #include "app/ui/velutto_view.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -52,6 +64,10 @@ QStringList sentencesOf(const WorldLyrics& lyrics) {
     QStringList lines;
     for (const std::string& sentence : lyrics.sentences) lines << QString::fromStdString(sentence);
     return lines;
+}
+
+std::string joined(const WorldLyrics& lyrics) {
+    return sentencesOf(lyrics).join('\n').toStdString();
 }
 
 std::string labelOf(const WorldLyrics& lyrics) {
@@ -152,6 +168,114 @@ TEST(LyricsInTheirEncodings, AreHighlightedSyllableBySyllable) {
             if (whole && i == 2) saveScreenshot(*window.view, pictureName(lyrics) + "-highlight");
         }
     }
+}
+
+// The window program with its own profile, its songs named as their
+// languages name them.
+class LyricsProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
+        setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override {
+        velutto->exit();
+        velutto.reset();
+        std::filesystem::current_path(previousFolder);
+    }
+    const WorldLyrics& row(const char* language, const char* encoding) {
+        for (const WorldLyrics& lyrics : worldLyrics())
+            if (std::string(lyrics.language) == language &&
+                std::string(lyrics.fileEncoding) == encoding)
+                return lyrics;
+        throw std::runtime_error("no lyrics in " + std::string(language));
+    }
+    std::string songFile(const WorldLyrics& lyrics) {
+        return worldSong(lyrics).writeTo(dir.file(lyrics.title + ".mid"));
+    }
+    ui::CMainFrame& frame() { return velutto->frame(); }
+    // The lines under the caption, one string for a readable failure.
+    std::string lyricLines(const QString& caption = "Lyrics:") {
+        const QStringList& lines = frame().views().at(0)->lines();
+        return lines.mid(lines.indexOf(caption) + 1).join('\n').toStdString();
+    }
+
+    TempDir dir;
+    std::filesystem::path previousFolder;
+    std::unique_ptr<ui::CVeluttoApp> velutto;
+};
+
+// Settings > Text encoding: a choice shows every window's texts in that
+// encoding, is checked, and is kept for the next start; Automatic goes back.
+TEST_F(LyricsProgram, TheTextEncodingMenuChoosesForEveryWindow) {
+    const WorldLyrics& russian = row("Russian", "WINDOWS-1251");
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(songFile(russian)));
+    const std::string decided = lyricLines();
+    EXPECT_EQ(decided, joined(russian));
+    const int windows1252 = 1;
+    ASSERT_STREQ(app::textEncodings()[windows1252].name, "Windows-1252");
+    QAction* latin = frame().action(app::textEncodingCommand(windows1252));
+    QAction* automatic = frame().action(app::CommandId::TextEncodingAutomatic);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(latin->text(), "Windows-1252 (Western European)");
+    frame().updateCommands();
+    EXPECT_TRUE(automatic->isChecked());
+    latin->trigger();
+    frame().updateCommands();
+    EXPECT_TRUE(latin->isChecked());
+    EXPECT_FALSE(automatic->isChecked());
+    const std::string asLatin =
+        iconvText(iconvText(joined(russian), "UTF-8", "WINDOWS-1251"), "WINDOWS-1252", "UTF-8");
+    EXPECT_EQ(lyricLines(), asLatin);
+    velutto->exit();
+    EXPECT_EQ(app::userProfile().getString("Settings", "TextEncoding", ""), "Windows-1252");
+
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(songFile(russian)));
+    EXPECT_EQ(lyricLines(), asLatin);
+    frame().action(app::CommandId::TextEncodingAutomatic)->trigger();
+    EXPECT_EQ(lyricLines(), decided);
+}
+
+// The pictures of the documentation: a German song under a German locale,
+// and Japanese lyrics in Shift-JIS as they are sung, each file named in its
+// language.
+TEST_F(LyricsProgram, ShowGermanAndJapaneseSongsInTheMainWindow) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QList<QTranslator*> german = ui::installTranslations(*QCoreApplication::instance());
+    QLocale::setDefault(QLocale::c());
+    ASSERT_FALSE(german.isEmpty());
+    const WorldLyrics& lied = row("German", "WINDOWS-1252");
+    velutto = std::make_unique<ui::CVeluttoApp>();
+    ASSERT_TRUE(velutto->start(songFile(lied)));
+    EXPECT_EQ(lyricLines("Liedtext:"), joined(lied));
+    EXPECT_EQ(frame().views().at(0)->lines().value(0),
+              "Dateiname:\t" + QString::fromStdString(dir.file(lied.title + ".mid")));
+    saveScreenshot(frame(), "main-frame-lyrics-german");
+    for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
+    qDeleteAll(german);
+    velutto->exit();
+
+    playback::VirtualPlayClock clock;
+    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
+        return std::make_unique<playback::RecordingMidiOut>(clock);
+    };
+    velutto = std::make_unique<ui::CVeluttoApp>(
+        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    const WorldLyrics& japanese = row("Japanese", "SHIFT_JIS");
+    ASSERT_TRUE(velutto->start(songFile(japanese)));
+    EXPECT_EQ(lyricLines(), joined(japanese));
+    frame().action(app::CommandId::Play)->trigger();
+    clock.runFree();
+    ui::CVeluttoView* view = frame().views().at(0);
+    // The third syllable is due after a second.
+    QTest::qWaitFor([&] { return view->highlight().last() >= 2; }, 3000);
+    EXPECT_EQ(view->highlight().last(), 2);
+    saveScreenshot(frame(), "main-frame-lyrics-japanese");
+    frame().action(app::CommandId::Stop)->trigger();
 }
 
 }  // namespace
