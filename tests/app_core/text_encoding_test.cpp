@@ -137,6 +137,25 @@ TEST_F(SongEncoding, TheSettingShowsEveryDocumentInTheChosenEncodingAndBack) {
     EXPECT_EQ(later.facts().lyricsBlock, joinedLines(russian.sentences));
 }
 
+// In Shift-JIS the second byte of a letter may be 0x5C, the backslash of
+// ASCII: karaoke texts break their lines at the decoded backslash alone.
+TEST_F(SongEncoding, KaraokeLinesBreakAtBackslashesNotAtHalvesOfLetters) {
+    workspace.useTextEncoding(app::findTextEncoding("Shift-JIS"));
+    const std::string so = "\x83\x5C";  // ソ
+    app::Document& document = openDocument(song("sjis.kar", SmfBuilder(0, 96)
+                                                                .text(1, "@KMIDI KARAOKE FILE")
+                                                                .text(1, "\\" + so + "ng")
+                                                                .text(1, so + "\\" + so)
+                                                                .bytes()));
+    ASSERT_TRUE(document.facts().karaoke);
+    EXPECT_EQ(document.facts().textBlock,
+              "\r\n@KMIDI KARAOKE FILE\r\n\xE3\x82\xBDng\xE3\x82\xBD\r\n\xE3\x82\xBD");
+    const auto& items = document.facts().items;
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(document.facts().textBlock.substr(size_t(items[2].offset), size_t(items[2].length)),
+              "\xE3\x82\xBDng");
+}
+
 TEST_F(SongEncoding, TheSettingIsKeptInTheProfile) {
     workspace.useTextEncoding(app::findTextEncoding("Shift-JIS"));
     workspace.saveSettings();
