@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,19 @@ bool sameFileOnDisk(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// A text file's first megabyte tells its encoding; a letter cut off at its
+// end is left out, so that UTF-8 stays valid.
+std::string textSample(const std::string& path) {
+    constexpr size_t kSample = 1 << 20;
+    std::string sample = fileBytes(path, kSample + 1);
+    if (sample.size() <= kSample) return sample;
+    sample.resize(kSample);
+    for (int cut = 0;
+         cut < 3 && !sample.empty() && static_cast<unsigned char>(sample.back()) >= 0x80; ++cut)
+        sample.pop_back();
+    return sample;
+}
+
 }  // namespace
 
 Document::Document() = default;
@@ -61,7 +75,7 @@ bool Document::open(const std::string& path) {
 
 void Document::decideTextEncoding() {
     if (text_) {
-        const std::string text = fileBytes(path_);
+        const std::string text = textSample(path_);
         decided_ = &decideEncoding(std::span(&text, 1));
     } else {
         decided_ = &decideEncoding(textBytes(facts_.texts));
@@ -188,12 +202,14 @@ bool copyFile(const std::string& from, const std::string& to) {
     return ok;
 }
 
-std::string fileBytes(const std::string& path) {
+std::string fileBytes(const std::string& path, size_t most) {
     std::string bytes;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return bytes;
     char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    for (size_t got;
+         bytes.size() < most &&
+         (got = std::fread(buffer, 1, std::min(sizeof buffer, most - bytes.size()), file)) > 0;)
         bytes.append(buffer, got);
     std::fclose(file);
     return bytes;

@@ -2,6 +2,7 @@
 // its life cycle (open, reload, save, save as, close, delete).
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ bool isRiffMidi(const std::string& path);
 long fileSizeOf(const std::string& path);
 // Copies byte by byte; false when either file cannot be opened or a write fails.
 bool copyFile(const std::string& from, const std::string& to);
-// The whole file; empty when it cannot be read.
-std::string fileBytes(const std::string& path);
+// The file's first bytes, at most that many; empty when it cannot be read.
+std::string fileBytes(const std::string& path, size_t most = SIZE_MAX);
 
 }  // namespace app

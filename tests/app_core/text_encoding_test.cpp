@@ -156,6 +156,23 @@ TEST_F(SongEncoding, KaraokeLinesBreakAtBackslashesNotAtHalvesOfLetters) {
               "\xE3\x82\xBDng");
 }
 
+// A text document, such as the text form of a song, shows in its own
+// encoding too: the Japanese lyrics in it are Shift-JIS, as in the song.
+TEST_F(SongEncoding, TextDocumentsShowInTheirOwnEncoding) {
+    const WorldLyrics& japanese = worldLyrics()[6];
+    ASSERT_STREQ(japanese.fileEncoding, "SHIFT_JIS");
+    std::string text = "MThd 1 2 96\nMTrk\n";
+    for (const std::string& sentence : japanese.sentences)
+        text += "0 Meta Lyric \"" + sentence + "\"\n";
+    text += "END MTrk\n";
+    const std::string path = dir.file("song.txt");
+    const std::string bytes = iconvText(text, "UTF-8", "SHIFT_JIS");
+    writeFile(path, Bytes(bytes.begin(), bytes.end()));
+    app::Document& document = openDocument(path);
+    EXPECT_STREQ(document.textEncoding().name, "Shift-JIS");
+    EXPECT_EQ(app::informationText(document, false, workspace.trackListing), text);
+}
+
 TEST_F(SongEncoding, TheSettingIsKeptInTheProfile) {
     workspace.useTextEncoding(app::findTextEncoding("Shift-JIS"));
     workspace.saveSettings();
