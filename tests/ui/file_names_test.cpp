@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,9 @@
 #include "app/core/command_id.h"
 #include "app/core/command_log.h"
 #include "app/core/profile.h"
+#include "app/playback/device_sequencer.h"
+#include "app/playback/play_clock.h"
+#include "app/playback/recording_midi_out.h"
 #include "app/ui/velutto_app.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -184,6 +188,33 @@ TEST_F(FileNames, SaveAsMovesTheFileToTheChosenName) {
         EXPECT_EQ(frame().mdiArea()->subWindowList().at(0)->windowTitle(), shown(target));
         restart();
     }
+}
+
+// The sequencer reads the file by its bytes, and the lyric highlight
+// follows the playing file by them.
+TEST_F(FileNames, ANameThatIsNoUtf8Plays) {
+    playback::VirtualPlayClock clock;
+    playback::RecordingMidiOut* recorder = nullptr;
+    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
+        auto out = std::make_unique<playback::RecordingMidiOut>(clock);
+        recorder = out.get();
+        return out;
+    };
+    velutto = std::make_unique<ui::CVeluttoApp>(
+        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    ASSERT_TRUE(velutto->start(songNamed(kNames.back())));
+    frame().action(Id::Play)->trigger();
+    ASSERT_NE(recorder, nullptr);
+    clock.runFree();
+    ui::CVeluttoView* view = frame().views().at(0);
+    QTest::qWaitFor([&] { return !view->highlight().empty(); }, 2000);
+    EXPECT_EQ(view->highlight().first(), 0);
+    bool played = false;
+    for (const auto& message : recorder->messages())
+        played = played ||
+                 (message.bytes.size() >= 2 && message.bytes[0] == 0x90 && message.bytes[1] == 60);
+    EXPECT_TRUE(played);
+    frame().action(Id::Stop)->trigger();
 }
 
 // A file manager hands over the name percent-encoded, byte for byte.
