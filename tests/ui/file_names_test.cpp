@@ -173,10 +173,10 @@ TEST_F(FileNames, SaveAsMovesTheFileToTheChosenName) {
                                                  auto* files = qobject_cast<QFileDialog*>(&dialog);
                                                  ASSERT_NE(files, nullptr);
                                                  // As a user types the name.
-                                                 auto* name =
+                                                 auto* typed =
                                                      files->findChild<QLineEdit*>("fileNameEdit");
-                                                 ASSERT_NE(name, nullptr);
-                                                 name->setText(shown(target));
+                                                 ASSERT_NE(typed, nullptr);
+                                                 typed->setText(shown(target));
                                                  dialog.accept();
                                              });
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
@@ -207,7 +207,7 @@ TEST_F(FileNames, ANameThatIsNoUtf8Plays) {
     ASSERT_NE(recorder, nullptr);
     clock.runFree();
     ui::CVeluttoView* view = frame().views().at(0);
-    QTest::qWaitFor([&] { return !view->highlight().empty(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->highlight().empty(); }, 2000));
     EXPECT_EQ(view->highlight().first(), 0);
     bool played = false;
     for (const auto& message : recorder->messages())

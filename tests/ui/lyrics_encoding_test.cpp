@@ -56,7 +56,7 @@ struct LyricsWindow {
     // which looks every 100 ms, reach it.
     void playTo(uint32_t ms, int32_t item) {
         elapsedMs = ms;
-        QTest::qWaitFor([&] { return view->highlight().last() >= item; }, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->highlight().last() >= item; }, 1000));
     }
 };
 
@@ -272,7 +272,7 @@ TEST_F(LyricsProgram, ShowGermanAndJapaneseSongsInTheMainWindow) {
     clock.runFree();
     ui::CVeluttoView* view = frame().views().at(0);
     // The third syllable is due after a second.
-    QTest::qWaitFor([&] { return view->highlight().last() >= 2; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->highlight().last() >= 2; }, 3000));
     EXPECT_EQ(view->highlight().last(), 2);
     saveScreenshot(frame(), "main-frame-lyrics-japanese");
     frame().action(app::CommandId::Stop)->trigger();
