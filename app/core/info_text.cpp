@@ -44,7 +44,7 @@ void appendFacts(std::string& text, const SongFacts& f) {
     text += format(L("Filesize:\t%ld bytes").c_str(), long(f.fileSize)) + kEnd;
     text +=
         format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) + kEnd;
-    text += format(L("MIDI tracks:\t %d").c_str(), f.tracks) + kEnd;
+    text += format(L("MIDI tracks:\t%d").c_str(), f.tracks) + kEnd;
     text += format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), f.resolution,
                    f.resolution * 4) +
             kEnd;
@@ -82,7 +82,7 @@ void setTextLanguage(TextLanguage chosen) {
 }
 
 std::string songTimeText(uint32_t ms) {
-    return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return format("%u:%02u.%03u", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 
 std::string informationText(Document& document, bool verbose, const TrackListing& listing) {
@@ -96,7 +96,7 @@ std::string informationText(Document& document, bool verbose, const TrackListing
         appendFacts(text, f);
     if (!f.copyright.empty()) text += L("MIDI copyright:\t") + f.copyright + kEnd;
     text += L("MIDI lyrics:\t");
-    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : " not");
+    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : "not");
     text += L(" available") + kEnd;
     text += kEnd + trackInformation(document, verbose, listing);
     appendBlock(text, document, "Text:", f.textBlock, kTextKindText);

@@ -30,7 +30,7 @@ const std::string& trackInformation(Document& document, bool verbose, const Trac
 // One line of the listing as the view shows it; none for lines it skips.
 std::optional<std::string> polishTrackInfoLine(std::string line);
 
-// "%d:%02d.%d" of minutes, seconds and milliseconds.
+// Minutes, seconds and milliseconds: "1:54.040".
 std::string songTimeText(uint32_t ms);
 
 }  // namespace app

@@ -32,8 +32,8 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>MIDI tracks:	 %d</source>
-        <translation>MIDI-Spuren:	 %d</translation>
+        <source>MIDI tracks:	%d</source>
+        <translation>MIDI-Spuren:	%d</translation>
     </message>
     <message>
         <source>MIDI resolution:	%d units per beat (1/%d)</source>
@@ -64,8 +64,8 @@
         <translation>Text</translation>
     </message>
     <message>
-        <source> not</source>
-        <translation> nicht</translation>
+        <source>not</source>
+        <translation>nicht</translation>
     </message>
     <message>
         <source> available</source>
