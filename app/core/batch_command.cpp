@@ -44,7 +44,7 @@ void runBatchCommand(Workspace& workspace) {
         workspace, profile, "DestDir", "Choose directory where to put conversion results");
     if (destination.empty()) return;
     std::string refusal;
-    if (!batchAllowed(source, destination, &refusal)) return host.message(refusal);
+    if (!batchAllowed(source, destination, &refusal)) return host.warning(refusal);
     const std::string question =
         format(text::kConvertQuestion, source.c_str(), destination.c_str());
     if (host.ask(question, false) != Answer::Yes) return;
@@ -52,7 +52,7 @@ void runBatchCommand(Workspace& workspace) {
     const std::string report = writeBatchReport(result.report);
     if (report.empty()) return;
     const std::string failure = shellOpenMessage(workspace.playback().shellOpen()(report), report);
-    if (!failure.empty()) host.message(failure);
+    if (!failure.empty()) host.warning(failure);
 }
 
 }  // namespace app

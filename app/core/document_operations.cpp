@@ -9,6 +9,7 @@
 #include "app/core/output_name.h"
 #include "app/core/paths.h"
 #include "app/core/polyphony_counter.h"
+#include "app/core/text_language.h"
 #include "smf/midi_filter.h"
 
 namespace app {
@@ -19,7 +20,7 @@ void deleteDocument(Workspace& workspace, Document& document) {
     // The playback must let go of the file before it disappears.
     workspace.playback().stopIfPlaying(document.path());
     if (!document.deleteFile()) {
-        workspace.host().message(format(text::kCannotDelete, document.path().c_str()));
+        workspace.host().warning(format(text::kCannotDelete, document.path().c_str()));
         return;
     }
     document.setModified(true);
@@ -65,9 +66,9 @@ void compressDocument(Workspace& workspace, Document& document) {
     switch (compressFile(document.path(), output)) {
         case CompressStatus::CannotOpen:
         case CompressStatus::CannotCreate:
-            return host.message(text::kOperationFailed);
+            return host.warning(text::kOperationFailed);
         case CompressStatus::ReadFailed:
-            return host.message(text::kMidiFormatErrors);
+            return host.warning(text::kMidiFormatErrors);
         case CompressStatus::Done:
             break;
     }
@@ -80,7 +81,10 @@ void compressDocument(Workspace& workspace, Document& document) {
             return;
         }
     }
-    host.message(compressed > 0 ? text::kCompressionNotNecessary : text::kOperationFailed);
+    if (compressed > 0)
+        host.message(text::kCompressionNotNecessary);
+    else
+        host.warning(text::kOperationFailed);
     std::remove(output.c_str());
     document.forbidCompress();
 }
@@ -98,13 +102,16 @@ PolyphonyResult maximumPolyphony(const std::string& path) {
 
 std::string polyphonyReport(const PolyphonyResult& result) {
     const uint32_t ms = result.ms;
-    return format(text::kPolyphony, result.maximum, int(ms / 3600000), int(ms / 60000 % 60),
-                  int(ms / 1000 % 60), int(ms % 1000), long(result.tick));
+    return format(inUserLanguage(text::kPolyphony).c_str(), result.maximum, int(ms / 3600000),
+                  int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000), long(result.tick));
 }
 
 void showPolyphony(Workspace& workspace, Document& document) {
     const PolyphonyResult result = maximumPolyphony(document.path());
-    workspace.host().message(result.ok ? polyphonyReport(result) : text::kOperationFailed);
+    if (result.ok)
+        workspace.host().message(polyphonyReport(result));
+    else
+        workspace.host().warning(text::kOperationFailed);
 }
 
 void copyInformation(Workspace& workspace, Document& document) {
@@ -124,7 +131,7 @@ void editDocument(Workspace& workspace, Document& document) {
         }
     }
     const std::string failure = shellOpenMessage(workspace.playback().shellOpen()(path), path);
-    if (!failure.empty()) workspace.host().message(failure);
+    if (!failure.empty()) workspace.host().warning(failure);
 }
 
 }  // namespace app

@@ -11,14 +11,9 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-TextLanguage& language() {
-    static TextLanguage chosen;
-    return chosen;
-}
-
 // A text of the information text, in the user's language.
 std::string L(const char* english) {
-    return language() ? language()(english) : english;
+    return inUserLanguage(english);
 }
 
 std::string formatName(int32_t format) {
@@ -75,10 +70,6 @@ void replaceFirst(std::string& line, const std::string& word, const std::string&
 void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
     TrackInfo info(songPath.c_str());
     if (info.stream()) info.printListing(out, verbose);
-}
-
-void setTextLanguage(TextLanguage chosen) {
-    language() = std::move(chosen);
 }
 
 std::string songTimeText(uint32_t ms) {

@@ -56,7 +56,7 @@ void Playback::stopIfPlaying(const std::string& path) {
 
 void Playback::showError(int error) {
     lastError_ = format(text::kMciError, error, sequencer_.errorText(error).c_str());
-    messages_.message(lastError_);
+    messages_.warning(lastError_);
 }
 
 bool Playback::play(const std::string& path, int device, bool temporaryCopy,
@@ -90,7 +90,7 @@ void Playback::playWithDefaultPlayer(const std::string& path, bool temporaryCopy
     playingFile_.clear();
     const std::string failure = shellOpenMessage(shellOpen_(path), path);
     if (!failure.empty()) {
-        messages_.message(failure);
+        messages_.warning(failure);
         if (temporaryCopy) std::remove(path.c_str());
         return;
     }
@@ -111,7 +111,7 @@ void Playback::sendDeviceMessage(DeviceMessage kind, int device) {
     const std::string path = NewOutputName();
     if (!writeDeviceMessageFile(kind, path)) {
         std::remove(path.c_str());
-        messages_.message(text::kOperationFailed);
+        messages_.warning(text::kOperationFailed);
         return;
     }
     play(path, device, false, "");
@@ -133,7 +133,7 @@ std::string preparePlaybackFile(const std::string& documentPath, MidiMode mode,
         filter.detachWriter();
     }
     if (ok) return copy;
-    messages.message(text::kPrepareFailed);
+    messages.warning(text::kPrepareFailed);
     std::remove(copy.c_str());
     return documentPath;
 }

@@ -53,7 +53,7 @@ void Workspace::checkModifiedOutside(Document& document) {
 
 bool Workspace::save(Document& document, const std::string& path) {
     if (document.save(path)) return true;
-    host_.message(text::kOperationFailed);
+    host_.warning(text::kOperationFailed);
     return false;
 }
 

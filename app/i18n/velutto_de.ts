@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation>&amp;Beenden</translation>
+        <translation>B&amp;eenden</translation>
     </message>
     <message>
         <source>Recent File</source>
@@ -245,11 +245,11 @@
     </message>
     <message>
         <source>Edit MIDI trac&amp;k titles</source>
-        <translation>MIDI-&amp;Spurtitel bearbeiten</translation>
+        <translation>MI&amp;DI-Spurtitel bearbeiten</translation>
     </message>
     <message>
         <source>Calculate maximum note pol&amp;yphony</source>
-        <translation>Maximale Noten-&amp;Polyphonie berechnen</translation>
+        <translation>Maximale Noten-Pol&amp;yphonie berechnen</translation>
     </message>
     <message>
         <source>&amp;Change MIDI Format</source>
@@ -289,7 +289,7 @@
     </message>
     <message>
         <source>Compre&amp;ss MIDI</source>
-        <translation>MIDI kompri&amp;mieren</translation>
+        <translation>MIDI k&amp;omprimieren</translation>
     </message>
     <message>
         <source>MIDI to &amp;ASCII text</source>
@@ -317,7 +317,7 @@
     </message>
     <message>
         <source>Generate rh&amp;ythmic controller values</source>
-        <translation>&amp;Rhythmische Controllerwerte erzeugen</translation>
+        <translation>Rh&amp;ythmische Controllerwerte erzeugen</translation>
     </message>
     <message>
         <source>&amp;Trim delay at end of song</source>
@@ -329,7 +329,7 @@
     </message>
     <message>
         <source>Map chann&amp;el numbers ...</source>
-        <translation>&amp;Kanalnummern zuordnen ...</translation>
+        <translation>Kanalnu&amp;mmern zuordnen ...</translation>
     </message>
     <message>
         <source>&amp;Humanize MIDI</source>
@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>Co&amp;unt in tempo</source>
-        <translation>&amp;Einzählen im Tempo</translation>
+        <translation>E&amp;inzählen im Tempo</translation>
     </message>
     <message>
         <source>Change midi resolution (PP&amp;Q)</source>
@@ -365,11 +365,11 @@
     </message>
     <message>
         <source>&amp;Mute voices</source>
-        <translation>Stimmen &amp;stummschalten</translation>
+        <translation>Stimmen st&amp;ummschalten</translation>
     </message>
     <message>
         <source>Generate setup measu&amp;re ...</source>
-        <translation>Setup-&amp;Takt erzeugen ...</translation>
+        <translation>Setu&amp;p-Takt erzeugen ...</translation>
     </message>
     <message>
         <source>Midi &amp;Standard</source>
@@ -401,7 +401,7 @@
     </message>
     <message>
         <source>&amp;Tile</source>
-        <translation>&amp;Nebeneinander</translation>
+        <translation>Neben&amp;einander</translation>
     </message>
     <message>
         <source>&amp;Arrange Icons</source>
@@ -938,6 +938,14 @@ Diese Datei kann nicht geöffnet werden.</translation>
         <translation>Komprimierung nicht nötig</translation>
     </message>
     <message>
+        <source>Maximum Note Polyphony:
+
+%d notes are playing at %d:%02d:%02d.%03d (midi unit %ld)</source>
+        <translation>Maximale Notenpolyphonie:
+
+%d Noten klingen gleichzeitig bei %d:%02d:%02d.%03d (MIDI-Einheit %ld)</translation>
+    </message>
+    <message>
         <source>couldn't prepare for midi player, play original midi</source>
         <translation>Vorbereitung für den Midiplayer misslungen, die Original-Midi wird gespielt</translation>
     </message>
@@ -1207,6 +1215,12 @@ Diese Datei kann nicht geöffnet werden.</translation>
     <message>
         <source>Fade Velocity</source>
         <translation>Anschlagstärke überblenden</translation>
+    </message>
+    <message>
+        <source>Time: 0:00 - %d:%02d	Units: 0 - %ld	Beats: 0 - %ld
+</source>
+        <translation>Zeit: 0:00 - %d:%02d	Einheiten: 0 - %ld	Schläge: 0 - %ld
+</translation>
     </message>
     <message>
         <source>Time</source>
