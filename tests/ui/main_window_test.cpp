@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <map>
 #include <set>
 
@@ -330,6 +333,37 @@ TEST_F(MainWindow, TheProfileKeepsScreenRectangles) {
         EXPECT_TRUE(main.contains(box)) << bar << " " << profile.getString("Init", bar, "");
         EXPECT_GT(box.width(), 100) << bar;
     }
+}
+
+// The formatted texts of the catalog: a translation whose conversions differ
+// from its source's would format the wrong values, or read past them.
+QStringList conversions(const QString& text) {
+    static const QRegularExpression pattern(
+        R"(%(?:%|\d+|[-+ 0#]*\d*(?:\.\d+)?(?:hh|h|ll|l|z)?[diouxXcsfeEgGp]))");
+    QStringList found;
+    for (auto match = pattern.globalMatch(text); match.hasNext();) found << match.next().captured();
+    return found;
+}
+
+TEST(GermanCatalog, TranslationsKeepTheConversionsOfTheirSources) {
+    QFile file(VELUTTO_GERMAN_CATALOG);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString source;
+    int formatted = 0;
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("source")) source = xml.readElementText();
+        if (xml.name() != QLatin1String("translation")) continue;
+        const QString translation = xml.readElementText();
+        if (conversions(source).isEmpty()) continue;
+        ++formatted;
+        EXPECT_EQ(conversions(translation).join(' ').toStdString(),
+                  conversions(source).join(' ').toStdString())
+            << source.toStdString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(formatted, 10);
 }
 
 }  // namespace
