@@ -6,6 +6,7 @@
 #include "app/core/format.h"
 #include "app/core/messages.h"
 #include "app/core/profile.h"
+#include "app/core/text_language.h"
 
 namespace app {
 
@@ -46,7 +47,7 @@ void runBatchCommand(Workspace& workspace) {
     std::string refusal;
     if (!batchAllowed(source, destination, &refusal)) return host.warning(refusal);
     const std::string question =
-        format(text::kConvertQuestion, source.c_str(), destination.c_str());
+        formatInUserLanguage(text::kConvertQuestion, source.c_str(), destination.c_str());
     if (host.ask(question, false) != Answer::Yes) return;
     const BatchResult result = convertTree(source, destination, host.batchProgress());
     const std::string report = writeBatchReport(result.report);

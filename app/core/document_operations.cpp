@@ -15,12 +15,13 @@
 namespace app {
 
 void deleteDocument(Workspace& workspace, Document& document) {
-    const std::string question = format(text::kReallyDelete, document.path().c_str());
+    const std::string question = formatInUserLanguage(text::kReallyDelete, document.path().c_str());
     if (workspace.host().ask(question, true) != Answer::Yes) return;
     // The playback must let go of the file before it disappears.
     workspace.playback().stopIfPlaying(document.path());
     if (!document.deleteFile()) {
-        workspace.host().warning(format(text::kCannotDelete, document.path().c_str()));
+        workspace.host().warning(
+            formatInUserLanguage(text::kCannotDelete, document.path().c_str()));
         return;
     }
     document.setModified(true);
@@ -57,7 +58,7 @@ CompressStatus compressFile(const std::string& input, const std::string& output)
 
 std::string compressionReport(long originalSize, long compressedSize) {
     const int ratio = int(100 - compressedSize * 100 / originalSize);
-    return format(text::kCompressed, originalSize, compressedSize, ratio);
+    return formatInUserLanguage(text::kCompressed, originalSize, compressedSize, ratio);
 }
 
 void compressDocument(Workspace& workspace, Document& document) {
@@ -102,8 +103,9 @@ PolyphonyResult maximumPolyphony(const std::string& path) {
 
 std::string polyphonyReport(const PolyphonyResult& result) {
     const uint32_t ms = result.ms;
-    return format(inUserLanguage(text::kPolyphony).c_str(), result.maximum, int(ms / 3600000),
-                  int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000), long(result.tick));
+    return formatInUserLanguage(text::kPolyphony, result.maximum, int(ms / 3600000),
+                                int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000),
+                                long(result.tick));
 }
 
 void showPolyphony(Workspace& workspace, Document& document) {

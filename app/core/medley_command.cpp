@@ -7,6 +7,7 @@
 #include "app/core/messages.h"
 #include "app/core/output_name.h"
 #include "app/core/run_tool.h"
+#include "app/core/text_language.h"
 #include "smf/midi_reader.h"
 
 namespace app {
@@ -24,7 +25,7 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
         void warning(const char*) override {}
     } reader(song);
     if (!reader.isOpen() || !reader.readFile()) {
-        workspace.host().warning(format(text::kCorruptMedleySong, song.c_str()));
+        workspace.host().warning(formatInUserLanguage(text::kCorruptMedleySong, song.c_str()));
         workspace.open(song);
         return "";
     }
@@ -43,7 +44,7 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
         }
         std::remove(output.c_str());
     }
-    workspace.host().warning(format(text::kMedleyMergeFailed, song.c_str()));
+    workspace.host().warning(formatInUserLanguage(text::kMedleyMergeFailed, song.c_str()));
     workspace.open(song);
     return "";
 }
@@ -55,7 +56,7 @@ void runMedley(Workspace& workspace) {
     if (!workspace.host().medleyDialog(songs)) return;
     if (songs.size() < 2) return workspace.host().warning(text::kTooFewFiles);
     if (songs.size() > size_t(kMaxMedleySongs))
-        return workspace.host().warning(format(text::kTooManyFiles, kMaxMedleySongs));
+        return workspace.host().warning(formatInUserLanguage(text::kTooManyFiles, kMaxMedleySongs));
     std::vector<std::string> converted;
     ArgVector chain;
     chain.reset("sqchain");

@@ -7,6 +7,7 @@
 #include "app/core/messages.h"
 #include "app/core/output_name.h"
 #include "app/core/play_filter.h"
+#include "app/core/text_language.h"
 #include "smf/midi_writer.h"
 
 namespace app {
@@ -18,15 +19,15 @@ std::string shellOpenMessage(int result, const std::string& path) {
             return text::kOutOfResources;
         case 2:
         case 3:
-            return format(text::kFileNotFound, path.c_str());
+            return formatInUserLanguage(text::kFileNotFound, path.c_str());
         case 5:
         case 26:
-            return format(text::kAccessDenied, path.c_str());
+            return formatInUserLanguage(text::kAccessDenied, path.c_str());
         case 11:
-            return format(text::kFileInvalid, path.c_str());
+            return formatInUserLanguage(text::kFileInvalid, path.c_str());
         case 27:
         case 31:
-            return format(text::kNoApplication, path.c_str());
+            return formatInUserLanguage(text::kNoApplication, path.c_str());
         default:
             return "";
     }
@@ -55,7 +56,8 @@ void Playback::stopIfPlaying(const std::string& path) {
 }
 
 void Playback::showError(int error) {
-    lastError_ = format(text::kMciError, error, sequencer_.errorText(error).c_str());
+    lastError_ = formatInUserLanguage(text::kMciError, error,
+                                      inUserLanguage(sequencer_.errorText(error).c_str()).c_str());
     messages_.warning(lastError_);
 }
 

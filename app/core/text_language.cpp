@@ -1,5 +1,9 @@
 #include "app/core/text_language.h"
 
+#include <cstdarg>
+
+#include "app/core/format.h"
+
 namespace app {
 
 namespace {
@@ -15,6 +19,15 @@ void setTextLanguage(TextLanguage chosen) {
 
 std::string inUserLanguage(const char* english) {
     return language() ? language()(english) : english;
+}
+
+std::string formatInUserLanguage(const char* english, ...) {
+    const std::string pattern = inUserLanguage(english);
+    va_list args;
+    va_start(args, english);
+    std::string text = vformat(pattern.c_str(), args);
+    va_end(args);
+    return text;
 }
 
 }  // namespace app

@@ -12,5 +12,8 @@ using TextLanguage = std::function<std::string(const char* english)>;
 void setTextLanguage(TextLanguage language);
 
 std::string inUserLanguage(const char* english);
+// printf-style formatting of a pattern in the user's language; the checks
+// of the arguments are against the English one.
+std::string formatInUserLanguage(const char* english, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace app

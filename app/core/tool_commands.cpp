@@ -10,6 +10,7 @@
 #include "app/core/output_name.h"
 #include "app/core/paths.h"
 #include "app/core/run_tool.h"
+#include "app/core/text_language.h"
 
 namespace app::commands {
 
@@ -327,7 +328,8 @@ void changeResolution(Workspace& workspace, Document& document) {
     if (!chosen) return;
     const long resolution = number(*chosen);
     if (resolution < 1 || resolution > 32767)
-        return workspace.host().warning(format(text::kInvalidResolution, chosen->c_str()));
+        return workspace.host().warning(
+            formatInUserLanguage(text::kInvalidResolution, chosen->c_str()));
     if (resolution == document.facts().resolution)
         return workspace.host().message(text::kResolutionNotDifferent);
     ArgVector& args = startArgs("sqclone");
@@ -339,7 +341,8 @@ void changeResolution(Workspace& workspace, Document& document) {
 void copyright(Workspace& workspace, Document& document) {
     CommandHost& host = workspace.host();
     if (!document.facts().copyright.empty())
-        return host.message(format(text::kCopyrightShow, document.facts().copyright.c_str()));
+        return host.message(
+            formatInUserLanguage(text::kCopyrightShow, document.facts().copyright.c_str()));
     const auto notice = host.textDialog(text::kCopyrightCaption, text::kCopyrightPrompt, "");
     if (!notice || notice->empty()) return;
     const std::string output = NewOutputName();

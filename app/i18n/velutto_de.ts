@@ -878,6 +878,82 @@ Diese Datei kann nicht geöffnet werden.</translation>
         <translation>Kein MIDI-Ausgabegerät vorhanden.</translation>
     </message>
     <message>
+        <source>Really delete %s?</source>
+        <translation>%s wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Cannot delete %s</source>
+        <translation>%s kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>original file:   %6ld Bytes
+compressed file: %6ld Bytes
+compression ratio: %d%%</source>
+        <translation>Originaldatei:      %6ld Bytes
+komprimierte Datei: %6ld Bytes
+Kompressionsrate: %d%%</translation>
+    </message>
+    <message>
+        <source>Cannot generate medley with corrupt midi %s
+</source>
+        <translation>Mit der fehlerhaften Midi %s kann kein Medley erzeugt werden
+</translation>
+    </message>
+    <message>
+        <source>conversion of midi version to type 0 failed for %s
+</source>
+        <translation>Umwandlung von %s in Midi-Format 0 misslungen
+</translation>
+    </message>
+    <message>
+        <source>Too many files (max. %d allowed)
+</source>
+        <translation>Zu viele Dateien (höchstens %d erlaubt)
+</translation>
+    </message>
+    <message>
+        <source>MCI error %d: %s
+</source>
+        <translation>MCI-Fehler %d: %s
+</translation>
+    </message>
+    <message>
+        <source>Convert %s/*.* to %s</source>
+        <translation>%s/*.* umwandeln nach %s</translation>
+    </message>
+    <message>
+        <source>Invalid resolution: %s</source>
+        <translation>Ungültige Auflösung: %s</translation>
+    </message>
+    <message>
+        <source>Copyright:
+
+%s</source>
+        <translation>Copyright:
+
+%s</translation>
+    </message>
+    <message>
+        <source>%s has been modified outside this program! Loading it again.</source>
+        <translation>%s wurde außerhalb dieses Programms geändert! Die Datei wird neu geladen.</translation>
+    </message>
+    <message>
+        <source>The file %s was not found.</source>
+        <translation>Die Datei %s wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The operating system denied access to file %s</source>
+        <translation>Das Betriebssystem verweigert den Zugriff auf die Datei %s</translation>
+    </message>
+    <message>
+        <source>The file %s is invalid.</source>
+        <translation>Die Datei %s ist ungültig.</translation>
+    </message>
+    <message>
+        <source>There is no application associated with the extension of file %s</source>
+        <translation>Der Endung der Datei %s ist kein Programm zugeordnet</translation>
+    </message>
+    <message>
         <source>Operation failed. Use repair function to be sure that the midi file is functional. Other reasons might be: disk full or error, file path invalid, midi file invalid, output file write protected, ...</source>
         <translation>Vorgang fehlgeschlagen. Verwenden Sie die Reparaturfunktion, um sicherzugehen, dass die Midi-Datei funktioniert. Andere Gründe können sein: Datenträger voll oder fehlerhaft, Dateipfad ungültig, Midi-Datei ungültig, Ausgabedatei schreibgeschützt, ...</translation>
     </message>

@@ -292,7 +292,7 @@ TEST_F(MainWindow, NoTwoItemsOfAMenuShareAMnemonicInEitherLanguage) {
     }
 }
 
-TEST_F(MainWindow, GermanTranslatesThePolyphonyMessageAndTheFadeInformation) {
+TEST_F(MainWindow, GermanTranslatesTheMessagesItFormatsAndTheFadeInformation) {
     speakGerman();
     velutto = std::make_unique<ui::CVeluttoApp>();
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
@@ -301,6 +301,9 @@ TEST_F(MainWindow, GermanTranslatesThePolyphonyMessageAndTheFadeInformation) {
     EXPECT_EQ(boxText,
               QString::fromUtf8("Maximale Notenpolyphonie:\n\n2 Noten klingen gleichzeitig bei "
                                 "0:00:00.000 (MIDI-Einheit 0)"));
+    answerNextBox(QMessageBox::No);
+    frame().runCommand(Id::Delete);
+    EXPECT_EQ(boxText, QString::fromStdString(songPath) + QString::fromUtf8(" wirklich löschen?"));
     QString information;
     whileModal([&] { frame().runCommand(Id::Fade); },
                [&](QDialog& dialog) {
