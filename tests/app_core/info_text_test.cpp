@@ -16,10 +16,12 @@ protected:
     }
 };
 
-TEST(SongTime, ShowsMinutesSecondsAndUnpaddedMilliseconds) {
+// Milliseconds in three digits: "1:54.40" would read as 400 ms.
+TEST(SongTime, ShowsMinutesSecondsAndMillisecondsInThreeDigits) {
     EXPECT_EQ(app::songTimeText(65 * 60000 + 3500), "65:03.500");
-    EXPECT_EQ(app::songTimeText(3 * 60000 + 7), "3:00.7");
-    EXPECT_EQ(app::songTimeText(0), "0:00.0");
+    EXPECT_EQ(app::songTimeText(3 * 60000 + 7), "3:00.007");
+    EXPECT_EQ(app::songTimeText(60000 + 54040), "1:54.040");
+    EXPECT_EQ(app::songTimeText(0), "0:00.000");
 }
 
 TEST_F(InfoText, DescribesASongLineByLine) {
@@ -38,7 +40,7 @@ TEST_F(InfoText, DescribesASongLineByLine) {
                                  std::to_string(bytes.size()) +
                                  " bytes\r\n"
                                  "MIDI version:\t0 (single track with multiple channels)\r\n"
-                                 "MIDI tracks:\t 1\r\n"
+                                 "MIDI tracks:\t1\r\n"
                                  "MIDI resolution:\t96 units per beat (1/384)\r\n"
                                  "MIDI song time:\t0:00.500\r\n"
                                  "MIDI initial tempo:\t120 beats per minute\r\n"
@@ -54,7 +56,7 @@ TEST_F(InfoText, DescribesASongLineByLine) {
 
 TEST_F(InfoText, SaysSoWhenThereAreNoLyrics) {
     Document& d = openDocument(song("plain.mid", SmfBuilder(0, 96).bytes()));
-    EXPECT_NE(textOf(d).find("MIDI lyrics:\t not available\r\n"), std::string::npos);
+    EXPECT_NE(textOf(d).find("MIDI lyrics:\tnot available\r\n"), std::string::npos);
     Document& k = openDocument(
         song("k.kar", SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes()));
     EXPECT_NE(textOf(k).find("MIDI lyrics:\tkaraoke words available\r\n"), std::string::npos);

@@ -55,6 +55,12 @@ inline std::string toSongText(const QString& text) {
     return toCoreText(text);
 }
 
+// The width a title bar needs to show the window's caption whole: the
+// caption in the title bar's bold face beside an icon and three buttons.
+int captionWidth(const QWidget& window);
+// Keeps the window at least that wide whenever it shows.
+void keepCaptionWhole(QWidget* window);
+
 // A modal message box over the dialog, with an OK button.
 void showMessage(QWidget* parent, const QString& text);
 
