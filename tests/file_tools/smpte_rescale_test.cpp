@@ -13,6 +13,7 @@ namespace {
 
 struct NoteTimes {
     std::vector<int> notes;
+    std::vector<uint32_t> ticks;
     std::vector<uint32_t> ms;
 };
 
@@ -22,6 +23,7 @@ public:
     explicit NoteClock(const std::string& path) : MidiParallelReader(path.c_str(), nullptr) {}
     void noteOn(int, int note, int) override {
         times.notes.push_back(note);
+        times.ticks.push_back(trackTime());
         times.ms.push_back(trackTimeMs());
     }
     NoteTimes times;
@@ -77,11 +79,14 @@ TEST(SqcloneFrames, EveryFrameRatePlaysAtTheSameTimesAtAnyResolution) {
             const NoteTimes before = noteTimes(t.in), after = noteTimes(t.out);
             ASSERT_EQ(after.notes, before.notes);
             ASSERT_EQ(before.ms.size(), 60u);
-            // Within half a tick of the slowest tempo, and the milliseconds cut off.
+            // At the real time of the frame, within half a tick of the slowest
+            // tempo and the milliseconds cut off.
             const uint32_t tolerance = 1000000 / 2 / uint32_t(resolution) / 1000 + 1;
-            for (size_t i = 0; i < before.ms.size(); ++i)
-                EXPECT_LE(uint32_t(std::abs(int64_t(after.ms[i]) - before.ms[i])), tolerance)
-                    << "note " << i << " at " << before.ms[i] << " ms";
+            for (size_t i = 0; i < before.ms.size(); ++i) {
+                const uint32_t real = rate.msAt(before.ticks[i]);
+                EXPECT_LE(uint32_t(std::abs(int64_t(after.ms[i]) - real)), tolerance)
+                    << "note " << i << " at " << real << " ms";
+            }
         }
 }
 
@@ -137,11 +142,12 @@ TEST(SqchainFrames, SongsAllInFramesJoinAt960TicksPerQuarter) {
     const NoteTimes joined = noteTimes(out);
     ASSERT_EQ(joined.ms.size(), 4 * 60u);
     for (size_t song = 0; song < 4; ++song) {
+        const SmpteRate& rate = kSmpteRates[song];
         const NoteTimes alone = noteTimes(argv[song + 1]);
         for (size_t i = 1; i < 60; ++i)
             EXPECT_NEAR(double(joined.ms[song * 60 + i] - joined.ms[song * 60]),
-                        double(alone.ms[i] - alone.ms[0]), 2.0)
-                << kSmpteRates[song].name << " note " << i;
+                        double(rate.msAt(alone.ticks[i]) - rate.msAt(alone.ticks[0])), 2.0)
+                << rate.name << " note " << i;
     }
 }
 

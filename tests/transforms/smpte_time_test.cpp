@@ -28,10 +28,11 @@ BeatTwin beatTwin(const SmpteRate& rate) {
 SmfBuilder song(const SmpteRate& rate, bool inFrames) {
     const BeatTwin twin = beatTwin(rate);
     SmfBuilder song(1, inFrames ? rate.division : twin.division);
-    if (inFrames)
-        song.tempo(250000).delta(rate.ticksOfFrames(100)).tempo(1000000).delta(7).tempo(60001);
-    else
-        song.tempo(twin.tempo);
+    // As many tempo events in both, so that a tool drawing a random number
+    // per event draws the same for the notes.
+    const uint32_t tempi[] = {250000, 1000000, 60001};
+    const auto tempo = [&](int i) { return inFrames ? tempi[i] : twin.tempo; };
+    song.tempo(tempo(0)).delta(rate.ticksOfFrames(100)).tempo(tempo(1)).delta(7).tempo(tempo(2));
     song.track().program(0, 1);
     uint32_t at = 0;
     for (uint32_t k = 0; k < 50; ++k) {
@@ -74,6 +75,25 @@ TEST(SmpteTime, EveryToolThatTakesSecondsTreatsFramesAsRealTime) {
             EXPECT_EQ(trackLines(frames.output(), 2), trackLines(beats.output(), 2));
             EXPECT_NE(trackLines(frames.output(), 2), trackLines(frames.input(), 2));
             EXPECT_EQ(frames.output().front(), "header 1 2 " + std::to_string(rate.division));
+        }
+}
+
+TEST(SmpteTime, ToolsThatCountInQuarterNotesTakeASecondOfTheClockForOne) {
+    const ToolCase cases[] = {
+        {"sqloosen", {"-time", "-level", "heavy"}},
+        {"sqclick", {}},
+        {"sqprime", {"-setup"}},
+    };
+    for (const SmpteRate& rate : kSmpteRates)
+        for (const ToolCase& c : cases) {
+            SCOPED_TRACE(std::string(rate.name) + " " + c.tool);
+            FixedSeed seed(2024);
+            Transform frames(c.tool, song(rate, true), c.options);
+            Transform beats(c.tool, song(rate, false), c.options);
+            ASSERT_EQ(frames.result.status, 0) << frames.result.err;
+            ASSERT_EQ(beats.result.status, 0) << beats.result.err;
+            EXPECT_EQ(trackLines(frames.output(), 2), trackLines(beats.output(), 2));
+            EXPECT_NE(trackLines(frames.output(), 2), trackLines(frames.input(), 2));
         }
 }
 
