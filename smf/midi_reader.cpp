@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "smf/channel_messages.h"
+#include "smf/division.h"
 #include "smf/reset_messages.h"
 #include "smf/varlen.h"
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <span>
 
-#include "smf/division.h"
 #include "smf/midi_file_buffer.h"
 
 // Reader option bits.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "smf/division.h"
 #include "smf/frames_to_beats.h"
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "listing/track_info.h"
+#include "smf/division.h"
 #include "smf/frames_to_beats.h"
 #include "smf/midi_filter.h"
 #include "tools/frame/conversion.h"
