@@ -4,6 +4,7 @@
 
 #include "app/core/format.h"
 #include "listing/track_info.h"
+#include "smf/division.h"
 
 namespace app {
 
@@ -37,14 +38,24 @@ std::string textOfFile(const Document& document) {
     return decodeText(bytes, document.textEncoding());
 }
 
+std::string resolutionText(int32_t division) {
+    const int frames = smpteFramesPerSecond(division);
+    if (frames == 29)
+        return format(
+            L("MIDI resolution:\t29.97 frames per second (drop frame), %d units per frame").c_str(),
+            smpteUnitsPerFrame(division));
+    if (frames != 0)
+        return format(L("MIDI resolution:\t%d frames per second, %d units per frame").c_str(),
+                      frames, smpteUnitsPerFrame(division));
+    return format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), division, division * 4);
+}
+
 void appendFacts(std::string& text, const SongFacts& f) {
     text += format(L("Filesize:\t%ld bytes").c_str(), long(f.fileSize)) + kEnd;
     text +=
         format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) + kEnd;
     text += format(L("MIDI tracks:\t%d").c_str(), f.tracks) + kEnd;
-    text += format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), f.resolution,
-                   f.resolution * 4) +
-            kEnd;
+    text += resolutionText(f.resolution) + kEnd;
     text += L("MIDI song time:\t") + songTimeText(f.songLengthMs) + kEnd;
     text += format(L("MIDI initial tempo:\t%d beats per minute").c_str(), f.initialTempo) + kEnd;
 }

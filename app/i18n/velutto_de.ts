@@ -40,6 +40,14 @@
         <translation>MIDI-Auflösung:	%d Einheiten pro Schlag (1/%d)</translation>
     </message>
     <message>
+        <source>MIDI resolution:	%d frames per second, %d units per frame</source>
+        <translation>MIDI-Auflösung:	%d Bilder pro Sekunde, %d Einheiten pro Bild</translation>
+    </message>
+    <message>
+        <source>MIDI resolution:	29.97 frames per second (drop frame), %d units per frame</source>
+        <translation>MIDI-Auflösung:	29,97 Bilder pro Sekunde (Drop-Frame), %d Einheiten pro Bild</translation>
+    </message>
+    <message>
         <source>MIDI song time:	</source>
         <translation>MIDI-Spieldauer:	</translation>
     </message>

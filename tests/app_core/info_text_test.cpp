@@ -3,6 +3,7 @@
 #include "app/core/commands.h"
 #include "app/core/lyric_highlight.h"
 #include "tests/app_core/app_fixture.h"
+#include "tests/support/smpte_rates.h"
 
 namespace {
 
@@ -197,6 +198,42 @@ TEST_F(InfoText, ItemTimesFollowTheTempoOfAllTracks) {
                                                      .bytes()));
     ASSERT_EQ(d.textItems().size(), 1u);
     EXPECT_EQ(d.textItems()[0].time, 1500u);
+}
+
+TEST_F(InfoText, ASongTimedInFramesShowsFramesUnitsAndRealTime) {
+    const char* resolutions[] = {
+        "MIDI resolution:\t24 frames per second, 4 units per frame\r\n",
+        "MIDI resolution:\t25 frames per second, 40 units per frame\r\n",
+        "MIDI resolution:\t29.97 frames per second (drop frame), 80 units per frame\r\n",
+        "MIDI resolution:\t30 frames per second, 100 units per frame\r\n"};
+    for (size_t i = 0; i < std::size(kSmpteRates); ++i) {
+        const SmpteRate& rate = kSmpteRates[i];
+        SCOPED_TRACE(rate.name);
+        // A lyric 45 frames in and a note of 2000 units from frame 50, under
+        // tempo events that do not apply.
+        const Bytes bytes = SmfBuilder(1, rate.division)
+                                .tempo(250000)
+                                .delta(rate.ticksOfFrames(40))
+                                .tempo(2000000)
+                                .track()
+                                .delta(rate.ticksOfFrames(45))
+                                .text(5, "sung")
+                                .delta(rate.ticksOfFrames(5))
+                                .noteOn(0, 60, 100)
+                                .delta(2000)
+                                .noteOff(0, 60)
+                                .bytes();
+        Document& d = openDocument(song(std::to_string(i) + ".mid", bytes));
+        const std::string text = textOf(d);
+        EXPECT_NE(text.find(resolutions[i]), std::string::npos) << text;
+        const uint32_t length = rate.msAt(rate.ticksOfFrames(50) + 2000);
+        EXPECT_NE(text.find("MIDI song time:\t" + app::songTimeText(length) + "\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(d.facts().songLengthMs, length);
+        ASSERT_EQ(d.textItems().size(), 1u);
+        EXPECT_EQ(d.textItems()[0].time, rate.msAt(rate.ticksOfFrames(45)));
+    }
 }
 
 std::vector<app::TextItem> itemsAt(std::initializer_list<uint32_t> times) {
