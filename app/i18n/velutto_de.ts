@@ -1665,6 +1665,14 @@ Schreibweise: min:sekunden[.mikrosekunden]</translation>
 <context>
     <name>ui::ResolutionDialog</name>
     <message>
+        <source>29.97 frames per second (drop frame), %1 units per frame</source>
+        <translation>29,97 Bilder pro Sekunde (Drop-Frame), %1 Einheiten pro Bild</translation>
+    </message>
+    <message>
+        <source>%1 frames per second, %2 units per frame</source>
+        <translation>%1 Bilder pro Sekunde, %2 Einheiten pro Bild</translation>
+    </message>
+    <message>
         <source>Change Resolution</source>
         <translation>Auflösung ändern</translation>
     </message>
