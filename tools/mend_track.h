@@ -62,7 +62,8 @@ private:
     bool channelWarned_ = false;
 };
 
-// Whether the bytes from an offset read as MIDI events for at least 100 bytes.
-bool looksLikeEvents(const std::vector<uint8_t>& bytes, size_t from);
+// Whether the input's bytes from an offset read as MIDI events for at least
+// 100 bytes; moves the input's position.
+bool looksLikeEvents(Input& in, long from);
 
 }  // namespace mend

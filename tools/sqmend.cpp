@@ -13,6 +13,7 @@
 
 #include "tools/frame/tool_frame.h"
 #include "tools/mend_io.h"
+#include "tools/mend_output.h"
 #include "tools/mend_report.h"
 #include "tools/mend_track.h"
 
@@ -257,19 +258,14 @@ void Mender::copyEvents(long length) {
 }
 
 bool Mender::adoptLooseEvents(long from) {
-    constexpr size_t kConvincing = 100;
-    const long size = in_.size();
-    if (size - from <= long(kConvincing)) return false;
-    std::vector<uint8_t> rest(size_t(size - from));
-    in_.seek(from);
-    if (!in_.read(rest.data(), rest.size())) return false;
-    for (size_t start = 0; rest.size() - start > kConvincing; ++start) {
-        if (!mend::looksLikeEvents(rest, start)) continue;
+    constexpr long kConvincing = 100;
+    for (long start = from; in_.size() - start > kConvincing; ++start) {
+        if (!mend::looksLikeEvents(in_, start)) continue;
         ++chunks_;
         report_.markChanged();
         // Through the event layer (unless tracks only), so that the new
         // track is complete.
-        writeChunkData(kTrackId, from + long(start), long(rest.size() - start));
+        writeChunkData(kTrackId, start, in_.size() - start);
         return true;
     }
     in_.seek(from);
@@ -323,8 +319,7 @@ bool Mender::writeExtraFile(long start, long end) {
     char name[32];
     do {
         std::snprintf(name, sizeof name, "extra%d.mid", ++extraFiles_);
-    } while (tool::sameFileOnDisk(name, report_.input()) ||
-             tool::sameFileOnDisk(name, outputName_));
+    } while (tool::sameFileOnDisk(name, report_.input()) || mend::sameFile(name, outputName_));
     FILE* file = std::fopen(name, "wb");
     if (!file) {
         tool::printOpenError(name, errno);
@@ -332,6 +327,7 @@ bool Mender::writeExtraFile(long start, long end) {
     }
     Output extra(file);
     const bool copied = extra.copy(in_, end - start);
+    extra.flush();
     const int writeErrno = extra.errorNumber();
     const bool closed = std::fclose(file) == 0;
     if (!copied || extra.failed() || !closed) {
@@ -366,39 +362,40 @@ Result mend(const char* input, const char* output, const Options& options) {
         if (in) std::fclose(in);
         return Result::Failed;
     }
-    FILE* out = std::fopen(output, "wb");
-    if (!out) {
+    mend::PendingFile pending;
+    if (!pending.create(output)) {
         tool::printOpenError(output, errno);
         std::fclose(in);
         return Result::Failed;
     }
     Input source(in, size);
-    Output target(out);
+    Output target(pending.stream());
     Report report(input);
     Result result = Mender(source, target, report, options, output).run();
     const bool lineEnds = result == Result::Changed && hasLineEnds(source);
     std::fclose(in);
+    target.flush();
     const int writeErrno = target.errorNumber();
-    const bool closed = std::fclose(out) == 0;
+    const bool closed = pending.close();
     if (source.failed()) {
         tool::printOpenError(input, source.errorNumber());
         result = Result::Failed;
-    } else if (result == Result::Changed && (target.failed() || !closed)) {
+    } else if (result == Result::Changed && (target.failed() || !closed || !pending.commit())) {
         tool::printOpenError(output, writeErrno ? writeErrno : errno);
         result = Result::Failed;
     }
-    if (result == Result::Changed) {
-        std::fprintf(stdout, "%s contains errors. Fixed output written to %s\n", input, output);
-        if (lineEnds)
-            std::fputs(
-                "if the results are not sufficient then try sqnewline,\n"
-                "because this file might contain cr/lf problems\n",
-                stdout);
-    } else {
-        std::remove(output);
+    if (result != Result::Changed) {
+        pending.discard();
         if (result == Result::Unchanged && !options.quiet)
             std::fprintf(stdout, "%s is ok.\n", input);
+        return result;
     }
+    std::fprintf(stdout, "%s contains errors. Fixed output written to %s\n", input, output);
+    if (lineEnds)
+        std::fputs(
+            "if the results are not sufficient then try sqnewline,\n"
+            "because this file might contain cr/lf problems\n",
+            stdout);
     return result;
 }
 
