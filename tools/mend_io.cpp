@@ -1,5 +1,6 @@
 #include "tools/mend_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,6 +200,32 @@ bool Output::copy(Input& input, long n) {
         n -= long(count);
     }
     return true;
+}
+
+// ---- headers -----------------------------------------------------------------
+
+long findHeader(Input& in) {
+    const long found = in.find(kHeaderId);
+    return found >= 0 ? found : in.find(kOldHeaderId);
+}
+
+long findFirstHeader(Input& in) {
+    in.seek(0);
+    const long at = findHeader(in);
+    return at >= 0 && in.size() - at >= kHeaderSize ? at : -1;
+}
+
+bool lacksMidiData(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    struct stat info {};
+    bool lacks = false;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        Input in(file, long(info.st_size));
+        lacks = findFirstHeader(in) < 0 && !in.failed();
+    }
+    std::fclose(file);
+    return lacks;
 }
 
 }  // namespace mend

@@ -93,6 +93,19 @@ private:
     int errno_ = 0;
 };
 
+inline const std::string kHeaderId = "MThd";
+inline const std::string kOldHeaderId = "SNio";  // an old name of it
+constexpr long kHeaderSize = 14;                 // identifier, length, format, tracks, division
+
+// The next header at or behind the input's position: the next "MThd", or,
+// only when there is none, the next "SNio"; -1 for none.
+long findHeader(Input& in);
+// The header the repair begins with, when its 14 bytes are there; else -1.
+long findFirstHeader(Input& in);
+// Whether the file can be read and holds no such header: it is no MIDI file
+// at all, and nothing of it can be repaired.
+bool lacksMidiData(const char* path);
+
 uint32_t bigEndian32(const uint8_t* bytes);
 uint32_t bigEndian16(const uint8_t* bytes);
 

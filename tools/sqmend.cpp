@@ -25,11 +25,11 @@ using mend::Output;
 using mend::Report;
 
 constexpr char kDefaultOutput[] = "sqmend.mid";
-const std::string kHeaderId = "MThd";
-const std::string kOldHeaderId = "SNio";
+using mend::kHeaderId;
+using mend::kOldHeaderId;
 const std::string kTrackId = "MTrk";
 const std::string kEndOfTrack("\xFF\x2F\x00", 3);
-constexpr long kHeaderSize = 14;  // identifier, length, format, tracks, division
+using mend::kHeaderSize;
 
 struct Options {
     bool tracksOnly = false;
@@ -40,6 +40,34 @@ enum class Result { Unchanged, Changed, Failed };
 
 const char* plural(long n) {
     return n == 1 ? "" : "s";
+}
+
+// A track name off by one byte, or only in case: "mTrk", "MTrK", "MTr\0".
+bool isDamagedTrackId(const std::string& id) {
+    if (id.size() != kTrackId.size() || id == kTrackId) return false;
+    int differences = 0;
+    int caseOnly = 0;
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (id[i] == kTrackId[i]) continue;
+        ++differences;
+        caseOnly += (id[i] ^ 0x20) == kTrackId[i];
+    }
+    return differences == 1 || caseOnly == differences;
+}
+
+// The identifier as the messages show it: bytes that are no letters as \xNN.
+std::string printable(const std::string& id) {
+    std::string text;
+    for (const char c : id) {
+        if (c >= 0x20 && c < 0x7F) {
+            text.push_back(c);
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(c)));
+        text += escaped;
+    }
+    return text;
 }
 
 class Mender {
@@ -65,7 +93,12 @@ private:
     };
     Piece findPieceEnd(bool header, bool chunk, uint32_t length);
     bool lengthHolds(long dataStart, uint32_t length);
+    // A chunk at the offset whose name is a damaged "MTrk" and whose length holds.
+    bool damagedTrackAt(long offset);
     std::string idAt(long offset);
+    // The 32-bit number at an offset; -1 when its bytes are not all there.
+    long long numberAt(long offset);
+    bool followedByTrack(const std::string& id) { return id == kTrackId || isDamagedTrackId(id); }
     void copyChunks();
     // Writes the chunk that began at chunkStart_ and really ends at end.
     void writeChunk(bool header, uint32_t length, long end);
@@ -78,10 +111,7 @@ private:
     void fixHeader();
     bool splitOffTrailingData();
     bool writeExtraFile(long start, long end);
-    long nextHeader() {
-        const long found = in_.find(kHeaderId);
-        return found >= 0 ? found : in_.find(kOldHeaderId);
-    }
+    long nextHeader() { return mend::findHeader(in_); }
     long nextEnd() {
         const long found = in_.find(kEndOfTrack);
         return found >= 0 ? found + long(kEndOfTrack.size()) : -1;
@@ -100,9 +130,8 @@ private:
 };
 
 bool Mender::findFirstHeader() {
-    in_.seek(0);
-    const long at = nextHeader();
-    if (at < 0 || in_.size() - at < kHeaderSize) {
+    const long at = mend::findFirstHeader(in_);
+    if (at < 0) {
         report_.note("No midi data found.\n");
         return false;
     }
@@ -132,7 +161,23 @@ bool Mender::lengthHolds(long dataStart, uint32_t length) {
         if (in_.byteAt(end - long(kEndOfTrack.size() - i)) != uint8_t(kEndOfTrack[i])) return false;
     if (end == in_.size()) return true;
     const std::string next = idAt(end);
-    return next == kTrackId || next == kHeaderId || next == kOldHeaderId;
+    return followedByTrack(next) || next == kHeaderId || next == kOldHeaderId;
+}
+
+bool Mender::damagedTrackAt(long offset) {
+    if (!isDamagedTrackId(idAt(offset))) return false;
+    const long long length = numberAt(offset + 4);
+    return length >= 0 && lengthHolds(offset + 8, uint32_t(length));
+}
+
+long long Mender::numberAt(long offset) {
+    long long value = 0;
+    for (long i = 0; i < 4; ++i) {
+        const int byte = in_.byteAt(offset + i);
+        if (byte < 0) return -1;
+        value = value << 8 | byte;
+    }
+    return value;
 }
 
 std::string Mender::idAt(long offset) {
@@ -150,8 +195,12 @@ Mender::Piece Mender::findPieceEnd(bool header, bool chunk, uint32_t length) {
     if (chunk && !header && lengthHolds(here, length)) {
         const long end = here + long(length);
         const std::string next = idAt(end);
-        return {end, next == kHeaderId || next == kOldHeaderId, next == kTrackId};
+        return {end, next == kHeaderId || next == kOldHeaderId, followedByTrack(next)};
     }
+    // A damaged track name right behind the header would otherwise make the
+    // header reach to the next intact one.
+    if (header && length >= kHeaderSize - 8 && damagedTrackAt(here + long(length)))
+        return {here + long(length), false, true};
     // The header holds at least its six bytes, whatever follows.
     if (header) in_.seek(chunkStart_ + kHeaderSize);
     const long e = nextHeader();
@@ -187,7 +236,8 @@ void Mender::copyChunks() {
             in_.seek(chunkStart_);
             break;
         }
-        const bool chunk = header || id == kTrackId;
+        const bool damagedTrack = !header && id != kTrackId && damagedTrackAt(chunkStart_);
+        const bool chunk = header || id == kTrackId || damagedTrack;
         uint32_t length = 0;
         if (chunk) {
             if (!in_.read(bytes, 4)) {
@@ -200,6 +250,8 @@ void Mender::copyChunks() {
             in_.seek(chunkStart_);
         }
         if (id == kOldHeaderId) report_.repair("SNio changed to MThd\n");
+        if (damagedTrack)
+            report_.repair("%s changed to MTrk in track %d\n", printable(id).c_str(), chunks_);
 
         const Piece piece = findPieceEnd(header, chunk, length);
         if (!chunk && !piece.trackFollows) break;
@@ -259,7 +311,14 @@ void Mender::copyEvents(long length) {
 
 bool Mender::adoptLooseEvents(long from) {
     constexpr long kConvincing = 100;
-    for (long start = from; in_.size() - start > kConvincing; ++start) {
+    constexpr long kTrackHeaderSize = 8;
+    // The events begin where the track header would have begun, or behind
+    // it: a stream from inside it would begin with its bytes, the last of a
+    // length 0xFB, say, taken for a real-time message.
+    const auto next = [&](long start) {
+        return start == from ? from + kTrackHeaderSize : start + 1;
+    };
+    for (long start = from; in_.size() - start > kConvincing; start = next(start)) {
         if (!mend::looksLikeEvents(in_, start)) continue;
         ++chunks_;
         report_.markChanged();

@@ -10,6 +10,7 @@
 #include "app/core/output_name.h"
 #include "app/core/paths.h"
 #include "app/core/run_tool.h"
+#include "tools/mend_io.h"
 
 namespace app::commands {
 
@@ -110,11 +111,19 @@ void toFormat1(Workspace& workspace, Document& document) {
 }
 
 void repair(Workspace& workspace, Document& document) {
-    const std::string output = runOnDocument(startArgs("sqmend"), document);
-    if (!FileExists(output)) return workspace.host().status(text::kRepairNotNeeded);
-    if (!workspace.openOutput(output)) return workspace.host().message(text::kOperationFailed);
-    if (fileSizeOf(output) + 5000 < fileSizeOf(document.path()))
-        workspace.host().message(text::kMuchDataLost);
+    ArgVector& args = startArgs("sqmend");
+    const std::string output = NewOutputName();
+    args.add(document.path());
+    args.add(output);
+    const int status = RunTool(args);
+    CommandHost& host = workspace.host();
+    if (!FileExists(output)) {
+        if (status == 0) return host.status(text::kRepairNotNeeded);
+        return host.message(mend::lacksMidiData(document.path().c_str()) ? text::kNoMidiData
+                                                                         : text::kOperationFailed);
+    }
+    if (!workspace.openOutput(output)) return host.message(text::kOperationFailed);
+    if (fileSizeOf(output) + 5000 < fileSizeOf(document.path())) host.message(text::kMuchDataLost);
 }
 
 void fade(Workspace& workspace, Document& document) {
