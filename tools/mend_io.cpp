@@ -125,20 +125,23 @@ long Input::scan(const std::string& pattern, long from) {
 
 // ---- output ------------------------------------------------------------------
 
-Output::Output(FILE* stream) : fd_(::fileno(stream)) {
-    pending_.reserve(kOutputBuffer);
-}
+Output::Output(FILE* stream) : fd_(::fileno(stream)), pending_(kOutputBuffer) {}
 
 void Output::put(int byte) {
     const uint8_t b = uint8_t(byte);
     write(&b, 1);
 }
 
-void Output::write(const uint8_t* bytes, size_t n) {
-    if (pending_.size() + n > kOutputBuffer) flush();
-    pending_.insert(pending_.end(), bytes, bytes + n);
-    position_ += long(n);
-    if (pending_.size() >= kOutputBuffer) flush();
+void Output::writeSlow(const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        if (used_ == pending_.size()) flush();
+        const size_t count = std::min(n, pending_.size() - used_);
+        std::memcpy(&pending_[used_], bytes, count);
+        used_ += count;
+        position_ += long(count);
+        bytes += count;
+        n -= count;
+    }
 }
 
 void Output::write32(uint32_t v) {
@@ -148,7 +151,7 @@ void Output::write32(uint32_t v) {
 
 void Output::flush() {
     const uint8_t* bytes = pending_.data();
-    size_t n = pending_.size();
+    size_t n = used_;
     while (n > 0 && !failed_) {
         const ssize_t done = ::write(fd_, bytes, n);
         if (done < 0 && errno == EINTR) continue;
@@ -159,8 +162,8 @@ void Output::flush() {
         bytes += done;
         n -= size_t(done);
     }
-    flushed_ += long(pending_.size());
-    pending_.clear();
+    flushed_ += long(used_);
+    used_ = 0;
 }
 
 void Output::patch(long offset, const uint8_t* bytes, size_t n) {

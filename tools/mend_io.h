@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,8 +70,13 @@ public:
 
     long position() const { return position_; }
     void put(int byte);
-    void write(const uint8_t* bytes, size_t n);
-    void write(const std::vector<uint8_t>& bytes) { write(bytes.data(), bytes.size()); }
+    void write(const uint8_t* bytes, size_t n) {
+        if (used_ + n > pending_.size()) return writeSlow(bytes, n);
+        std::memcpy(&pending_[used_], bytes, n);
+        used_ += n;
+        position_ += long(n);
+    }
+    void write(std::span<const uint8_t> bytes) { write(bytes.data(), bytes.size()); }
     void write32(uint32_t value);
     // Overwrites bytes written before.
     void patch16(long offset, uint32_t value);
@@ -82,12 +89,14 @@ public:
     int errorNumber() const { return errno_; }
 
 private:
+    void writeSlow(const uint8_t* bytes, size_t n);
     void patch(long offset, const uint8_t* bytes, size_t n);
     void fail();
 
     int fd_;
-    std::vector<uint8_t> pending_;  // written bytes the file does not have yet
-    long flushed_ = 0;              // bytes the file has
+    std::vector<uint8_t> pending_;  // its first used_ bytes: written, not in the file yet
+    size_t used_ = 0;
+    long flushed_ = 0;  // bytes the file has
     long position_ = 0;
     bool failed_ = false;
     int errno_ = 0;

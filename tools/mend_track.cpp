@@ -66,7 +66,7 @@ TrackMender::Step TrackMender::nextEvent() {
         step = systemEvent(command);
     }
     if (step != Step::Written) return step;
-    out_.write(event_);
+    out_.write(event_.bytes());
     event_.clear();
     lastWasEnd_ = isEndOfTrack_;
     return step;
@@ -127,8 +127,7 @@ TrackMender::Step TrackMender::sysexEvent() {
     }
     if (!takeBody(length)) return incomplete();
     // The body is the end of the buffered event.
-    if (length <= event_.size() &&
-        isResetMessage(ResetMessage::GmOn, std::span(event_).last(length)))
+    if (length <= event_.size() && isResetMessage(ResetMessage::GmOn, event_.bytes().last(length)))
         facts_.gmOnTime = tick_;
     return Step::Written;
 }
@@ -157,7 +156,7 @@ TrackMender::Step TrackMender::systemEvent(int command) {
 }
 
 TrackMender::Step TrackMender::incomplete() {
-    if (event_.size() >= kEventBuffer)
+    if (event_.full())
         std::fprintf(stderr, "%s: cannot process too large event\n", report_.input());
     else
         report_.repair("removing incomplete midi command at %08lX\n", eventStart_);
@@ -178,15 +177,6 @@ void TrackMender::checkChannel(int channel) {
         report_.note("Warning - format 1 track contains different channel commands\n");
         channelWarned_ = true;
     }
-}
-
-bool TrackMender::take(int& byte) {
-    if (left_ <= 0 || event_.size() >= kEventBuffer) return false;
-    byte = in_.get();
-    if (byte < 0) return false;
-    --left_;
-    event_.push_back(uint8_t(byte));
-    return true;
 }
 
 bool TrackMender::takeVarLen(uint32_t& value) {
@@ -210,7 +200,7 @@ bool TrackMender::takeBody(uint32_t length) {
         return true;
     }
     // Too long for the buffer: what is buffered goes first, the body straight.
-    out_.write(event_);
+    out_.write(event_.bytes());
     event_.clear();
     if (!out_.copy(in_, long(length))) return false;
     left_ -= long(length);
