@@ -1086,6 +1086,10 @@ Kompressionsrate: %d%%</translation>
         <translation>Die Midi-Datei hat ein gültiges Standard-Midi-Format. Reparatur nicht nötig.</translation>
     </message>
     <message>
+        <source>No midi data found. Repair not possible.</source>
+        <translation>Keine Midi-Daten gefunden. Reparatur nicht möglich.</translation>
+    </message>
+    <message>
         <source>Warning: much data lost during conversion.</source>
         <translation>Warnung: bei der Umwandlung gingen viele Daten verloren.</translation>
     </message>
