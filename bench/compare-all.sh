@@ -14,10 +14,16 @@ megabytes=${3:-10}
 tool=$(realpath "${VELUTTO_TOOL:-$build/velutto-tool}")
 measure=$(realpath "$build/bench/velutto-measure")
 generate=$(realpath "$build/bench/velutto-generate-song")
-peers=1
-/usr/bin/python3 -c "import mido" 2>/dev/null || { echo "python3-mido is missing (apt-get install python3-mido): no mido row"; peers=0; }
-command -v midicsv >/dev/null && command -v csvmidi >/dev/null ||
-  { echo "midicsv is missing (apt-get install midicsv): no midicsv rows"; peers=0; }
+# PEERS=0 leaves the peers out, for a quick look.
+peers=${PEERS:-1}
+if ((peers)) && ! /usr/bin/python3 -c "import mido" 2>/dev/null; then
+  echo "python3-mido is missing (apt-get install python3-mido): no peers"
+  peers=0
+fi
+if ((peers)) && ! { command -v midicsv && command -v csvmidi; } >/dev/null; then
+  echo "midicsv is missing (apt-get install midicsv): no peers"
+  peers=0
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

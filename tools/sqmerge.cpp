@@ -1,6 +1,7 @@
 // sqmerge: interleaves the tracks of a format 1 file by time into one track.
 // One reader per track on the same open file; the track whose next event
 // comes first is always advanced.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -77,9 +78,6 @@ public:
     TickEnd readTick(Track& track);
 
 private:
-    // The event at pos, through the window view where it is a channel
-    // message there; false when the merge must end.
-    bool readEventAt(int32_t& pos, WindowView& view, int32_t chunkEnd);
     // Reads the track's next delta time; false when the track has ended.
     bool readNextDelta(Track& track, int32_t& pos, WindowView& view);
     [[gnu::noinline]] void refresh(int channel);
@@ -245,34 +243,45 @@ TrackReader::TickEnd TrackReader::readTick(Track& track) {
     Run& run = run_;
     int32_t pos = track.dataPosition;
     WindowView view = windowView();
+    // Up to here a channel message, a delta time of one byte and an end of
+    // track behind it lie in the window and the chunk: no bounds to check.
+    int64_t limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
+    const auto reload = [&] {
+        pos = position();
+        view = windowView();
+        limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
+    };
     for (;;) {
         if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
-        const int64_t gap = track.nextTime - run.currentTime;
-        run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
+        if (const int64_t gap = track.nextTime - run.currentTime; gap != 0)
+            run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
         run.currentTime = track.nextTime;
         const int32_t start = pos;
-        if (!readEventAt(pos, view, track.chunkEnd)) return TickEnd::Failed;
-        const bool more = readNextDelta(track, pos, view);
+        setPosition(pos);
+        const bool inside = pos >= view.start && pos <= limit;
+        if (!inside || !readShortEvent(pos, view)) {
+            if (readEvent(track.chunkEnd) == 0) return TickEnd::Failed;
+            reload();
+        } else if (movedFrom(pos, view)) {
+            reload();
+        }
+        bool more = true;
+        if (pos >= view.start && pos <= limit && *view.at(pos) < 0x80) {
+            const uint8_t* next = view.at(pos);
+            setPosition(++pos);
+            lengthByteCount_ = 1;
+            track.nextTime += next[0];
+            track.dataPosition = pos;
+            // An end of track at the same tick adds nothing: the track is done.
+            more = next[0] != 0 || next[1] != 0xFF || next[2] != 0x2F || next[3] != 0x00;
+        } else {
+            more = readNextDelta(track, pos, view);
+            limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
+        }
         run.bytesDone += pos - start;
         if (!more) return TickEnd::TrackDone;
         if (track.nextTime != run.currentTime) return TickEnd::Later;
     }
-}
-
-__attribute__((always_inline)) inline bool TrackReader::readEventAt(int32_t& pos, WindowView& view,
-                                                                    int32_t chunkEnd) {
-    setPosition(pos);
-    if (view.holds(pos, 3) && readShortEvent(pos, view)) {
-        if (movedFrom(pos, view)) {
-            pos = position();
-            view = windowView();
-        }
-        return true;
-    }
-    const bool read = readEvent(chunkEnd) != 0;
-    pos = position();
-    view = windowView();
-    return read;
 }
 
 __attribute__((always_inline)) inline bool TrackReader::readNextDelta(Track& track, int32_t& pos,
