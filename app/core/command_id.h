@@ -72,6 +72,7 @@ enum class CommandId : int {
     Stretch = 32854,
     Mute = 32856,
     SetupMeasure = 32858,
+    PianoRoll = 32870,  // shows or hides the piano roll of every document window
 };
 
 constexpr int kRecentFileCount = 10;

@@ -51,6 +51,7 @@ bool recentFileListed(const CommandContext&, int index);
 bool verboseSet(const CommandContext&);
 bool toolbarsShown(const CommandContext&);
 bool statusBarShown(const CommandContext&);
+bool pianoRollShown(const CommandContext&);
 template <MidiMode mode>
 bool midiModeIs(const CommandContext& context) {
     return context.workspace.settings.midiMode == mode;

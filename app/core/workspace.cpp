@@ -62,12 +62,17 @@ void Workspace::loadSettings() {
     const int mode = profile.getInt("Settings", "MidiMode", int(settings.midiMode));
     if (mode >= 0 && mode <= 2) settings.midiMode = MidiMode(mode);
     settings.midiDevice = profile.getInt("Settings", "MidiDevice", settings.midiDevice);
+    settings.pianoRoll = profile.getInt("Settings", "PianoRoll", settings.pianoRoll) != 0;
+    settings.pianoRollHeight =
+        std::max(0, profile.getInt("Settings", "PianoRollHeight", settings.pianoRollHeight));
 }
 
 void Workspace::saveSettings() const {
     Profile profile = userProfile();
     profile.setInt("Settings", "MidiMode", int(settings.midiMode));
     profile.setInt("Settings", "MidiDevice", settings.midiDevice);
+    profile.setInt("Settings", "PianoRoll", settings.pianoRoll);
+    profile.setInt("Settings", "PianoRollHeight", settings.pianoRollHeight);
     profile.save();
 }
 

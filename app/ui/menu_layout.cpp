@@ -21,8 +21,8 @@ MenuItem submenu(const char* title, std::vector<MenuItem> items) {
 }
 
 MenuItem viewMenu() {
-    return submenu("&View",
-                   {item(Id::ToggleToolbar), item(Id::ToggleStatusBar), item(Id::Verbose)});
+    return submenu("&View", {item(Id::ToggleToolbar), item(Id::ToggleStatusBar), item(Id::Verbose),
+                             item(Id::PianoRoll)});
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ const std::vector<ToolbarLayout>& toolbars() {
            Id::RiffToMidi}}},
         {"ConvertToolbar",
          145,
-         {{Id::Open, Id::SaveAs, Id::CopyInformation, Id::Edit},
+         {{Id::Open, Id::SaveAs, Id::CopyInformation, Id::Edit, Id::PianoRoll},
           {Id::Polyphony, Id::Copyright, Id::TrackTitles, Id::TempoCalculator},
           {Id::Play, Id::PlayWithDefaultPlayer, Id::ResetGm, Id::ResetGs, Id::ResetXg,
            Id::InitializeDevice},

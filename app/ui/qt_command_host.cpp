@@ -83,6 +83,9 @@ void QtCommandHost::highlightStarted(app::Document& document) {
 void QtCommandHost::highlightStopped(app::Document& document) {
     for (CVeluttoView* view : frame_.views(&document)) view->stopHighlight();
 }
+void QtCommandHost::showPianoRolls(bool shown) {
+    frame_.showPianoRolls(shown);
+}
 
 // ---- the dialogs, each modal over the main frame ------------------------------
 
