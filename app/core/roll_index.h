@@ -1,6 +1,7 @@
 // The notes of a song indexed by time once, in lanes: one per key for the
-// melodic channels, one per sounding drum for channel 10. A picture asks each
-// lane it shows for the notes of the ticks it shows.
+// melodic channels, one per sounding drum for channel 10. The notes lie lane
+// after lane, each lane's by start, so that a picture reads the notes of a
+// row in one sweep through memory.
 #pragma once
 
 #include <algorithm>
@@ -14,13 +15,19 @@ namespace app {
 
 class RollIndex {
 public:
+    // A lane's notes: [first, end) of the notes in lane order.
     struct Lane {
-        std::vector<uint32_t> notes;  // indexes into the song's notes, by start
-        std::vector<uint64_t> reach;  // the latest end of the lane's notes up to each one
+        uint32_t first = 0;
+        uint32_t end = 0;
+        bool empty() const { return first == end; }
     };
 
     RollIndex() = default;
+    // The notes in lane order, as orderByLane leaves them.
     explicit RollIndex(const std::vector<RollNote>& notes);
+
+    // Puts the notes lane after lane, keeping song order within each lane.
+    static void orderByLane(std::vector<RollNote>& notes);
 
     const Lane& keyLane(int key) const { return keys_[size_t(key & 127)]; }
     // The drums that sound, highest key first: the lanes from top to bottom.
@@ -38,12 +45,12 @@ public:
     void forEachIn(const Lane& lane, const std::vector<RollNote>& notes, uint64_t from, uint64_t to,
                    Visit&& visit) const {
         // Before the first note whose lane reached past from, every note had ended.
-        const auto first = std::upper_bound(lane.reach.begin(), lane.reach.end(), from);
-        for (size_t i = size_t(first - lane.reach.begin()); i < lane.notes.size(); ++i) {
-            const uint32_t index = lane.notes[i];
-            const RollNote& note = notes[index];
+        const auto begin = reach_.begin() + lane.first;
+        const auto first = std::upper_bound(begin, reach_.begin() + lane.end, from);
+        for (uint32_t i = uint32_t(first - reach_.begin()); i < lane.end; ++i) {
+            const RollNote& note = notes[i];
             if (note.startTick >= to) break;
-            if (soundingEnd(note) > from) visit(index);
+            if (soundingEnd(note) > from) visit(i);
         }
     }
 
@@ -52,8 +59,9 @@ public:
     }
 
 private:
-    std::array<Lane, 128> keys_;
-    std::array<Lane, 128> drums_;
+    std::array<Lane, 128> keys_{};
+    std::array<Lane, 128> drums_{};
+    std::vector<uint64_t> reach_;  // the latest end of its lane's notes up to each note
     std::vector<uint8_t> drumKeys_;
     std::array<int, 128> drumLaneOf_{};
     int lowestKey_ = -1;

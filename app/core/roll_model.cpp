@@ -37,10 +37,9 @@ std::string itemText(const Document& document, const TextItem& item) {
 }  // namespace
 
 RollModel::RollModel(RollSong song, const Document& document)
-    : song_(std::move(song)),
-      clock_(song_),
-      meters_(song_.meters, song_.division),
-      index_(song_.notes) {
+    : song_(std::move(song)), clock_(song_), meters_(song_.meters, song_.division) {
+    RollIndex::orderByLane(song_.notes);
+    index_ = RollIndex(song_.notes);
     lastTick_ = song_.endTick;
     for (const RollNote& note : song_.notes) lastTick_ = std::max(lastTick_, note.endTick);
     collectTracks(document);

@@ -36,6 +36,7 @@ public:
     RollModel(RollSong song, const Document& document);
 
     const RollSong& song() const { return song_; }
+    // Lane after lane, as the index has them.
     const std::vector<RollNote>& notes() const { return song_.notes; }
     const SongClock& clock() const { return clock_; }
     const MeterMap& meters() const { return meters_; }

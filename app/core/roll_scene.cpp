@@ -210,16 +210,20 @@ void mergeRow(const RollModel& model, const RollGeometry& geometry, const RollSt
         open.reset();
     };
     double rowTop = 0, rowHeight = 0;
+    // x = origin + tick * scale, kept at hand for the inner loop.
+    const double scale = geometry.viewport().pixelsPerTick;
+    const double origin = geometry.x(0);
+    const bool someHidden = !state.hiddenTracks.empty();
     model.index().forEachIn(lane, notes, from, to, [&](uint32_t i) {
         const RollNote& note = notes[i];
-        if (state.hidden(note.track)) return;
-        if (!open && rowHeight == 0) {
+        if (someHidden && state.hidden(note.track)) return;
+        if (rowHeight == 0) {
             const RectD first = geometry.noteRect(note);
             rowTop = first.y;
             rowHeight = first.h;
         }
-        const double left = geometry.x(note.startTick);
-        const double right = geometry.x(double(RollIndex::soundingEnd(note)));
+        const double left = origin + double(note.startTick) * scale;
+        const double right = origin + double(RollIndex::soundingEnd(note)) * scale;
         const double firstColumn = std::floor(left);
         if (open && firstColumn <= open->endColumn &&
             (narrow(right - left) || narrow(open->bar.rect.w))) {

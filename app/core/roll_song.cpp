@@ -18,6 +18,13 @@ public:
     void warning(const char*) override {}
     void unmatchedNoteOff() override {}
     void openNotesAtEnd() override {}
+    // Kinds the roll does not collect, passed by without asking the filter.
+    void control(int, int, int) override {}
+    void pitchBend(int, int) override {}
+    void program(int, int) override {}
+    void aftertouch(int, int) override {}
+    void polyAftertouch(int, int, int) override {}
+    void keySignature(int, int) override {}
 
     void header(uint32_t format, int32_t tracks, int32_t division) override {
         song.division = division;
