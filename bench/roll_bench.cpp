@@ -90,10 +90,17 @@ void BM_ScrollFrame(benchmark::State& state) {
         bar->setValue(bar->value() + step >= bar->maximum() ? 0 : bar->value() + step);
         drawFrame(view, image);
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bars"] = double(view.scene().bars.size());
 }
-BENCHMARK(BM_ScrollFrame)->Arg(2)->Arg(8)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrollFrame)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(64)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The whole song in the window, drawn anew each frame: every note in sight.
 void BM_WholeSongFrame(benchmark::State& state) {
@@ -105,7 +112,8 @@ void BM_WholeSongFrame(benchmark::State& state) {
         view.fitToWindow();
         drawFrame(view, image);
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bars"] = double(view.scene().bars.size());
 }
 BENCHMARK(BM_WholeSongFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,7 +130,8 @@ void BM_ZoomFrame(benchmark::State& state) {
         view.zoomTime(in ? 1.25 : 0.8);
         drawFrame(view, image);
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ZoomFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

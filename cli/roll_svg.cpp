@@ -97,8 +97,11 @@ void writeRows(const app::RollScene& scene, SvgWriter& svg) {
 void writeNotes(const app::RollModel& model, const app::RollGeometry& geometry,
                 const app::RollScene& scene, const app::RollState& state, SvgWriter& svg) {
     svg.open("g class=\"notes\" clip-path=\"url(#notes-area)\"");
-    const uint64_t from = geometry.firstVisibleTick();
-    const uint64_t to = geometry.endVisibleTick();
+    // Exactly the notes that sound in the picture's time, none that only touch its edges.
+    const double first = geometry.viewport().firstTick;
+    const double last = geometry.tickAt(geometry.notes().right());
+    const auto from = uint64_t(std::max(0.0, std::floor(first)));
+    const auto to = uint64_t(std::max(0.0, std::ceil(last - 1e-6)));
     auto writeLane = [&](const app::RollIndex::Lane& lane) {
         model.index().forEachIn(lane, model.notes(), from, to, [&](uint32_t i) {
             const app::RollNote& note = model.notes()[i];

@@ -56,17 +56,25 @@ void addDrumRows(const RollModel& model, const RollGeometry& geometry, RollScene
     }
 }
 
+// Whether a mark at x stands in the notes area.
+bool inSight(const RollScene& scene, double x) {
+    return x >= scene.notesArea.x - 0.5 && x < scene.notesArea.right();
+}
+
 void addMeasures(const RollModel& model, const RollGeometry& geometry, RollScene& scene) {
     const MeterMap& meters = model.meters();
     if (!meters.hasMeasures()) return;
+    // Measures go as far as the song, so that its end shows.
     const uint64_t from = geometry.firstVisibleTick();
-    const uint64_t to = std::min<uint64_t>(geometry.endVisibleTick(), UINT32_MAX);
+    const uint64_t to =
+        std::min<uint64_t>({geometry.endVisibleTick(), uint64_t(model.lastTick()) + 1, UINT32_MAX});
     const double ppt = geometry.viewport().pixelsPerTick;
     const double measurePixels = meters.measureTicks(uint32_t(from)) * ppt;
     const uint32_t lines = strideFor(measurePixels, kMinLineSpacing);
     const uint32_t labels = std::max(lines, strideFor(measurePixels, kMinLabelSpacing));
     for (const MeasureMark& mark : meters.measuresIn(uint32_t(from), uint32_t(to), lines)) {
         const double x = geometry.x(mark.tick);
+        if (!inSight(scene, x)) continue;
         scene.grid.push_back({x, GridLine::Kind::Measure});
         if ((mark.number - 1) % labels == 0)
             scene.rulerLabels.push_back(
@@ -74,7 +82,8 @@ void addMeasures(const RollModel& model, const RollGeometry& geometry, RollScene
     }
     if (lines > 1 || meters.beatTicks(uint32_t(from)) * ppt < kMinBeatSpacing) return;
     for (const uint32_t beat : meters.beatsIn(uint32_t(from), uint32_t(to)))
-        scene.grid.push_back({geometry.x(beat), GridLine::Kind::Beat});
+        if (inSight(scene, geometry.x(beat)))
+            scene.grid.push_back({geometry.x(beat), GridLine::Kind::Beat});
 }
 
 // Song time along the ruler in round steps; a song without measures gets its grid from it.
@@ -95,6 +104,7 @@ void addTimes(const RollModel& model, const RollGeometry& geometry, RollScene& s
     const bool grid = !model.meters().hasMeasures();
     for (double ms = std::ceil(from / step) * step; ms <= to; ms += step) {
         const double x = geometry.x(clock.tickAt(ms));
+        if (!inSight(scene, x)) continue;
         scene.rulerLabels.push_back({x, RulerLabel::Row::Time, rulerTimeText(ms, step)});
         if (grid) scene.grid.push_back({x, GridLine::Kind::Time});
     }
