@@ -30,6 +30,7 @@ CChildFrame::CChildFrame(CVeluttoView* view, PianoRollView* roll, app::Settings*
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     connect(splitter_, &QSplitter::splitterMoved, this, &CChildFrame::rollMoved);
+    splitter_->installEventFilter(this);
     setWidget(splitter_);
     setAttribute(Qt::WA_DeleteOnClose);
     wanted_ = !settings_ || settings_->pianoRoll;
@@ -46,6 +47,7 @@ void CChildFrame::showRoll(bool shown) {
     const bool visible = shown && roll_->hasSong();
     roll_->setVisible(visible);
     if (visible) placeRoll();
+    placed_ = visible;
 }
 
 void CChildFrame::refresh() {
@@ -61,7 +63,6 @@ void CChildFrame::placeRoll() {
     const int height = remembered > 0 ? remembered : int(total * kRollShare);
     const int roll = std::clamp(height, 0, std::max(0, total - 40));
     splitter_->setSizes({total - roll, roll});
-    placed_ = true;
 }
 
 void CChildFrame::rollMoved() {
@@ -73,9 +74,16 @@ void CChildFrame::rollMoved() {
     if (height > 0) settings_->pianoRollHeight = height;
 }
 
-void CChildFrame::resizeEvent(QResizeEvent* event) {
-    QMdiSubWindow::resizeEvent(event);
-    if (!placed_ && roll_->isVisibleTo(this)) placeRoll();
+// Until the user moves the splitter, the roll keeps its share of the window;
+// after that, its height.
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
+    const bool remembered = settings_ && settings_->pianoRollHeight > 0;
+    if (watched == splitter_ && event->type() == QEvent::Resize && roll_->isVisibleTo(this) &&
+        (!remembered || !placed_)) {
+        placeRoll();
+        placed_ = true;
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

@@ -39,7 +39,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeRoll();
@@ -50,7 +50,7 @@ private:
     QSplitter* splitter_;
     app::Settings* settings_;
     bool wanted_ = true;   // the roll shows when the song has notes to show
-    bool placed_ = false;  // the splitter got its first sizes
+    bool placed_ = false;  // the splitter got the remembered height
     bool quiet_ = false;
 };
 

@@ -36,7 +36,8 @@ bool isRollPicture(int argc, char** argv) {
 }
 
 int writeRollPicture(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
     return ui::writeRollPicture(argv[2], argv[3]);
 }

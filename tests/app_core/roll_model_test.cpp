@@ -72,8 +72,8 @@ TEST_F(RollModel, TheClockFollowsTheTempoChangesAndRunsOnPastTheEnd) {
     const app::SongClock& clock = model->clock();
     const struct {
         double tick, ms;
-    } cases[] = {{0, 0}, {96, 500}, {192, 1000}, {240, 1125}, {288, 1250}, {384, 2250},
-                 {480, 3250}};  // past the end at the last tempo
+    } cases[] = {{0, 0},      {96, 500},   {192, 1000}, {240, 1125},
+                 {288, 1250}, {384, 2250}, {480, 3250}};  // past the end at the last tempo
     for (const auto& c : cases) {
         EXPECT_NEAR(clock.msAt(c.tick), c.ms, 1e-9) << c.tick;
         EXPECT_NEAR(clock.tickAt(c.ms), c.tick, 1e-9) << c.ms;
@@ -106,9 +106,8 @@ TEST_F(RollModel, CountsMeasuresAndBeatsFromTheTimeSignatures) {
     const app::MeterMap& meters = model->meters();
     const struct {
         uint32_t tick, measure, beat, inBeat;
-    } cases[] = {{0, 1, 1, 0},     {287, 1, 3, 95},  {288, 2, 1, 0},  {576, 3, 1, 0},
-                 {624, 3, 2, 0},   {863, 3, 6, 47},  {864, 4, 1, 0},  {963, 4, 3, 3},
-                 {964, 5, 1, 0},   {1156, 6, 1, 0}};
+    } cases[] = {{0, 1, 1, 0},    {287, 1, 3, 95}, {288, 2, 1, 0}, {576, 3, 1, 0}, {624, 3, 2, 0},
+                 {863, 3, 6, 47}, {864, 4, 1, 0},  {963, 4, 3, 3}, {964, 5, 1, 0}, {1156, 6, 1, 0}};
     for (const auto& c : cases) {
         const app::MusicalTime t = meters.at(c.tick);
         EXPECT_EQ(t.measure, c.measure) << c.tick;
@@ -134,8 +133,9 @@ TEST_F(RollModel, IndexesTheNotesOfEachLaneByTime) {
     load(song.bytes());
     auto sounding = [&](int key, uint64_t from, uint64_t to) {
         std::vector<uint32_t> starts;
-        model->index().forEachIn(model->index().keyLane(key), model->notes(), from, to,
-                                 [&](uint32_t i) { starts.push_back(model->notes()[i].startTick); });
+        model->index().forEachIn(
+            model->index().keyLane(key), model->notes(), from, to,
+            [&](uint32_t i) { starts.push_back(model->notes()[i].startTick); });
         return starts;
     };
     EXPECT_EQ(sounding(60, 400, 450), (std::vector<uint32_t>{0}));
@@ -227,9 +227,9 @@ TEST_F(RollModel, TakesTimesInTheFormsOfTheFadeAndCutTools) {
     const struct {
         const char* text;
         double tick;
-    } cases[] = {{"0.5", 96},          {"1", 192},         {"1.25", 288},   {"1.2509", 288},
+    } cases[] = {{"0.5", 96},          {"1", 192},       {"1.25", 288}, {"1.2509", 288},
                  {"0:01.250000", 288}, {"0:01.25", 192},  // ".25" is 25 microseconds
-                 {"288u", 288},        {"3b", 288},        {"0:00", 0}};
+                 {"288u", 288},        {"3b", 288},      {"0:00", 0}};
     for (const auto& c : cases) {
         const std::optional<double> tick = app::rollTimeTick(*model, c.text, stderr);
         ASSERT_TRUE(tick) << c.text;
@@ -237,7 +237,8 @@ TEST_F(RollModel, TakesTimesInTheFormsOfTheFadeAndCutTools) {
     }
     TempDir messages;
     FILE* out = std::fopen(messages.file("m").c_str(), "w+");
-    for (const char* bad : {"soon", "1,5", "-3", "1.5s"}) EXPECT_FALSE(app::rollTimeTick(*model, bad, out)) << bad;
+    for (const char* bad : {"soon", "1,5", "-3", "1.5s"})
+        EXPECT_FALSE(app::rollTimeTick(*model, bad, out)) << bad;
     std::fclose(out);
     const Bytes written = readFileBytes(messages.file("m"));
     EXPECT_EQ(std::string(written.begin(), written.end()),

@@ -1,5 +1,5 @@
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/core/roll_hover.h"
@@ -196,9 +196,10 @@ TEST_F(RollScene, TheRulerCountsMeasuresAndSongTime) {
     EXPECT_EQ(measures, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_NEAR(lines[3] - lines[2], 752.0 / 8, 1e-9);
-    EXPECT_EQ(std::count_if(scene.grid.begin(), scene.grid.end(),
-                            [](const app::GridLine& l) { return l.kind == app::GridLine::Kind::Beat; }),
-              16);
+    EXPECT_EQ(
+        std::count_if(scene.grid.begin(), scene.grid.end(),
+                      [](const app::GridLine& l) { return l.kind == app::GridLine::Kind::Beat; }),
+        16);
     // 12 seconds over 752 pixels: a label every two seconds; the song ends at the right edge.
     EXPECT_EQ(times, (std::vector<std::string>{"0:00", "0:02", "0:04", "0:06", "0:08", "0:10"}));
     // Zoomed out far, every other measure gets a line and every eighth a number, up to
@@ -209,8 +210,9 @@ TEST_F(RollScene, TheRulerCountsMeasuresAndSongTime) {
     for (const app::RulerLabel& label : scene.rulerLabels)
         if (label.row == app::RulerLabel::Row::Measures) measures.push_back(label.text);
     EXPECT_EQ(measures, (std::vector<std::string>{"1", "9"}));
-    EXPECT_EQ(std::count_if(scene.grid.begin(), scene.grid.end(),
-                            [](const app::GridLine& l) { return l.kind == app::GridLine::Kind::Measure; }),
+    EXPECT_EQ(std::count_if(
+                  scene.grid.begin(), scene.grid.end(),
+                  [](const app::GridLine& l) { return l.kind == app::GridLine::Kind::Measure; }),
               5);
 }
 
@@ -307,7 +309,11 @@ TEST_F(RollScene, TheLegendNamesEachTrackAndAClickFindsIt) {
 TEST_F(RollScene, ALegendTooLongForOneRowWraps) {
     SmfBuilder song(1, 96);
     for (int t = 0; t < 8; ++t)
-        song.track().text(3, "A rather long track name").noteOn(t, 60 + t, 90).delta(10).noteOff(t, 60 + t);
+        song.track()
+            .text(3, "A rather long track name")
+            .noteOn(t, 60 + t, 90)
+            .delta(10)
+            .noteOff(t, 60 + t);
     load(song.bytes());
     draw(fitted(800, 400));
     EXPECT_EQ(bands.legendRows, 3);

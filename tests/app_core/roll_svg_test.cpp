@@ -1,10 +1,11 @@
+#include "cli/roll_svg.h"
+
 #include <map>
 #include <regex>
 #include <set>
 #include <tuple>
 
 #include "cli/commands.h"
-#include "cli/roll_svg.h"
 #include "tests/app_core/roll_fixture.h"
 
 namespace {
@@ -61,7 +62,9 @@ Bytes fourSeconds() {
     song.track().tempo(500000);
     SmfBuilder& melody = song.track().text(3, "Melody");
     for (int i = 0; i < 4; ++i)
-        melody.noteOn(0, 60 + 2 * i - (i == 3), 60 + 10 * i).delta(192).noteOff(0, 60 + 2 * i - (i == 3));
+        melody.noteOn(0, 60 + 2 * i - (i == 3), 60 + 10 * i)
+            .delta(192)
+            .noteOff(0, 60 + 2 * i - (i == 3));
     song.track().delta(96).noteOn(9, 38, 127).delta(24).noteOff(9, 38);
     return song.bytes();
 }
@@ -73,15 +76,17 @@ TEST_F(RollSvg, HoldsOneNoteRectPerNoteWithItsTrackChannelKeyAndVelocity) {
     EXPECT_EQ(r.out, "");
     const std::string svg = text(dir.file("four.svg"));
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
-    EXPECT_NE(svg.find("width=\"1280\" height=\"720\" viewBox=\"0 0 1280 720\""), std::string::npos);
+    EXPECT_NE(svg.find("width=\"1280\" height=\"720\" viewBox=\"0 0 1280 720\""),
+              std::string::npos);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     const std::vector<SvgNote> notes = notesOf(svg);
     EXPECT_EQ(count(svg, "class=\"note\""), notes.size());
     std::multiset<std::tuple<int, int, int, int>> found;
     for (const SvgNote& n : notes) found.insert({n.track, n.channel, n.key, n.velocity});
-    EXPECT_EQ(found, (std::multiset<std::tuple<int, int, int, int>>{
-                         {2, 1, 60, 60}, {2, 1, 62, 70}, {2, 1, 64, 80}, {2, 1, 65, 90},
-                         {3, 10, 38, 127}}));
+    EXPECT_EQ(
+        found,
+        (std::multiset<std::tuple<int, int, int, int>>{
+            {2, 1, 60, 60}, {2, 1, 62, 70}, {2, 1, 64, 80}, {2, 1, 65, 90}, {3, 10, 38, 127}}));
     // Each at the place the window's picture gives it.
     load(fourSeconds(), "again.mid");
     bands = app::rollBands(*model, 1280, cli::svgTextWidth);
@@ -155,17 +160,24 @@ TEST_F(RollSvg, RefusesWhatItCannotDrawWithAMessage) {
         int status;
         std::string err;
     } cases[] = {
-        {{path}, 2, "usage: velutto-tool roll [-width PIXELS] [-height PIXELS] [-from TIME -till "
-                    "TIME] song.mid picture.svg\n"},
+        {{path},
+         2,
+         "usage: velutto-tool roll [-width PIXELS] [-height PIXELS] [-from TIME -till "
+         "TIME] song.mid picture.svg\n"},
         {{"-depth", "3", path, out}, 2, ""},
         {{"-width", path, out}, 2, ""},
         {{"-width", "10", path, out}, 2, "roll: 10 is no size in pixels (64-32768)\n"},
         {{"-height", "tall", path, out}, 2, "roll: tall is no size in pixels (64-32768)\n"},
         {{"-from", "soon", path, out}, 1, "invalid time format soon\n"},
-        {{"-from", "3", "-till", "1", path, out}, 1, "roll: the time from -from to -till is empty\n"},
-        {{dir.file("absent.mid"), out}, 1, dir.file("absent.mid") + ": No such file or directory\n"},
+        {{"-from", "3", "-till", "1", path, out},
+         1,
+         "roll: the time from -from to -till is empty\n"},
+        {{dir.file("absent.mid"), out},
+         1,
+         dir.file("absent.mid") + ": No such file or directory\n"},
         {{song("bad.mid", {'x'}), out}, 1, dir.file("bad.mid") + ": Not a valid midi file\n"},
-        {{path, dir.file("no/such/folder.svg")}, 1,
+        {{path, dir.file("no/such/folder.svg")},
+         1,
          dir.file("no/such/folder.svg") + ": No such file or directory\n"},
     };
     for (const auto& c : cases) {
