@@ -182,9 +182,13 @@ double maxPixelsPerTick(const RollModel& model) {
 
 namespace {
 
+// The whole song stays within the range of a scroll bar, even zoomed in on a song of hours.
+constexpr double kMostSongPixels = 1e9;
+
 double timeZoomLimit(const RollModel& model, const RollGeometry& geometry, bool upper) {
     const double whole = fittedPixelsPerTick(model, geometry.notes().w, 0, songTicks(model));
-    const double most = std::max(maxPixelsPerTick(model), whole);
+    const double most =
+        std::max(std::min(maxPixelsPerTick(model), kMostSongPixels / songTicks(model)), whole);
     return upper ? most : std::min(whole / 2, most);
 }
 
@@ -249,14 +253,16 @@ ScrollRange horizontalRange(const RollModel& model, const RollBands& bands,
                             const RollViewport& viewport) {
     const RollGeometry geometry(model, viewport, bands);
     const double song = songTicks(model) * geometry.viewport().pixelsPerTick;
-    return {int(std::max(0.0, std::ceil(song - geometry.notes().w))), int(geometry.notes().w)};
+    const double most = std::clamp(std::ceil(song - geometry.notes().w), 0.0, double(INT32_MAX));
+    return {int(most), int(geometry.notes().w)};
 }
 
 ScrollRange verticalRange(const RollModel& model, const RollBands& bands,
                           const RollViewport& viewport) {
     const RollGeometry geometry(model, viewport, bands);
-    return {int(std::max(0.0, std::ceil(geometry.canvasHeight() - geometry.notes().h))),
-            int(geometry.notes().h)};
+    const double most =
+        std::clamp(std::ceil(geometry.canvasHeight() - geometry.notes().h), 0.0, double(INT32_MAX));
+    return {int(most), int(geometry.notes().h)};
 }
 
 double followedFirstTick(const RollGeometry& geometry, double cursorTick) {

@@ -95,7 +95,9 @@ void addTimes(const RollModel& model, const RollGeometry& geometry, RollScene& s
     const double from = clock.msAt(double(geometry.firstVisibleTick()));
     const double to = clock.msAt(double(geometry.endVisibleTick()));
     const double msPerPixel = (to - from) / std::max(1.0, scene.notesArea.w);
-    double step = kSteps[std::size(kSteps) - 1];
+    // Beyond the steps, whole hours: a song of days still gets a few labels only.
+    const double hour = kSteps[std::size(kSteps) - 1];
+    double step = hour * std::max(1.0, std::ceil(kMinTimeSpacing * msPerPixel / hour));
     for (const double candidate : kSteps)
         if (candidate / msPerPixel >= kMinTimeSpacing) {
             step = candidate;

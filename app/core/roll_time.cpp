@@ -8,37 +8,45 @@ namespace app {
 
 // ---- the clock ---------------------------------------------------------------
 
-SongClock::SongClock(const RollSong& song) : anchors_(song.anchors) {
-    if (anchors_.empty() || anchors_.front().tick != 0) anchors_.insert(anchors_.begin(), {0, 0});
+SongClock::SongClock(const RollSong& song) {
+    points_.push_back({0, 0});
+    // The reader's milliseconds count in 32 bits; a song of more than 49 days
+    // wraps them, and time never runs back.
+    double wraps = 0;
+    uint32_t last = 0;
+    for (const TimeAnchor& anchor : song.anchors) {
+        if (anchor.tick <= points_.back().tick) continue;
+        if (anchor.ms < last) wraps += 4294967296.0;
+        last = anchor.ms;
+        points_.push_back({double(anchor.tick), wraps + anchor.ms});
+    }
     ticksPerMsAtEnd_ = song.ticksPerMinuteAtEnd / 60000.0;
     if (ticksPerMsAtEnd_ > 0) return;
     // A song without a usable tempo at its end runs on as its last stretch did.
-    const size_t n = anchors_.size();
-    if (n >= 2 && anchors_[n - 1].ms > anchors_[n - 2].ms)
-        ticksPerMsAtEnd_ = double(anchors_[n - 1].tick - anchors_[n - 2].tick) /
-                           double(anchors_[n - 1].ms - anchors_[n - 2].ms);
+    const size_t n = points_.size();
+    if (n >= 2 && points_[n - 1].ms > points_[n - 2].ms)
+        ticksPerMsAtEnd_ =
+            (points_[n - 1].tick - points_[n - 2].tick) / (points_[n - 1].ms - points_[n - 2].ms);
     else
         ticksPerMsAtEnd_ = 1;
 }
 
 double SongClock::msAt(double tick) const {
-    if (anchors_.empty()) return tick;
-    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), tick,
-                                        [](double t, const TimeAnchor& a) { return t < a.tick; });
-    const TimeAnchor& a = after == anchors_.begin() ? anchors_.front() : *(after - 1);
-    if (after == anchors_.end()) return a.ms + (tick - a.tick) / ticksPerMsAtEnd_;
-    const TimeAnchor& b = *after;
-    return a.ms + (tick - a.tick) * double(b.ms - a.ms) / double(b.tick - a.tick);
+    const auto after = std::upper_bound(points_.begin(), points_.end(), tick,
+                                        [](double t, const Point& p) { return t < p.tick; });
+    const Point& a = after == points_.begin() ? points_.front() : *(after - 1);
+    if (after == points_.end()) return a.ms + (tick - a.tick) / ticksPerMsAtEnd_;
+    const Point& b = *after;
+    return a.ms + (tick - a.tick) * (b.ms - a.ms) / (b.tick - a.tick);
 }
 
 double SongClock::tickAt(double ms) const {
-    if (anchors_.empty()) return ms;
-    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), ms,
-                                        [](double m, const TimeAnchor& a) { return m < a.ms; });
-    const TimeAnchor& a = after == anchors_.begin() ? anchors_.front() : *(after - 1);
-    if (after == anchors_.end()) return a.tick + (ms - a.ms) * ticksPerMsAtEnd_;
-    const TimeAnchor& b = *after;
-    return a.tick + (ms - a.ms) * double(b.tick - a.tick) / double(b.ms - a.ms);
+    const auto after = std::upper_bound(points_.begin(), points_.end(), ms,
+                                        [](double m, const Point& p) { return m < p.ms; });
+    const Point& a = after == points_.begin() ? points_.front() : *(after - 1);
+    if (after == points_.end()) return a.tick + (ms - a.ms) * ticksPerMsAtEnd_;
+    const Point& b = *after;
+    return a.tick + (ms - a.ms) * (b.tick - a.tick) / (b.ms - a.ms);
 }
 
 // ---- measures ----------------------------------------------------------------

@@ -15,14 +15,17 @@ namespace app {
 // last tempo.
 class SongClock {
 public:
-    SongClock() = default;
     explicit SongClock(const RollSong& song);
 
     double msAt(double tick) const;
     double tickAt(double ms) const;
 
 private:
-    std::vector<TimeAnchor> anchors_;  // at least one, ticks strictly rising
+    struct Point {
+        double tick;
+        double ms;
+    };
+    std::vector<Point> points_;  // at least one; ticks rising, milliseconds never falling
     double ticksPerMsAtEnd_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/ui/piano_roll_view.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/roll_hover.h"
@@ -94,13 +96,13 @@ void PianoRollView::updateScrollBars() {
     horizontalScrollBar()->setRange(0, across.maximum);
     horizontalScrollBar()->setPageStep(std::max(1, across.page));
     horizontalScrollBar()->setSingleStep(std::max(1, across.page / 20));
-    horizontalScrollBar()->setValue(
-        int(std::lround(viewport_.firstTick * viewport_.pixelsPerTick)));
+    horizontalScrollBar()->setValue(int(std::lround(
+        std::min(viewport_.firstTick * viewport_.pixelsPerTick, double(across.maximum)))));
     const app::ScrollRange down = app::verticalRange(*model_, bands_, viewport_);
     verticalScrollBar()->setRange(0, down.maximum);
     verticalScrollBar()->setPageStep(std::max(1, down.page));
     verticalScrollBar()->setSingleStep(std::max(1, int(viewport_.keyHeight * 3)));
-    verticalScrollBar()->setValue(int(std::lround(viewport_.top)));
+    verticalScrollBar()->setValue(int(std::lround(std::min(viewport_.top, double(down.maximum)))));
     syncingBars_ = false;
 }
 

@@ -373,6 +373,26 @@ TEST_F(RollScene, ThePageTurnsWhenTheCursorNearsTheRightEdge) {
     EXPECT_NEAR(app::followedFirstTick(geometry(viewport), 100), 92, 1e-9);  // after a jump back
 }
 
+// Nearly an hour a tick apart, twelve thousand times: a song of five hundred days.
+TEST_F(RollScene, ASongOfDaysGetsAFewTimeLabelsAndStaysWithinTheScrollBars) {
+    SmfBuilder song(0, 1);
+    song.tempo(1000000).noteOn(0, 60, 90);
+    for (int i = 0; i < 12000; ++i) song.delta(3599).tempo(1000000);
+    song.noteOff(0, 60);
+    load(song.bytes());
+    EXPECT_GT(model->clock().msAt(model->lastTick()), 4e10);
+    app::RollViewport viewport = fitted(800, 400);
+    draw(viewport);
+    const auto times =
+        std::count_if(scene.rulerLabels.begin(), scene.rulerLabels.end(),
+                      [](const auto& l) { return l.row == app::RulerLabel::Row::Time; });
+    EXPECT_GE(times, 2);
+    EXPECT_LE(times, 12);
+    viewport = app::zoomTime(*model, bands, viewport, 1e12, 400);
+    EXPECT_LE(viewport.pixelsPerTick * app::songTicks(*model), 1e9 + 1);
+    EXPECT_GT(app::horizontalRange(*model, bands, viewport).maximum, 900'000'000);
+}
+
 TEST_F(RollScene, ASongWithoutNotesSaysSo) {
     load(SmfBuilder(1, 96).track().tempo(500000).delta(96).bytes());
     draw(fitted());

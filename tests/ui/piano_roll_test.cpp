@@ -6,12 +6,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTranslator>
-#include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
@@ -96,8 +96,8 @@ protected:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(0, dy));
     }
     void wheel(QWidget* widget, QPoint at, int angle, Qt::KeyboardModifiers keys) {
-        QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(),
-                          QPoint(0, angle), Qt::NoButton, keys, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, keys, Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
     }
     void pointAt(QPoint at) {
@@ -156,7 +156,8 @@ TEST_F(PianoRoll, TheViewMenuAndTheToolbarHideAndShowEveryRoll) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->actions().contains(toggle));
     bool onToolbar = false;
-    for (QToolBar* bar : frame().toolbars()) onToolbar = onToolbar || bar->actions().contains(toggle);
+    for (QToolBar* bar : frame().toolbars())
+        onToolbar = onToolbar || bar->actions().contains(toggle);
     EXPECT_TRUE(onToolbar);
 
     toggle->trigger();
@@ -331,10 +332,9 @@ TEST_F(PianoRoll, SpeaksGermanInAGermanLocale) {
 // `velutto --roll song.mid picture.png`, without a display.
 TEST_F(PianoRoll, TheWindowProgramDrawsTheRollIntoAPicture) {
     const std::string picture = dir.file("roll.png");
-    const ProcessResult run =
-        runProcess({std::string(std::getenv("VELUTTO_BINARY_DIR")) + "/velutto", "--roll",
-                    songPath, picture},
-                   {"QT_QPA_PLATFORM=", "DISPLAY="});
+    const ProcessResult run = runProcess(
+        {std::string(std::getenv("VELUTTO_BINARY_DIR")) + "/velutto", "--roll", songPath, picture},
+        {"QT_QPA_PLATFORM=", "DISPLAY="});
     ASSERT_EQ(run.status, 0) << run.err;
     const QImage image(QString::fromStdString(picture));
     ASSERT_EQ(image.size(), ui::kRollPictureSize);
@@ -346,11 +346,13 @@ TEST_F(PianoRoll, TheWindowProgramDrawsTheRollIntoAPicture) {
     }();
     ASSERT_TRUE(model);
     const QImage again = ui::rollPicture(*model, ui::kRollPictureSize, QGuiApplication::font());
-    EXPECT_EQ(again.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(again.convertToFormat(QImage::Format_RGB32),
+              image.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(ui::writeRollPicture(dir.file("absent.mid").c_str(), picture.c_str()), 1);
-    const ProcessResult bad = runProcess({std::string(std::getenv("VELUTTO_BINARY_DIR")) + "/velutto",
-                                          "--roll", dir.file("absent.mid"), picture},
-                                         {"QT_QPA_PLATFORM=", "DISPLAY="});
+    const ProcessResult bad =
+        runProcess({std::string(std::getenv("VELUTTO_BINARY_DIR")) + "/velutto", "--roll",
+                    dir.file("absent.mid"), picture},
+                   {"QT_QPA_PLATFORM=", "DISPLAY="});
     EXPECT_EQ(bad.status, 1);
     // Qt may say a word of its own first.
     EXPECT_NE(bad.err.find(dir.file("absent.mid") + ": No such file or directory\n"),
