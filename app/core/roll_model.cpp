@@ -99,8 +99,12 @@ void RollModel::collectTexts(const Document& document) {
     }
 }
 
+bool hasRoll(const Document& document) {
+    return !document.isText() && document.valid() && !document.path().empty();
+}
+
 std::optional<RollModel> loadRollModel(const Document& document) {
-    if (document.isText() || !document.valid() || document.path().empty()) return std::nullopt;
+    if (!hasRoll(document)) return std::nullopt;
     std::optional<RollSong> song = readRollSong(document.path());
     if (!song) return std::nullopt;
     return RollModel(std::move(*song), document);

@@ -68,6 +68,8 @@ private:
 
 // Reads the document's song; none for a text document or a song that cannot be read.
 std::optional<RollModel> loadRollModel(const Document& document);
+// Whether the document has a song to show, without reading it.
+bool hasRoll(const Document& document);
 
 // A song's text (bytes as in the file) as the window shows it, in UTF-8. The
 // information text shows every byte as one Latin-1 character, and so does

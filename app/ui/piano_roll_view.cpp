@@ -49,10 +49,22 @@ PianoRollView::PianoRollView(app::Document& document, PlaybackClock clock, QWidg
 }
 
 void PianoRollView::refresh() {
+    model_.reset();
+    loaded_ = false;
+    if (isVisible()) load();
+}
+
+void PianoRollView::load() {
     model_ = app::loadRollModel(document_);
+    loaded_ = true;
     state_ = app::RollState{};
     fitted_ = true;
     relayout();
+}
+
+void PianoRollView::showEvent(QShowEvent* event) {
+    if (!loaded_) load();
+    QAbstractScrollArea::showEvent(event);
 }
 
 app::RollGeometry PianoRollView::geometry() const {

@@ -23,10 +23,11 @@ public:
 
     PianoRollView(app::Document& document, PlaybackClock clock, QWidget* parent = nullptr);
 
-    // Reads the song again (after opening or reloading the document).
+    // Reads the song again (after opening or reloading the document); a roll
+    // that is not shown reads it when it shows.
     void refresh();
     // False for a text document or a song that cannot be read: nothing to show.
-    bool hasSong() const { return model_.has_value(); }
+    bool hasSong() const { return loaded_ ? model_.has_value() : app::hasRoll(document_); }
     const app::RollModel* model() const { return model_ ? &*model_ : nullptr; }
 
     void setPlaybackClock(PlaybackClock clock) { clock_ = std::move(clock); }
@@ -50,6 +51,7 @@ signals:
     void statusMessage(const QString& text);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -61,6 +63,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void load();
     void changeViewport(const app::RollViewport& viewport);
     void relayout();
     void updateScrollBars();
@@ -71,6 +74,7 @@ private:
     app::Document& document_;
     PlaybackClock clock_;
     std::optional<app::RollModel> model_;
+    bool loaded_ = false;  // the model was read for the document as it is
     QFont font_;
     app::TextWidth measure_;
     app::RollBands bands_;

@@ -213,9 +213,13 @@ TEST_F(RollModel, MarkersThatAreSungGetNoSecondRow) {
 }
 
 TEST_F(RollModel, NoRollForATextDocumentOrASongThatCannotBeRead) {
-    EXPECT_FALSE(app::loadRollModel(openDocument(song("notes.txt", {'h', 'i'}))));
-    EXPECT_FALSE(app::loadRollModel(openDocument(song("bad.mid", {'M', 'T', 'h', 'd'}))));
-    EXPECT_FALSE(app::loadRollModel(*workspace.openNew()));
+    for (app::Document* none :
+         {&openDocument(song("notes.txt", {'h', 'i'})),
+          &openDocument(song("bad.mid", {'M', 'T', 'h', 'd'})), workspace.openNew()}) {
+        EXPECT_FALSE(app::hasRoll(*none)) << none->path();
+        EXPECT_FALSE(app::loadRollModel(*none)) << none->path();
+    }
+    EXPECT_TRUE(app::hasRoll(openDocument(song("empty.mid", SmfBuilder(0, 96).bytes()))));
 }
 
 // The forms of the fade tool and of the cut tool name the same points of the song.

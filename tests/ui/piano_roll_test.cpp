@@ -196,9 +196,12 @@ TEST_F(PianoRoll, ItsHeightAndWhetherItShowsAreKeptInTheProfile) {
     frame().updateCommands();
     EXPECT_FALSE(roll().isVisible());
     EXPECT_FALSE(frame().action(Id::PianoRoll)->isChecked());
+    EXPECT_EQ(roll().model(), nullptr);  // a roll not shown does not read the song
     // Shown again, at the height the user gave it.
     frame().action(Id::PianoRoll)->trigger();
     EXPECT_EQ(windows().at(0)->splitter()->sizes().value(1), after);
+    ASSERT_NE(roll().model(), nullptr);
+    EXPECT_EQ(roll().model()->notes().size(), 3u);
 }
 
 TEST_F(PianoRoll, PointingAtANoteShowsItInTheStatusBar) {
