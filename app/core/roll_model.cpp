@@ -41,7 +41,10 @@ RollModel::RollModel(RollSong song, const Document& document)
     RollIndex::orderByLane(song_.notes);
     index_ = RollIndex(song_.notes);
     lastTick_ = song_.endTick;
-    for (const RollNote& note : song_.notes) lastTick_ = std::max(lastTick_, note.endTick);
+    // A note of no length at the very end still has its tick in the picture.
+    for (const RollNote& note : song_.notes)
+        lastTick_ = uint32_t(std::min<uint64_t>(
+            std::max<uint64_t>(lastTick_, RollIndex::soundingEnd(note)), UINT32_MAX));
     collectTracks(document);
     collectTexts(document);
 }

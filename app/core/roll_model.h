@@ -47,7 +47,7 @@ public:
     // The syllables the information text highlights, and the markers beside them.
     const std::vector<RollTextMark>& syllables() const { return syllables_; }
     const std::vector<RollTextMark>& markers() const { return markers_; }
-    // The last tick of the song or of its last note, whichever is later.
+    // The end of the song or of its last note, whichever is later.
     uint32_t lastTick() const { return lastTick_; }
 
 private:

@@ -3,8 +3,11 @@
 #include <map>
 
 #include "app/core/roll_hover.h"
+#include "cli/roll_svg.h"
+#include "events/event_collector.h"
 #include "smf/names.h"
 #include "tests/app_core/roll_fixture.h"
+#include "tests/support/random_song.h"
 
 namespace {
 
@@ -391,6 +394,66 @@ TEST_F(RollScene, ASongOfDaysGetsAFewTimeLabelsAndStaysWithinTheScrollBars) {
     viewport = app::zoomTime(*model, bands, viewport, 1e12, 400);
     EXPECT_LE(viewport.pixelsPerTick * app::songTicks(*model), 1e9 + 1);
     EXPECT_GT(app::horizontalRange(*model, bands, viewport).maximum, 900'000'000);
+}
+
+// The notes the library's collector pairs, as a plain count.
+size_t collectedNotes(const Bytes& bytes) {
+    struct Counter : EventCollector {
+        explicit Counter(std::span<const uint8_t> b) : EventCollector(b, "N") {}
+        void handleEvent(Event* event) override {
+            notes += static_cast<NoteEvent*>(event)->note < 128;
+        }
+        void unmatchedNoteOff() override {}
+        void openNotesAtEnd() override {}
+        size_t notes = 0;
+    } counter(bytes);
+    counter.readFile();
+    return counter.notes;
+}
+
+// On songs of every shape: each note in sight is in exactly one bar of the
+// window's picture, and is one rect of the SVG.
+TEST_F(RollScene, EveryNoteInSightIsDrawnOnceWhateverTheSongZoomAndScroll) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        const Bytes bytes = randomSong(seed, randomShape(seed));
+        load(bytes, "random" + std::to_string(seed) + ".mid");
+        ASSERT_EQ(model->notes().size(), collectedNotes(bytes)) << seed;
+        app::RollViewport viewport = fitted(640 + int(seed) * 7, 300 + int(seed) * 5);
+        for (int view = 0; view < 4; ++view) {
+            state.hiddenTracks.clear();
+            if (view == 2) state.setHidden(2, true);
+            draw(viewport);
+            size_t inSight = 0;
+            auto count = [&](const app::RollIndex::Lane& lane) {
+                model->index().forEachIn(
+                    lane, model->notes(), geometry(viewport).firstVisibleTick(),
+                    geometry(viewport).endVisibleTick(),
+                    [&](uint32_t i) { inSight += !state.hidden(model->notes()[i].track); });
+            };
+            for (const app::KeyRow& row : scene.keys) count(model->index().keyLane(row.key));
+            for (const app::DrumRow& row : scene.drums)
+                count(model->index().drumLane(size_t(model->index().drumLaneOf(row.key))));
+            size_t drawn = 0;
+            for (const RollBar& bar : scene.bars) {
+                drawn += bar.notes;
+                EXPECT_FALSE(state.hidden(bar.track)) << seed;
+            }
+            EXPECT_EQ(drawn, inSight) << seed << " view " << view;
+            if (view == 0) {
+                // The SVG draws the same notes, one rect each.
+                const std::string svg = cli::rollSvg(*model, geometry(viewport), state);
+                size_t rects = 0;
+                for (size_t at = svg.find("class=\"note\""); at != std::string::npos;
+                     at = svg.find("class=\"note\"", at + 1))
+                    ++rects;
+                EXPECT_EQ(rects, inSight) << seed;
+            }
+            viewport = app::zoomTime(*model, bands, viewport, 1.9 + view, 100 + 37.0 * view);
+            viewport = app::zoomPitch(*model, bands, viewport, 1.3, 150);
+            viewport.firstTick += geometry(viewport).visibleTicks() / 3;
+            viewport = app::clampScroll(*model, bands, viewport);
+        }
+    }
 }
 
 TEST_F(RollScene, ASongWithoutNotesSaysSo) {
