@@ -16,7 +16,7 @@ using Id = CommandId;
 const DocumentCommand kDocumentCommands[] = {
     {Id::ToFormat0, "0", formatOneWithoutErrors, toFormat0},
     {Id::ToFormat1, "1", formatZeroWithoutErrors, toFormat1},
-    {Id::Play, "&Play", midiWithoutErrors, play},
+    {Id::Play, "&Play", midiWithoutErrors, play, nullptr, playChecked},
     {Id::Stop, "S&top", always, stop, stopEnabled},
     {Id::Repair, "Check and &Repair MIDI", notText, repair},
     {Id::RiffToMidi, "R&IFF MIDI  to Standard MIDI", riffMidi, repair},
@@ -137,13 +137,17 @@ CommandState commandState(CommandId id, const CommandContext& context) {
         return {recentFileListed(context, index), false};
     if (context.document)
         if (const DocumentCommand* command = findDocumentCommand(id))
-            return {commandEnabled(*command, context.workspace, *context.document), false};
+            return {
+                commandEnabled(*command, context.workspace, *context.document),
+                command->playbackChecked && command->playbackChecked(context.workspace.playback())};
     const ApplicationCommand* command = findApplicationCommand(id);
     if (!command) return {};
     return {command->enabled(context), command->checked && command->checked(context)};
 }
 
 bool isCheckItem(CommandId id) {
+    if (const DocumentCommand* command = findDocumentCommand(id))
+        if (command->playbackChecked) return true;
     const ApplicationCommand* command = findApplicationCommand(id);
     return command && command->checked;
 }

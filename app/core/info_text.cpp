@@ -4,6 +4,7 @@
 
 #include "app/core/format.h"
 #include "listing/track_info.h"
+#include "smf/division.h"
 
 namespace app {
 
@@ -11,14 +12,9 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-TextLanguage& language() {
-    static TextLanguage chosen;
-    return chosen;
-}
-
 // A text of the information text, in the user's language.
 std::string L(const char* english) {
-    return language() ? language()(english) : english;
+    return inUserLanguage(english);
 }
 
 std::string formatName(int32_t format) {
@@ -40,14 +36,24 @@ std::string textOfFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string resolutionText(int32_t division) {
+    const int frames = smpteFramesPerSecond(division);
+    if (frames == 29)
+        return format(
+            L("MIDI resolution:\t29.97 frames per second (drop frame), %d units per frame").c_str(),
+            smpteUnitsPerFrame(division));
+    if (frames != 0)
+        return format(L("MIDI resolution:\t%d frames per second, %d units per frame").c_str(),
+                      frames, smpteUnitsPerFrame(division));
+    return format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), division, division * 4);
+}
+
 void appendFacts(std::string& text, const SongFacts& f) {
     text += format(L("Filesize:\t%ld bytes").c_str(), long(f.fileSize)) + kEnd;
     text +=
         format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) + kEnd;
-    text += format(L("MIDI tracks:\t %d").c_str(), f.tracks) + kEnd;
-    text += format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), f.resolution,
-                   f.resolution * 4) +
-            kEnd;
+    text += format(L("MIDI tracks:\t%d").c_str(), f.tracks) + kEnd;
+    text += resolutionText(f.resolution) + kEnd;
     text += L("MIDI song time:\t") + songTimeText(f.songLengthMs) + kEnd;
     text += format(L("MIDI initial tempo:\t%d beats per minute").c_str(), f.initialTempo) + kEnd;
 }
@@ -77,12 +83,8 @@ void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
     if (info.stream()) info.printListing(out, verbose);
 }
 
-void setTextLanguage(TextLanguage chosen) {
-    language() = std::move(chosen);
-}
-
 std::string songTimeText(uint32_t ms) {
-    return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return format("%u:%02u.%03u", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 
 std::string informationText(Document& document, bool verbose, const TrackListing& listing) {
@@ -96,7 +98,7 @@ std::string informationText(Document& document, bool verbose, const TrackListing
         appendFacts(text, f);
     if (!f.copyright.empty()) text += L("MIDI copyright:\t") + f.copyright + kEnd;
     text += L("MIDI lyrics:\t");
-    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : " not");
+    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : "not");
     text += L(" available") + kEnd;
     text += kEnd + trackInformation(document, verbose, listing);
     appendBlock(text, document, "Text:", f.textBlock, kTextKindText);

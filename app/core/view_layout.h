@@ -28,6 +28,9 @@ std::vector<std::string> visibleLines(const std::string& text,
 // Characters of the label drawn in red: up to and including the first ":"
 // when the first character that is not white space is a letter; 0 otherwise.
 size_t labelLength(const std::string& line);
+// The label's length when a tab follows it: the values after such labels
+// stand in one column, behind the widest of them. 0 for other lines.
+size_t tabbedLabelLength(const std::string& line);
 
 struct HighlightSpan {
     int32_t line;   // of the information text

@@ -5,6 +5,7 @@
 #include "app/core/format.h"
 #include "app/core/messages.h"
 #include "app/core/profile.h"
+#include "app/core/text_language.h"
 
 namespace app {
 
@@ -45,7 +46,7 @@ void Workspace::checkModifiedOutside(Document& document) {
     if (checking_) return;
     checking_ = true;
     if (document.changedOnDisk()) {
-        host_.message(format(text::kModifiedOutside, document.path().c_str()));
+        host_.message(formatInUserLanguage(text::kModifiedOutside, document.path().c_str()));
         document.open(document.path());
     }
     checking_ = false;
@@ -53,7 +54,7 @@ void Workspace::checkModifiedOutside(Document& document) {
 
 bool Workspace::save(Document& document, const std::string& path) {
     if (document.save(path)) return true;
-    host_.message(text::kOperationFailed);
+    host_.warning(text::kOperationFailed);
     return false;
 }
 

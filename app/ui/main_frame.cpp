@@ -7,22 +7,28 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
+#include <optional>
 
 #include "app/core/command_help.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
 #include "app/core/profile.h"
+#include "app/core/window_placement.h"
+#include "app/core/window_title.h"
 #include "app/ui/application_icon.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/qt_command_host.h"
+#include "app/ui/toolbar_icons.h"
 
 namespace ui {
 
@@ -49,115 +55,45 @@ const std::multimap<Id, QKeySequence>& accelerators() {
     return keys;
 }
 
-// Icons from the desktop's theme (symbolic ones where the theme has only
-// those); where it has none, the tool tip's initials on a button face.
-QIcon themeIcon(Id id) {
-    static const std::map<Id, const char*> names = {
-        {Id::Open, "document-open"},
-        {Id::SaveAs, "document-save-as"},
-        {Id::CopyInformation, "edit-copy"},
-        {Id::Edit, "document-edit"},
-        {Id::Play, "media-playback-start"},
-        {Id::PlayWithDefaultPlayer, "send-to"},
-        {Id::About, "help-about"},
-        {Id::Repair, "tools-check-spelling"},
-        {Id::Medley, "list-add"},
-        {Id::Compress, "zoom-out"},
-        {Id::TextConversion, "format-text-plaintext"},
-        {Id::KaraokeToMidi, "media-view-subtitles"},
-        {Id::MidiToKaraoke, "insert-text"},
-        {Id::RiffToMidi, "document-revert"},
-        {Id::Polyphony, "view-grid"},
-        {Id::Copyright, "document-properties"},
-        {Id::TrackTitles, "format-text-bold"},
-        {Id::TempoCalculator, "appointment-new"},
-        {Id::InitializeDevice, "system-reboot"},
-        {Id::Fade, "audio-volume-low"},
-        {Id::Volume, "audio-volume-high"},
-        {Id::Mute, "audio-volume-muted"},
-        {Id::Controllers, "view-more-horizontal"},
-        {Id::Resolution, "zoom-in"},
-        {Id::TrimEnd, "go-last"},
-        {Id::Cut, "edit-cut"},
-        {Id::SortTracks, "view-sort-ascending"},
-        {Id::Transpose, "go-up"},
-        {Id::MapChannels, "go-jump"},
-        {Id::SplitDrums, "view-app-grid"},
-        {Id::SplitPrograms, "view-list-bullet"},
-        {Id::ReplaceNotes, "edit-find-replace"},
-        {Id::Stretch, "object-flip-horizontal"},
-        {Id::CountIn, "media-skip-backward"},
-        {Id::SetupMeasure, "document-page-setup"},
-    };
-    const auto name = names.find(id);
-    if (name == names.end()) return {};
-    for (const QString& candidate : {QString(name->second), QString(name->second) + "-symbolic"})
-        if (QIcon::hasThemeIcon(candidate)) return QIcon::fromTheme(candidate);
-    return {};
-}
-
-// Without a desktop session (no platform theme) Qt looks for icons nowhere;
-// the themes of the system are where the desktop would find them.
-void useDesktopIcons() {
-    QStringList paths = QIcon::themeSearchPaths();
-    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    for (const QString& dir : dataDirs.split(':', Qt::SkipEmptyParts))
-        if (!paths.contains(dir + "/icons")) paths << dir + "/icons";
-    QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
-        QIcon::setThemeName("Adwaita");
-}
-
-QIcon initialsIcon(Id id) {
-    const char* tip = app::toolTip(id);
-    QString initials;
-    for (const QString& word : QString(tip ? tip : "?").split(' ', Qt::SkipEmptyParts))
-        for (const QChar ch : word)
-            if (ch.isLetterOrNumber() && initials.size() < 2) {
-                initials += ch;
-                break;
-            }
-    QPixmap face(32, 32);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x3b, 0x6e, 0xa5));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(face.rect().adjusted(2, 2, -2, -2), 6, 6);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(initials.size() > 1 ? 13 : 17);
-    painter.setFont(font);
-    painter.drawText(face.rect(), Qt::AlignCenter, initials);
-    return QIcon(face);
-}
-
-QIcon commandIcon(Id id) {
-    if (id == Id::PianoRoll) return pianoRollIcon();
-    const QIcon themed = themeIcon(id);
-    return themed.isNull() ? initialsIcon(id) : themed;
-}
-
 // The text of a menu item without the accelerator shown after the tab.
 QString menuLabel(const char* text) {
     return localized(QString(text).section('\t', 0, 0).trimmed().toStdString());
 }
 
-std::string rectangleText(const QRect& r) {
+// Left, top, right and bottom on the screen; right and bottom lie just
+// outside the window, as the desktop counts them.
+std::string screenRectangleText(const QWidget& window) {
+    const QPoint topLeft =
+        window.isWindow() ? window.frameGeometry().topLeft() : window.mapToGlobal(QPoint(0, 0));
+    const QSize size = window.isWindow() ? window.frameGeometry().size() : window.size();
     return QString("%1,%2,%3,%4")
-        .arg(r.left())
-        .arg(r.top())
-        .arg(r.right())
-        .arg(r.bottom())
+        .arg(topLeft.x())
+        .arg(topLeft.y())
+        .arg(topLeft.x() + size.width())
+        .arg(topLeft.y() + size.height())
         .toStdString();
+}
+
+QRect boxRect(const app::WindowBox& box) {
+    return QRect(box.x, box.y, box.width, box.height);
+}
+
+app::WindowBox rectBox(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// The mnemonic of a recent file is the last digit of its number, as in "1&0".
+QString recentFileLabel(int number, const QString& path) {
+    QString digits = QString::number(number);
+    digits.insert(digits.size() - 1, '&');
+    return digits + ' ' + path;
 }
 
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
     setObjectName("mainFrame");
-    setWindowTitle("velutto");
+    setWindowTitle(app::kApplicationTitle);
     setWindowIcon(applicationIcon());
     useDesktopIcons();
     setAcceptDrops(true);
@@ -353,7 +289,7 @@ bool CMainFrame::runWindowCommand(Id id) {
             if (document) openWindow(*document);
             return true;
         case Id::Cascade:
-            mdi_->cascadeSubWindows();
+            cascadeWindows();
             return true;
         case Id::Tile:
             mdi_->tileSubWindows();
@@ -389,6 +325,16 @@ void CMainFrame::updateCommands() {
         const QString title = windowTitleOf(frame->document());
         if (frame->windowTitle() != title) frame->setWindowTitle(title);
     }
+    const QString title = mainWindowTitle(document);
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+QString CMainFrame::mainWindowTitle(const app::Document* active) {
+    if (!active) return app::kApplicationTitle;
+    // A new document has no path; its window's name stands for it.
+    const std::string name = active->path().empty() ? windowTitleOf(*active).toStdString()
+                                                    : app::documentTitle(active->path());
+    return fromBytes(app::mainWindowTitle(name));
 }
 
 // ---- documents -------------------------------------------------------------
@@ -436,9 +382,7 @@ void CMainFrame::openWindow(app::Document& document) {
             for (CChildFrame* f : frames(&document)) f->refresh();
     });
     mdi_->addSubWindow(frame);
-    // Before the main window is laid out the area has no size of its own yet.
-    const QSize area = mdi_->isVisible() ? mdi_->size() : QSize(900, 560);
-    frame->resize(area * 0.85);
+    placeAfterLastWindow(frame);
     frame->show();
     view->setFocus();
     updateCommands();
@@ -525,6 +469,46 @@ void CMainFrame::saveDocument(app::Document& document, bool choosePath) {
     updateCommands();
 }
 
+int CMainFrame::cascadeStep() const {
+    // One title bar, so that each window's title shows below the one before.
+    return std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+void CMainFrame::placeAfterLastWindow(CChildFrame* frame) {
+    std::optional<app::WindowBox> last;
+    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (window == frame) break;
+        if (!window->isMinimized() && !window->isMaximized()) last = rectBox(window->geometry());
+    }
+    const QSize area = areaSize();
+    frame->setGeometry(
+        boxRect(app::nextWindowPlace(area.width(), area.height(), last, cascadeStep())));
+}
+
+QSize CMainFrame::areaSize() {
+    // Before the main window shows, its layout gives the area its size.
+    if (!mdi_->isVisible()) layout()->activate();
+    return mdi_->contentsRect().size();
+}
+
+void CMainFrame::cascadeWindows() {
+    // The active window goes last, on top of the others.
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!window->isMinimized() && window != active) windows.push_back(window);
+    if (active && !active->isMinimized()) windows.push_back(active);
+    const QSize area = areaSize();
+    const std::vector<app::WindowBox> places =
+        app::cascadePlaces(area.width(), area.height(), int(windows.size()), cascadeStep());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized()) windows[i]->showNormal();
+        windows[i]->setGeometry(boxRect(places[i]));
+        windows[i]->raise();
+    }
+    if (active) mdi_->setActiveSubWindow(active);
+}
+
 void CMainFrame::arrangeIcons() {
     // Minimized windows in a row along the bottom of the area.
     int x = 0;
@@ -552,7 +536,7 @@ void CMainFrame::updateRecentFiles() {
         QAction* a = actions_[app::recentFile(i)];
         const bool used = i < recentFiles_.size();
         a->setVisible(used || i == 0);
-        a->setText(used ? QString("&%1 %2").arg(i + 1).arg(recentFiles_[i])
+        a->setText(used ? recentFileLabel(i + 1, recentFiles_[i])
                         : localized(app::kRecentFileText));
     }
 }
@@ -561,10 +545,10 @@ void CMainFrame::updateRecentFiles() {
 
 void CMainFrame::writeWindowRectangles() {
     app::Profile profile = app::userProfile();
-    profile.setString("Init", "MainPos", rectangleText(frameGeometry()));
+    profile.setString("Init", "MainPos", screenRectangleText(*this));
     for (QToolBar* bar : toolbars_)
         profile.setString("Init", (bar->objectName() + "Pos").toStdString(),
-                          rectangleText(bar->geometry()));
+                          screenRectangleText(*bar));
     profile.save();
 }
 

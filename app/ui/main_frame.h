@@ -67,10 +67,16 @@ private:
     void updateRecentFiles();
     void saveDocument(app::Document& document, bool choosePath);
     void arrangeIcons();
+    void cascadeWindows();
+    // A new window: one title bar lower and to the right of the last one.
+    void placeAfterLastWindow(CChildFrame* frame);
+    int cascadeStep() const;
+    QSize areaSize();
     void writeWindowRectangles();
     void childClosing(CChildFrame* frame, bool& accept);
     std::vector<CChildFrame*> frames(const app::Document* document) const;
     QString windowTitleOf(const app::Document& document);
+    QString mainWindowTitle(const app::Document* active);
 
     app::Workspace* workspace_ = nullptr;
     QMdiArea* mdi_;

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPolygonF>
 #include <cerrno>
 #include <cmath>
@@ -257,6 +258,21 @@ int writeRollPicture(const char* song, const char* picture) {
         return 1;
     }
     return 0;
+}
+
+QIcon pianoRollIcon() {
+    QPixmap face(32, 32);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    // Three keys at the left, three bars of notes beside them.
+    painter.fillRect(QRect(2, 3, 9, 26), QColor(250, 250, 250));
+    painter.setPen(QColor(90, 90, 96));
+    painter.drawRect(QRect(2, 3, 9, 26));
+    for (const int y : {6, 15, 24}) painter.fillRect(QRect(2, y, 6, 4), QColor(40, 40, 46));
+    painter.fillRect(QRect(13, 5, 10, 5), QColor(0x3b, 0x75, 0xaf));
+    painter.fillRect(QRect(19, 14, 11, 5), QColor(0xe3, 0x7b, 0x1c));
+    painter.fillRect(QRect(14, 23, 8, 5), QColor(0x3a, 0x92, 0x3a));
+    return QIcon(face);
 }
 
 }  // namespace ui

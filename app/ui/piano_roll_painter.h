@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
@@ -20,6 +21,9 @@ void paintRollScene(QPainter& painter, const app::RollScene& scene, const QFont&
 // The whole song fitted into a picture of that size.
 QImage rollPicture(const app::RollModel& model, QSize size, const QFont& base);
 constexpr QSize kRollPictureSize{1280, 720};
+
+// The toolbar's picture of the piano roll command.
+QIcon pianoRollIcon();
 
 // `velutto --roll song.mid picture.png`: the song's roll written as a PNG
 // picture; 0, else 1 after the message on standard error.

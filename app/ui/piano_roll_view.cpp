@@ -2,11 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -311,21 +309,6 @@ void PianoRollView::contextMenuEvent(QContextMenuEvent* event) {
         });
     }
     menu.exec(event->globalPos());
-}
-
-QIcon pianoRollIcon() {
-    QPixmap face(32, 32);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
-    // Three keys at the left, three bars of notes beside them.
-    painter.fillRect(QRect(2, 3, 9, 26), QColor(250, 250, 250));
-    painter.setPen(QColor(90, 90, 96));
-    painter.drawRect(QRect(2, 3, 9, 26));
-    for (const int y : {6, 15, 24}) painter.fillRect(QRect(2, y, 6, 4), QColor(40, 40, 46));
-    painter.fillRect(QRect(13, 5, 10, 5), QColor(0x3b, 0x75, 0xaf));
-    painter.fillRect(QRect(19, 14, 11, 5), QColor(0xe3, 0x7b, 0x1c));
-    painter.fillRect(QRect(14, 23, 8, 5), QColor(0x3a, 0x92, 0x3a));
-    return QIcon(face);
 }
 
 }  // namespace ui

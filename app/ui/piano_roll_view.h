@@ -88,7 +88,4 @@ private:
     QTimer playbackTimer_;
 };
 
-// The toolbar's picture of the piano roll command.
-QIcon pianoRollIcon();
-
 }  // namespace ui

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QStatusBar>
 
 #include "app/ui/dialogs/batch_progress_window.h"
@@ -39,7 +38,15 @@ QtCommandHost::QtCommandHost(CMainFrame& frame) : frame_(frame) {}
 QtCommandHost::~QtCommandHost() = default;
 
 void QtCommandHost::message(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, "velutto", localized(text), QMessageBox::Ok, &frame_);
+    showMessageBox(QMessageBox::Information, text);
+}
+
+void QtCommandHost::warning(const std::string& text) {
+    showMessageBox(QMessageBox::Warning, text);
+}
+
+void QtCommandHost::showMessageBox(QMessageBox::Icon icon, const std::string& text) {
+    QMessageBox box(icon, "velutto", localized(text), QMessageBox::Ok, &frame_);
     box.setObjectName("messageBox");
     box.exec();
 }

@@ -21,13 +21,21 @@ ToolResult runCommand(std::vector<std::string> args) {
 class CliCommands : public AppTest {};
 
 TEST_F(CliCommands, InfoPrintsTheInformationTextWithUnixLineEnds) {
-    const std::string path = song(
-        "s.mid",
-        SmfBuilder(1, 96).track().tempo(500000).track().text(3, "Bass").noteOn(0, 40, 90).bytes());
+    // 10 ticks of a 500 ms quarter: 52 ms.
+    const std::string path = song("s.mid", SmfBuilder(1, 96)
+                                               .track()
+                                               .tempo(500000)
+                                               .track()
+                                               .text(3, "Bass")
+                                               .noteOn(0, 40, 90)
+                                               .delta(10)
+                                               .noteOff(0, 40)
+                                               .bytes());
     const ToolResult r = runCommand({"info", path});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     EXPECT_EQ(r.out.rfind("Filename:\t" + path + "\nFilesize:\t", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nMIDI song time:\t0:00.052\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nTrack 2 [1]: \"Bass\" (GrandPno)\n"), std::string::npos) << r.out;
 
     const ToolResult bad = runCommand({"info", song("bad.mid", {'x'})});

@@ -61,6 +61,12 @@ inline std::string toPath(const QString& path) {
     return path.toLocal8Bit().toStdString();
 }
 
+// The width a title bar needs to show the window's caption whole: the
+// caption in the title bar's bold face beside an icon and three buttons.
+int captionWidth(const QWidget& window);
+// Keeps the window at least that wide whenever it shows.
+void keepCaptionWhole(QWidget* window);
+
 // A modal message box over the dialog, with an OK button.
 void showMessage(QWidget* parent, const QString& text);
 

@@ -64,6 +64,7 @@ DirectoryChooser::DirectoryChooser(QWidget* parent, const QString& caption, cons
     : QDialog(parent), roots_(roots) {
     setWindowTitle(tr("Directory chooser"));
     if (!caption.isEmpty()) setWindowTitle(caption);
+    keepCaptionWhole(this);
     list_ = control<QListWidget>(1060, this);
     list_->setMinimumSize(320, 240);
     currentText_ = control<QLabel>(1061, this);
