@@ -1,5 +1,8 @@
 #include "app/core/commands.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/core/batch_command.h"
 #include "app/core/document_operations.h"
 #include "app/core/medley_command.h"
@@ -97,6 +100,40 @@ const ApplicationCommand kApplicationCommands[] = {
     {Id::TempoCalculator, "Tempo ca&lculator", anyTime},
 };
 
+// Settings > Text encoding; position -1 is Automatic.
+template <int index>
+const TextEncoding* encodingAt() {
+    return index < 0 ? nullptr : &textEncodings()[size_t(index)];
+}
+template <int index>
+bool encodingChosen(const CommandContext& context) {
+    return textEncodingIs(context, encodingAt<index>());
+}
+template <int index>
+void chooseEncoding(Workspace& workspace) {
+    workspace.useTextEncoding(encodingAt<index>());
+}
+
+template <int... index>
+std::vector<ApplicationCommand> textEncodingCommands(std::integer_sequence<int, index...>) {
+    return {
+        {Id::TextEncodingAutomatic, "&Automatic", anyTime, encodingChosen<-1>, chooseEncoding<-1>},
+        {textEncodingCommand(index), textEncodings()[size_t(index)].menuText, anyTime,
+         encodingChosen<index>, chooseEncoding<index>}...};
+}
+
+const std::vector<ApplicationCommand>& allApplicationCommands() {
+    static const std::vector<ApplicationCommand> all = [] {
+        std::vector<ApplicationCommand> commands(std::begin(kApplicationCommands),
+                                                 std::end(kApplicationCommands));
+        for (const ApplicationCommand& command :
+             textEncodingCommands(std::make_integer_sequence<int, kTextEncodingCount>()))
+            commands.push_back(command);
+        return commands;
+    }();
+    return all;
+}
+
 }  // namespace
 
 std::span<const DocumentCommand> documentCommands() {
@@ -123,11 +160,11 @@ bool runDocumentCommand(Workspace& workspace, Document& document, CommandId id) 
 }
 
 std::span<const ApplicationCommand> applicationCommands() {
-    return kApplicationCommands;
+    return allApplicationCommands();
 }
 
 const ApplicationCommand* findApplicationCommand(CommandId id) {
-    for (const ApplicationCommand& command : kApplicationCommands)
+    for (const ApplicationCommand& command : allApplicationCommands())
         if (command.id == id) return &command;
     return nullptr;
 }

@@ -30,10 +30,12 @@ std::string formatName(int32_t format) {
     }
 }
 
-std::string textOfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return format("cannot open %s", path.c_str());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The whole file, in the document's encoding.
+std::string textOfFile(const Document& document) {
+    std::ifstream in(document.path(), std::ios::binary);
+    if (!in) return format("cannot open %s", document.shownPath().c_str());
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return decodeText(bytes, document.textEncoding());
 }
 
 std::string resolutionText(int32_t division) {
@@ -88,10 +90,10 @@ std::string songTimeText(uint32_t ms) {
 }
 
 std::string informationText(Document& document, bool verbose, const TrackListing& listing) {
-    if (document.isText()) return textOfFile(document.path());
+    if (document.isText()) return textOfFile(document);
     document.highlightOffset = document.highlightLine = -1;
     const SongFacts& f = document.facts();
-    std::string text = L("Filename:\t") + document.path() + kEnd;
+    std::string text = L("Filename:\t") + document.shownPath() + kEnd;
     if (!document.valid())
         text += document.errorText() + kEnd;
     else
@@ -135,17 +137,21 @@ const std::string& trackInformation(Document& document, bool verbose, const Trac
     if (!out) return cache;
     listing(document.path(), out, verbose);
     std::rewind(out);
+    // Track names in the listing are the song's bytes.
+    auto take = [&cache, &encoding = document.textEncoding()](const std::string& line) {
+        if (const auto shown = polishTrackInfoLine(decodeText(line, encoding)))
+            cache += *shown + kEnd;
+    };
     std::string line;
     for (int c; (c = std::fgetc(out)) != EOF;) {
         if (c != '\n') {
             line += char(c);
             continue;
         }
-        if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
+        take(line);
         line.clear();
     }
-    if (!line.empty())
-        if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
+    if (!line.empty()) take(line);
     std::fclose(out);
     return cache;
 }

@@ -18,7 +18,9 @@ using TrackListing = std::function<void(const std::string& songPath, FILE* out, 
 // The track information listing of the song, through TrackInfo.
 void writeTrackListing(const std::string& songPath, FILE* out, bool verbose);
 
-// The whole text; sets the document's highlight offset and line.
+// The whole text, as UTF-8: the song's texts in the document's encoding, the
+// path as the file system's bytes are shown. Sets the document's highlight
+// offset and line.
 std::string informationText(Document& document, bool verbose, const TrackListing& listing);
 // The track information, from the document's cache while the verbose
 // setting is the one it was built with.

@@ -28,10 +28,12 @@ const std::string& blockOf(const SongFacts& facts, int32_t kind) {
     }
 }
 
+// The document's texts are decoded in the song's own encoding already: the
+// roll shows them as the information text does.
 std::string itemText(const Document& document, const TextItem& item) {
     const std::string& block = blockOf(document.facts(), item.kind);
     if (item.offset < 0 || size_t(item.offset) > block.size() || item.length <= 0) return "";
-    return shownSongText(document, trimmed(block.substr(size_t(item.offset), size_t(item.length))));
+    return trimmed(block.substr(size_t(item.offset), size_t(item.length)));
 }
 
 }  // namespace
@@ -45,11 +47,18 @@ RollModel::RollModel(RollSong song, const Document& document)
     for (const RollNote& note : song_.notes)
         lastTick_ = uint32_t(std::min<uint64_t>(
             std::max<uint64_t>(lastTick_, RollIndex::soundingEnd(note)), UINT32_MAX));
-    collectTracks(document);
+    collectTracks();
+    showTexts(document);
+}
+
+void RollModel::showTexts(const Document& document) {
+    for (RollTrack& track : tracks_) track.name = trimmed(document.trackTitle(track.number));
+    syllables_.clear();
+    markers_.clear();
     collectTexts(document);
 }
 
-void RollModel::collectTracks(const Document& document) {
+void RollModel::collectTracks() {
     for (const RollNote& note : song_.notes) {
         if (size_t(note.track) >= trackSlot_.size()) trackSlot_.resize(size_t(note.track) + 1, -1);
         int32_t& slot = trackSlot_[size_t(note.track)];
@@ -67,7 +76,6 @@ void RollModel::collectTracks(const Document& document) {
     for (size_t i = 0; i < tracks_.size(); ++i) {
         RollTrack& track = tracks_[i];
         track.colour = int(i);
-        track.name = shownSongText(document, trimmed(document.trackTitle(track.number)));
         trackSlot_[size_t(track.number)] = int32_t(i);
     }
 }
@@ -111,21 +119,6 @@ std::optional<RollModel> loadRollModel(const Document& document) {
     std::optional<RollSong> song = readRollSong(document.path());
     if (!song) return std::nullopt;
     return RollModel(std::move(*song), document);
-}
-
-std::string shownSongText(const Document&, const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = uint8_t(c);
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += char(0xC0 | (byte >> 6));
-            text += char(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
 }
 
 std::string channelsText(uint16_t channels) {

@@ -17,7 +17,7 @@ namespace app {
 
 struct RollTrack {
     int32_t number = 0;     // 1-based
-    std::string name;       // shown as the song's texts are, UTF-8
+    std::string name;       // as the document shows it, UTF-8
     uint16_t channels = 0;  // bit c for channel index c
     uint32_t notes = 0;
     int colour = 0;  // the track's place among those that play
@@ -35,6 +35,10 @@ class RollModel {
 public:
     RollModel(RollSong song, const Document& document);
 
+    // Takes the track names, syllables and markers anew from the document,
+    // as it shows its texts now (another encoding, say).
+    void showTexts(const Document& document);
+
     const RollSong& song() const { return song_; }
     // Lane after lane, as the index has them.
     const std::vector<RollNote>& notes() const { return song_.notes; }
@@ -51,7 +55,7 @@ public:
     uint32_t lastTick() const { return lastTick_; }
 
 private:
-    void collectTracks(const Document& document);
+    void collectTracks();
     void collectTexts(const Document& document);
     uint32_t tickOfText(uint32_t ms) const;
 
@@ -70,11 +74,6 @@ private:
 std::optional<RollModel> loadRollModel(const Document& document);
 // Whether the document has a song to show, without reading it.
 bool hasRoll(const Document& document);
-
-// A song's text (bytes as in the file) as the window shows it, in UTF-8. The
-// information text shows every byte as one Latin-1 character, and so does
-// this; the decision of a song's own text encoding belongs here.
-std::string shownSongText(const Document& document, const std::string& bytes);
 
 // "1", "1,2" or "10": the channels of a track as the information text numbers them.
 std::string channelsText(uint16_t channels);

@@ -7,7 +7,7 @@
 
 namespace app {
 
-// The text in the user's language, as bytes the way the texts hold them.
+// The text in the user's language, as UTF-8 as the texts hold it.
 using TextLanguage = std::function<std::string(const char* english)>;
 void setTextLanguage(TextLanguage language);
 

@@ -349,7 +349,7 @@ void copyright(Workspace& workspace, Document& document) {
     if (!copyFile(document.path(), output)) return host.warning(text::kOperationFailed);
     ArgVector& args = startArgs("sqnotice");
     args.add("-c");
-    args.add(*notice);
+    args.add(document.songTextBytes(*notice));
     args.add(output);
     RunTool(args);
     openOrFail(workspace, output);
@@ -365,7 +365,7 @@ void trackTitles(Workspace& workspace, Document& document) {
         if (title == document.trackTitle(track)) continue;
         args.add("-set");
         args.addf("%d", track);
-        args.add(title);
+        args.add(document.songTextBytes(title));
     }
     runAndReopen(workspace, args, document);
 }

@@ -65,6 +65,7 @@ std::vector<HighlightSpan> highlightSpans(const std::string& infoText, const Doc
             if (lineEnd != std::string::npos) column = start - lineEnd - 1;
         }
         spans.push_back({document.highlightLine + item.line, column,
+                         infoText.substr(start - column, column),
                          infoText.substr(start, size_t(item.length))});
     }
     return spans;

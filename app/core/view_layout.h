@@ -33,8 +33,9 @@ size_t labelLength(const std::string& line);
 size_t tabbedLabelLength(const std::string& line);
 
 struct HighlightSpan {
-    int32_t line;   // of the information text
-    size_t column;  // characters of that line before the item
+    int32_t line;        // of the information text
+    size_t column;       // bytes of that line before the item
+    std::string before;  // those bytes: the view measures them to place the item
     std::string text;
 };
 // The highlighted items of the range inside the information text built for

@@ -380,6 +380,102 @@
         <translation>Setu&amp;p-Takt erzeugen ...</translation>
     </message>
     <message>
+        <source>&amp;Text encoding</source>
+        <translation>&amp;Textkodierung</translation>
+    </message>
+    <message>
+        <source>&amp;Automatic</source>
+        <translation>&amp;Automatisch</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>show the texts of each song in the encoding found for it</source>
+        <translation>zeigt die Texte jedes Lieds in der Kodierung, die für es gefunden wurde</translation>
+    </message>
+    <message>
+        <source>show the texts of every song in this encoding</source>
+        <translation>zeigt die Texte aller Lieder in dieser Kodierung</translation>
+    </message>
+    <message>
+        <source>Windows-1252 (Western European)</source>
+        <translation>Windows-1252 (Westeuropäisch)</translation>
+    </message>
+    <message>
+        <source>Windows-1250 (Central European)</source>
+        <translation>Windows-1250 (Mitteleuropäisch)</translation>
+    </message>
+    <message>
+        <source>Windows-1251 (Cyrillic)</source>
+        <translation>Windows-1251 (Kyrillisch)</translation>
+    </message>
+    <message>
+        <source>Windows-1253 (Greek)</source>
+        <translation>Windows-1253 (Griechisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-1 (Western European)</source>
+        <translation>ISO-8859-1 (Westeuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-2 (Central European)</source>
+        <translation>ISO-8859-2 (Mitteleuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-3 (South European)</source>
+        <translation>ISO-8859-3 (Südeuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-4 (Baltic)</source>
+        <translation>ISO-8859-4 (Baltisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-5 (Cyrillic)</source>
+        <translation>ISO-8859-5 (Kyrillisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-7 (Greek)</source>
+        <translation>ISO-8859-7 (Griechisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-9 (Turkish)</source>
+        <translation>ISO-8859-9 (Türkisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-13 (Baltic)</source>
+        <translation>ISO-8859-13 (Baltisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-15 (Western European)</source>
+        <translation>ISO-8859-15 (Westeuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-16 (South-Eastern European)</source>
+        <translation>ISO-8859-16 (Südosteuropäisch)</translation>
+    </message>
+    <message>
+        <source>Shift-JIS (Japanese)</source>
+        <translation>Shift-JIS (Japanisch)</translation>
+    </message>
+    <message>
+        <source>EUC-JP (Japanese)</source>
+        <translation>EUC-JP (Japanisch)</translation>
+    </message>
+    <message>
+        <source>GB18030 (Chinese, simplified)</source>
+        <translation>GB18030 (Chinesisch, vereinfacht)</translation>
+    </message>
+    <message>
+        <source>Big5 (Chinese, traditional)</source>
+        <translation>Big5 (Chinesisch, traditionell)</translation>
+    </message>
+    <message>
+        <source>EUC-KR (Korean)</source>
+        <translation>EUC-KR (Koreanisch)</translation>
+    </message>
+    <message>
         <source>Midi &amp;Standard</source>
         <translation>Midi-&amp;Standard</translation>
     </message>

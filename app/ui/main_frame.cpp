@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -21,6 +20,7 @@
 #include "app/core/command_help.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
+#include "app/core/paths.h"
 #include "app/core/profile.h"
 #include "app/core/window_placement.h"
 #include "app/core/window_title.h"
@@ -28,6 +28,7 @@
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/qt_command_host.h"
+#include "app/ui/texts.h"
 #include "app/ui/toolbar_icons.h"
 
 namespace ui {
@@ -102,7 +103,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
     const app::Profile profile = app::userProfile();
     for (int i = 1; i <= app::kRecentFileCount; ++i) {
         const std::string file = profile.getString(kRecentSection, "File" + std::to_string(i), "");
-        if (!file.empty()) recentFiles_ << QString::fromStdString(file);
+        if (!file.empty()) recentFiles_.push_back(file);
     }
     createActions();
     buildToolbars();
@@ -260,7 +261,7 @@ void CMainFrame::runCommand(Id id) {
 bool CMainFrame::runWindowCommand(Id id) {
     app::Document* document = activeDocument();
     if (const int index = app::recentFileIndex(id); index >= 0) {
-        if (index < recentFiles_.size()) openFile(recentFiles_[index]);
+        if (size_t(index) < recentFiles_.size()) openFile(recentFiles_[size_t(index)]);
         return true;
     }
     if (const auto handler = handlers_.find(id); handler != handlers_.end()) {
@@ -332,25 +333,30 @@ void CMainFrame::updateCommands() {
 QString CMainFrame::mainWindowTitle(const app::Document* active) {
     if (!active) return app::kApplicationTitle;
     // A new document has no path; its window's name stands for it.
-    const std::string name = active->path().empty() ? windowTitleOf(*active).toStdString()
-                                                    : app::documentTitle(active->path());
-    return fromBytes(app::mainWindowTitle(name));
+    const std::string name = active->path().empty()
+                                 ? toCoreText(windowTitleOf(*active))
+                                 : app::fileNameForDisplay(app::documentTitle(active->path()));
+    return fromCoreText(app::mainWindowTitle(name));
 }
 
 // ---- documents -------------------------------------------------------------
 
 app::Document* CMainFrame::openFile(const QString& path) {
+    return openFile(toPath(path));
+}
+
+app::Document* CMainFrame::openFile(const std::string& path) {
     if (!workspace_) return nullptr;
-    const std::string file = QFileInfo(path).absoluteFilePath().toStdString();
-    app::Document* document = workspace_->open(file);
+    app::Document* document = workspace_->open(app::absolutePath(path));
     if (!document) {
         QMessageBox box(QMessageBox::Warning, "velutto",
-                        localized("%1\nCannot open this file.").arg(path), QMessageBox::Ok, this);
+                        localized("%1\nCannot open this file.").arg(fromPath(path)),
+                        QMessageBox::Ok, this);
         box.setObjectName("messageBox");
         box.exec();
         return nullptr;
     }
-    if (document->entersRecentFiles()) addRecentFile(fromBytes(document->path()));
+    if (document->entersRecentFiles()) addRecentFile(document->path());
     return document;
 }
 
@@ -390,7 +396,7 @@ void CMainFrame::openWindow(app::Document& document) {
 
 QString CMainFrame::windowTitleOf(const app::Document& document) {
     // A new document has no file: it is named after the program, numbered.
-    if (!document.path().empty()) return fromBytes(document.windowTitle());
+    if (!document.path().empty()) return fromCoreText(document.windowTitle());
     auto [found, added] = newDocumentNumbers_.try_emplace(&document, 0);
     if (added) found->second = ++newDocuments_;
     return QString("Velutto%1").arg(found->second);
@@ -407,6 +413,10 @@ std::vector<CChildFrame*> CMainFrame::frames(const app::Document* document) cons
 
 void CMainFrame::showPianoRolls(bool shown) {
     for (CChildFrame* frame : frames(nullptr)) frame->showRoll(shown);
+}
+
+void CMainFrame::refreshRollTexts() {
+    for (CChildFrame* frame : frames(nullptr)) frame->roll()->refreshTexts();
 }
 
 std::vector<CVeluttoView*> CMainFrame::views(const app::Document* document) const {
@@ -434,7 +444,7 @@ bool CMainFrame::closeDocument(app::Document& document, bool ask) {
     if (!workspace_) return false;
     if (ask && document.modified()) {
         const std::string question =
-            localized("Save changes to %1?").arg(fromBytes(document.path())).toStdString();
+            toCoreText(localized("Save changes to %1?").arg(fromPath(document.path())));
         switch (workspace_->host().ask(question, true)) {
             case app::Answer::Cancel:
                 return false;
@@ -459,13 +469,15 @@ void CMainFrame::childClosing(CChildFrame* frame, bool& accept) {
 }
 
 void CMainFrame::saveDocument(app::Document& document, bool choosePath) {
-    QString path = fromBytes(document.path());
+    std::string path = document.path();
     if (choosePath) {
-        path = QFileDialog::getSaveFileName(this, "Save As", path, kOpenFilter);
-        if (path.isEmpty()) return;
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, "Save As", fromPath(path), kOpenFilter);
+        if (chosen.isEmpty()) return;
+        path = toPath(chosen);
     }
-    if (workspace_->save(document, path.toStdString()) && document.entersRecentFiles())
-        addRecentFile(path);
+    if (workspace_->save(document, path) && document.entersRecentFiles())
+        addRecentFile(document.path());
     updateCommands();
 }
 
@@ -519,14 +531,15 @@ void CMainFrame::arrangeIcons() {
     }
 }
 
-void CMainFrame::addRecentFile(const QString& path) {
-    recentFiles_.removeAll(path);
-    recentFiles_.prepend(path);
-    while (recentFiles_.size() > app::kRecentFileCount) recentFiles_.removeLast();
+void CMainFrame::addRecentFile(const std::string& path) {
+    std::erase(recentFiles_, path);
+    recentFiles_.insert(recentFiles_.begin(), path);
+    if (recentFiles_.size() > size_t(app::kRecentFileCount))
+        recentFiles_.resize(app::kRecentFileCount);
     app::Profile profile = app::userProfile();
-    for (int i = 0; i < app::kRecentFileCount; ++i)
+    for (size_t i = 0; i < size_t(app::kRecentFileCount); ++i)
         profile.setString(kRecentSection, "File" + std::to_string(i + 1),
-                          i < recentFiles_.size() ? recentFiles_[i].toStdString() : "");
+                          i < recentFiles_.size() ? recentFiles_[i] : "");
     profile.save();
     updateRecentFiles();
 }
@@ -534,9 +547,9 @@ void CMainFrame::addRecentFile(const QString& path) {
 void CMainFrame::updateRecentFiles() {
     for (int i = 0; i < app::kRecentFileCount; ++i) {
         QAction* a = actions_[app::recentFile(i)];
-        const bool used = i < recentFiles_.size();
+        const bool used = size_t(i) < recentFiles_.size();
         a->setVisible(used || i == 0);
-        a->setText(used ? recentFileLabel(i + 1, recentFiles_[i])
+        a->setText(used ? recentFileLabel(i + 1, fromPath(recentFiles_[size_t(i)]))
                         : localized(app::kRecentFileText));
     }
 }
@@ -570,8 +583,12 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+    // The path from the URL's own bytes: a name that is no UTF-8 arrives
+    // percent-encoded, and decoding it to text would lose those bytes.
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) openFile(url.toLocalFile());
+        if (url.isLocalFile())
+            openFile(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                         .toStdString());
     event->acceptProposedAction();
 }
 

@@ -60,6 +60,12 @@ void PianoRollView::load() {
     relayout();
 }
 
+void PianoRollView::refreshTexts() {
+    if (!model_) return;
+    model_->showTexts(document_);
+    relayout();
+}
+
 void PianoRollView::showEvent(QShowEvent* event) {
     if (!loaded_) load();
     QAbstractScrollArea::showEvent(event);

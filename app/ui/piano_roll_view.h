@@ -27,6 +27,8 @@ public:
     // that is not shown reads it when it shows.
     void refresh();
     // False for a text document or a song that cannot be read: nothing to show.
+    // The track names and syllables anew, as the document shows its texts now.
+    void refreshTexts();
     bool hasSong() const { return loaded_ ? model_.has_value() : app::hasRoll(document_); }
     const app::RollModel* model() const { return model_ ? &*model_ : nullptr; }
 

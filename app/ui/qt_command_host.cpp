@@ -27,12 +27,9 @@
 #include "app/ui/dialogs/volume_dialog.h"
 #include "app/ui/localized.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/texts.h"
 
 namespace ui {
-
-QString fromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 QtCommandHost::QtCommandHost(CMainFrame& frame) : frame_(frame) {}
 QtCommandHost::~QtCommandHost() = default;
@@ -56,11 +53,12 @@ void QtCommandHost::status(const std::string& text) {
 }
 
 void QtCommandHost::copyToClipboard(const std::string& text) {
-    QApplication::clipboard()->setText(fromBytes(text));
+    QApplication::clipboard()->setText(fromCoreText(text));
 }
 
 void QtCommandHost::redrawAllViews() {
     for (CVeluttoView* view : frame_.views()) view->refresh();
+    frame_.refreshRollTexts();
 }
 
 app::Answer QtCommandHost::ask(const std::string& question, bool withCancel) {

@@ -64,7 +64,4 @@ private:
     QPointer<BatchProgressWindow> progress_;
 };
 
-// Texts of the program are bytes; they are shown as Latin-1 so that no byte is lost.
-QString fromBytes(const std::string& text);
-
 }  // namespace ui

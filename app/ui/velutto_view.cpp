@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/core/view_layout.h"
-#include "app/ui/qt_command_host.h"
+#include "app/ui/texts.h"
 
 namespace ui {
 
@@ -58,9 +58,8 @@ void CVeluttoView::measure() {
     labels_.clear();
     int widestLabel = 0;  // of the labels a tab follows
     for (const std::string& line : app::visibleLines(fullText_, height)) {
-        // Latin-1 shows every byte of the text as one character.
-        lines_ << fromBytes(line).remove('\n');
-        labels_.push_back(int(app::labelLength(line)));
+        lines_ << fromCoreText(line).remove('\n');
+        labels_.push_back(int(fromCoreText(line.substr(0, app::labelLength(line))).size()));
         if (app::tabbedLabelLength(line) > 0)
             widestLabel = std::max(widestLabel,
                                    metrics.horizontalAdvance(lines_.back().left(labels_.back())));
@@ -120,10 +119,10 @@ void CVeluttoView::drawHighlight(QPainter& painter, int top) {
     for (const app::HighlightSpan& span : app::highlightSpans(fullText_, document_, highlight_)) {
         if (span.line < 0 || span.line >= lines_.size()) continue;
         // The x position: the width of the line's characters before the item.
-        const int x = columnX(span.line, int(span.column));
+        const int x = columnX(span.line, int(fromCoreText(span.before).size()));
         const QRectF band(x - horizontalScrollBar()->value(), top + lineTop(span.line), 1 << 20,
                           app::kLineHeight);
-        painter.drawText(band, fromBytes(span.text), lineOption_);
+        painter.drawText(band, fromCoreText(span.text), lineOption_);
     }
 }
 

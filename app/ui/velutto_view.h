@@ -58,7 +58,7 @@ private:
     TextSource text_;
     PlaybackClock clock_;
     QColor background_;
-    std::string fullText_;     // bytes, as the document built them
+    std::string fullText_;     // UTF-8, as the document built it
     QStringList lines_;        // the lines shown, truncation included
     std::vector<int> labels_;  // characters of each line drawn in red
     QTextOption lineOption_;   // one line, tabs at the value column

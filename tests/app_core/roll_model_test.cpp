@@ -1,6 +1,7 @@
 #include <set>
 
 #include "app/core/roll_range.h"
+#include "app/core/text_encoding.h"
 #include "tests/app_core/roll_fixture.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST_F(RollModel, ListsTheTracksThatPlayWithNamesChannelsAndColoursInFileOrder) 
 TEST_F(RollModel, TakesTheSyllablesAndMarkersAsTheInformationTextShowsThem) {
     SmfBuilder song(1, 96);
     song.track().tempo(500000).text(6, "Verse").delta(192).text(6, "Chorus");
-    // "Gr\xfc\xdf" is Latin-1, as the information text shows it.
+    // "Gr\xfc\xdf" is Windows-1252, as the document decides for it.
     song.track().text(5, "A").noteOn(0, 60, 90).delta(48).noteOff(0, 60).text(5, "ma");
     song.noteOn(0, 62, 90).delta(48).noteOff(0, 62).text(5, "zing\r").text(5, "\n");
     song.text(5, "Gr\xfc\xdf ").noteOn(0, 64, 90).delta(96).noteOff(0, 64);
@@ -202,6 +203,24 @@ TEST_F(RollModel, TakesTheSyllablesAndMarkersAsTheInformationTextShowsThem) {
     ASSERT_EQ(model->markers().size(), 2u);
     EXPECT_EQ(model->markers()[1].text, "Chorus");
     EXPECT_EQ(model->markers()[1].tick, 192u);
+}
+
+// "Privet" in Cyrillic letters of Windows-1251, and a track named in them.
+TEST_F(RollModel, ShowsTheTextsInTheEncodingTheDocumentShowsThem) {
+    SmfBuilder song(0, 96);
+    song.text(3, "\xc1\xe0\xf1").text(5, "\xcf\xf0\xe8\xe2\xe5\xf2").noteOn(0, 60, 90);
+    song.delta(96).noteOff(0, 60);
+    workspace.useTextEncoding(app::findTextEncoding("Windows-1251"));
+    load(song.bytes());
+    ASSERT_EQ(model->syllables().size(), 1u);
+    EXPECT_EQ(model->syllables()[0].text, "\u041f\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_EQ(model->tracks()[0].name, "\u0411\u0430\u0441");
+    // Another encoding chosen: the same bytes, other letters.
+    workspace.useTextEncoding(app::findTextEncoding("Windows-1252"));
+    model->showTexts(*document);
+    EXPECT_EQ(model->syllables()[0].text, "\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2");
+    EXPECT_EQ(model->tracks()[0].name, "\u00c1\u00e0\u00f1");
+    EXPECT_EQ(model->notes().size(), 1u);
 }
 
 TEST_F(RollModel, MarkersThatAreSungGetNoSecondRow) {

@@ -70,7 +70,8 @@ TEST_F(WindowProgram, OpensTheCommandLineFileWithItsInformationText) {
     EXPECT_TRUE(lines.contains("MIDI copyright:\t(c) velutto"));
     EXPECT_TRUE(lines.contains("MIDI lyrics:\twords available"));
     EXPECT_TRUE(lines.contains("Lyrics:"));
-    EXPECT_EQ(frame().recentFiles().value(0), QString::fromStdString(songPath));
+    ASSERT_FALSE(frame().recentFiles().empty());
+    EXPECT_EQ(frame().recentFiles().front(), songPath);
     saveScreenshot(frame(), "main-frame-song");
 }
 
@@ -107,7 +108,7 @@ TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
     EXPECT_EQ(output.facts().format, 0);
     EXPECT_EQ(frame().views(&output).size(), 1u);
     // The tool output is not a recent file, and its window title marks it.
-    EXPECT_EQ(frame().recentFiles().size(), 1);
+    EXPECT_EQ(frame().recentFiles().size(), 1u);
     frame().updateCommands();
     EXPECT_TRUE(frame().mdiArea()->activeSubWindow()->windowTitle().endsWith(" *"));
     frame().runCommand(Id::Tile);

@@ -20,6 +20,7 @@
 #include "app/core/command_id.h"
 #include "app/core/profile.h"
 #include "app/core/roll_hover.h"
+#include "app/core/text_encoding.h"
 #include "app/ui/child_frame.h"
 #include "app/ui/localized.h"
 #include "app/ui/piano_roll_painter.h"
@@ -299,6 +300,25 @@ TEST_F(PianoRoll, TheCursorFollowsThePlaybackAndTheSyllableSungIsHighlighted) {
     view.followPlayback();
     EXPECT_FALSE(view.scene().cursorX);
     EXPECT_TRUE(view.state().highlight.empty());
+}
+
+TEST_F(PianoRoll, TheTextEncodingMenuChangesTheRollsTextsToo) {
+    SmfBuilder song(0, 96);
+    song.text(3, "\xc1\xe0\xf1").text(5, "\xcf\xf0\xe8\xe2\xe5\xf2").noteOn(0, 60, 90);
+    song.delta(96).noteOff(0, 60);
+    ASSERT_TRUE(velutto->start(QString::fromStdString(song.writeTo(dir.file("privet.mid")))));
+    auto encodingCommand = [](const char* name) {
+        for (size_t i = 0; i < app::textEncodings().size(); ++i)
+            if (std::string(app::textEncodings()[i].name) == name)
+                return app::textEncodingCommand(int(i));
+        throw std::runtime_error(name);
+    };
+    frame().runCommand(encodingCommand("Windows-1251"));
+    ASSERT_EQ(roll().scene().textLabels.size(), 1u);
+    EXPECT_EQ(roll().scene().textLabels[0].text, "\u041f\u0440\u0438\u0432\u0435\u0442");
+    EXPECT_EQ(roll().scene().legend[0].text, "1 [1] \u0411\u0430\u0441");
+    frame().runCommand(encodingCommand("Windows-1252"));
+    EXPECT_EQ(roll().scene().textLabels[0].text, "\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2");
 }
 
 TEST_F(PianoRoll, ShowsTheExampleSong) {

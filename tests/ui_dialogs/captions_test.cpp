@@ -51,7 +51,7 @@ std::vector<Make> everyDialog() {
         make<ui::ControllerDialog>(app::ControllerValues{}),
         make<ui::CutDialog>(app::CutValues{0, 60000}),
         make<ui::DirectoryChooser>(QString("Choose directory with files to convert to format 0"),
-                                   QString("/"), QStringList{"/"}),
+                                   std::string("/"), std::vector<std::string>{"/"}),
         make<ui::FadeDialog>(ui::SongLength{60000, 1920, 96}, app::FadeValues{}),
         make<ui::HumanizeDialog>(app::HumanizeValues{}),
         make<ui::KaraokeDialog>(),

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "app/ui/texts.h"
+
 class QLineEdit;
 class QListWidget;
 
@@ -45,20 +47,12 @@ void selectRow(QListWidget* list, int row);
 
 QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool editable = false);
 
-// Texts of songs and of the program are bytes: shown as Latin-1, no byte
-// is lost on the way to the control and back.
+// Texts of songs as the document shows them, and of the program: UTF-8.
 inline QString fromSongText(const std::string& text) {
-    return QString::fromLatin1(text);
+    return fromCoreText(text);
 }
 inline std::string toSongText(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-// File names are in the file system's encoding.
-inline QString fromPath(const std::string& path) {
-    return QString::fromLocal8Bit(path);
-}
-inline std::string toPath(const QString& path) {
-    return path.toLocal8Bit().toStdString();
+    return toCoreText(text);
 }
 
 // The width a title bar needs to show the window's caption whole: the
