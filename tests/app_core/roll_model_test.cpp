@@ -84,8 +84,8 @@ TEST_F(RollModel, TheClockFollowsTheTempoChangesAndRunsOnPastTheEnd) {
     EXPECT_EQ(note.endMs, 2250u);
 }
 
-// A song timed in frames: 25 frames a second of 40 units. Its times are the
-// reader's milliseconds, whatever the reader makes of the division.
+// A song timed in frames: 25 frames a second of 40 units, a thousand units a
+// second. Its times are the reader's milliseconds: real time.
 TEST_F(RollModel, ASongTimedInFramesHasNoMeasuresAndItsClockIsTheReaders) {
     SmfBuilder song(0, 0xE728);
     song.noteOn(0, 60, 90).delta(2000).noteOff(0, 60).noteOn(0, 62, 90).delta(1000).noteOff(0, 62);
@@ -93,8 +93,12 @@ TEST_F(RollModel, ASongTimedInFramesHasNoMeasuresAndItsClockIsTheReaders) {
     EXPECT_TRUE(model->song().smpte());
     EXPECT_FALSE(model->meters().hasMeasures());
     const RollNote& second = model->notes()[noteOf(62)];
+    EXPECT_EQ(second.startMs, 2000u);
+    EXPECT_EQ(second.endMs, 3000u);
     EXPECT_NEAR(model->clock().msAt(second.startTick), second.startMs, 1.0);
     EXPECT_NEAR(model->clock().tickAt(second.endMs), second.endTick, 1.0);
+    // Past the end the clock runs on in real time too.
+    EXPECT_NEAR(model->clock().msAt(4000), 4000, 1.0);
 }
 
 TEST_F(RollModel, CountsMeasuresAndBeatsFromTheTimeSignatures) {

@@ -230,8 +230,12 @@ TEST_F(RollScene, ASongTimedInFramesGetsItsGridFromTheClock) {
     const auto timeLines = std::count_if(scene.grid.begin(), scene.grid.end(), [](const auto& l) {
         return l.kind == app::GridLine::Kind::Time;
     });
-    EXPECT_GT(timeLines, 0);
     EXPECT_EQ(size_t(timeLines), scene.rulerLabels.size());
+    // Three seconds of frames over 752 pixels: a label every half second.
+    std::vector<std::string> times;
+    for (const app::RulerLabel& label : scene.rulerLabels) times.push_back(label.text);
+    EXPECT_EQ(times, (std::vector<std::string>{"0:00.0", "0:00.5", "0:01.0", "0:01.5", "0:02.0",
+                                               "0:02.5"}));
 }
 
 TEST_F(RollScene, SyllablesRunAlongTheTopAndTheOneSungIsHighlighted) {
