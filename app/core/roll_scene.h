@@ -104,8 +104,8 @@ void buildScene(const RollModel& model, const RollGeometry& geometry, const Roll
                 const TextWidth& measure, RollScene& scene, SceneNotes notes = SceneNotes::Bars);
 
 // The notes of one row within [from, to) merged as they are drawn: a note
-// becomes a bar of its own unless it is too narrow to be seen beside the bar
-// before it, or the two overlap in one track.
+// becomes a bar of its own unless it or the bar before it is too narrow to be
+// seen on its own and the two meet in a pixel column.
 void mergeRow(const RollModel& model, const RollGeometry& geometry, const RollState& state,
               const RollIndex::Lane& lane, uint64_t from, uint64_t to, std::vector<RollBar>& bars);
 
