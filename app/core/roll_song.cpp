@@ -29,6 +29,9 @@ public:
     void header(uint32_t format, int32_t tracks, int32_t division) override {
         song.division = division;
         song.anchors.push_back({0, 0});
+        // A note takes six bytes at the least and rarely comes alone: room for
+        // most songs' notes at once, so that the list does not move while it grows.
+        song.notes.reserve(size_t(std::max(0, fileSize())) / 16);
         EventCollector::header(format, tracks, division);
     }
 
