@@ -1,4 +1,6 @@
 // velutto-tool info FILE: the information text a document window shows.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -20,6 +22,31 @@ std::string withNewlines(const std::string& text) {
     return result;
 }
 
+// The readers behind the text print their errors on standard output, which
+// here holds the text alone: while the text is made they go to standard error.
+class MessagesToStandardError {
+public:
+    MessagesToStandardError() {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+    }
+    ~MessagesToStandardError() {
+        std::fflush(stdout);
+        if (saved_ >= 0) ::dup2(saved_, 1);
+        if (saved_ >= 0) ::close(saved_);
+    }
+    MessagesToStandardError(const MessagesToStandardError&) = delete;
+    MessagesToStandardError& operator=(const MessagesToStandardError&) = delete;
+
+private:
+    int saved_ = ::dup(1);
+};
+
+std::string songInformation(app::Document& document) {
+    MessagesToStandardError messages;
+    return app::informationText(document, false, app::writeTrackListing);
+}
+
 }  // namespace
 
 int runInfo(int argc, char** argv) {
@@ -29,7 +56,7 @@ int runInfo(int argc, char** argv) {
         tool::printOpenError(argv[1], errno);
         return 1;
     }
-    const std::string text = app::informationText(document, false, app::writeTrackListing);
+    const std::string text = songInformation(document);
     std::fputs(withNewlines(text).c_str(), stdout);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
     return document.isText() || document.valid() ? 0 : 1;

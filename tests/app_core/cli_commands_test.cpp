@@ -39,6 +39,29 @@ TEST_F(CliCommands, InfoPrintsTheInformationTextWithUnixLineEnds) {
     EXPECT_EQ(runCommand({"info"}).status, 2);
 }
 
+TEST_F(CliCommands, InfoPrintsTheReadersMessagesOnStandardError) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    };
+    Bytes formatThree = SmfBuilder(0, 96).noteOn(0, 60, 90).bytes();
+    formatThree[9] = 3;
+    Bytes cut = SmfBuilder(1, 96).track().tempo(500000).track().noteOn(0, 60, 90).bytes();
+    cut.resize(cut.size() - 5);
+    const Case cases[] = {
+        {"format3.mid", formatThree, "error: invalid midi version\n"},
+        {"cut.mid", cut, "error: unexpected end of file\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = song(c.name, c.bytes);
+        const ToolResult r = runCommand({"info", path});
+        EXPECT_EQ(r.out.rfind("Filename:\t" + path + "\n", 0), 0u) << c.name << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("error:"), std::string::npos) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
 TEST_F(CliCommands, PolyphonyPrintsTheReport) {
     const std::string path =
         song("p.mid", SmfBuilder(0, 96).noteOn(0, 60, 90).delta(96).noteOn(0, 64, 90).bytes());
