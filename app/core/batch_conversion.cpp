@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -184,6 +185,14 @@ void TreeConversion::copy(const std::string& source, const std::string& destinat
 }  // namespace
 
 bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal) {
+    // Before anything is made for it: a mistyped source would give an empty
+    // report and an empty destination.
+    if (DIR* folder = ::opendir(source.c_str())) {
+        ::closedir(folder);
+    } else {
+        if (refusal) *refusal = format("%s: %s", source.c_str(), std::strerror(errno));
+        return false;
+    }
     FolderId a, b;
     const bool same = withoutTrailingSlash(source) == withoutTrailingSlash(destination) ||
                       (folderId(source, a) && folderId(destination, b) && a == b);

@@ -22,8 +22,8 @@ struct BatchResult {
     int converted = 0;  // merged to format 0
 };
 
-// False (with the message in *refusal) when source and destination are the
-// same folder.
+// False (with the message in *refusal) when the source is no folder that can
+// be read, or source and destination are the same folder.
 bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal);
 BatchResult convertTree(const std::string& source, const std::string& destination,
                         BatchProgress* progress = nullptr);

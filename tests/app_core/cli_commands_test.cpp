@@ -102,4 +102,21 @@ TEST_F(CliCommands, BatchPrintsTheReportAndMakesTheDestination) {
     EXPECT_EQ(same.err, "It isn't allowed to convert to same directory.\n");
 }
 
+TEST_F(CliCommands, BatchRefusesASourceThatIsNoFolderAndMakesNothing) {
+    writeFile(dir.file("song.mid"), SmfBuilder(0, 96).bytes());
+    struct Case {
+        std::string source, message;
+    } const cases[] = {
+        {dir.file("absent"), dir.file("absent") + ": No such file or directory\n"},
+        {dir.file("song.mid"), dir.file("song.mid") + ": Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = runCommand({"batch", c.source, dir.file("new/dst")});
+        EXPECT_EQ(r.status, 1) << c.source;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fileExists(dir.file("new"))) << c.source;
+    }
+}
+
 }  // namespace
