@@ -61,6 +61,7 @@ public:
     int deviceSelected = -2;  // what the device dialog showed selected
     bool medleyOk = false;
     std::vector<std::string> medleySongs;
+    app::BatchProgress* progress = nullptr;  // what the batch command shows its run in
 
     void message(const std::string& t) override { messages.push_back(t); }
     void status(const std::string& t) override { statuses.push_back(t); }
@@ -130,6 +131,7 @@ public:
         if (!medleySongs.empty()) songs = medleySongs;
         return medleyOk;
     }
+    app::BatchProgress* batchProgress() override { return progress; }
 };
 
 // Records the commands a sequencer gets; errors on request.
