@@ -102,6 +102,28 @@ TEST_F(CliCommands, BatchPrintsTheReportAndMakesTheDestination) {
     EXPECT_EQ(same.err, "It isn't allowed to convert to same directory.\n");
 }
 
+// The merges' own messages name no file and come from several threads at once.
+TEST_F(CliCommands, BatchPrintsTheReportAloneOnAnyNumberOfThreads) {
+    Bytes cut = SmfBuilder(1, 96).track().tempo(500000).track().noteOn(0, 60, 90).bytes();
+    cut.resize(cut.size() - 5);
+    std::filesystem::create_directories(dir.file("src"));
+    writeFile(dir.file("src/cut.mid"), cut);
+    writeFile(dir.file("src/zero.mid"), SmfBuilder(0, 96).bytes());
+    const std::string report =
+        dir.file("src/zero.mid") + " is already midi format 0\n*** ready ***\n";
+    for (const char* threads : {"1", "4"}) {
+        const std::string dst = dir.file(std::string("dst") + threads);
+        const ToolResult r = runCommand({"batch", "-j", threads, dir.file("src"), dst});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, report);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(fileExists(dst + "/cut.mid"));
+    }
+    for (const char* wrong : {"0", "x", "-1"})
+        EXPECT_EQ(runCommand({"batch", "-j", wrong, dir.file("src"), dir.file("d")}).status, 2);
+    EXPECT_EQ(runCommand({"batch", "-j"}).status, 2);
+}
+
 TEST_F(CliCommands, BatchRefusesASourceThatIsNoFolderAndMakesNothing) {
     writeFile(dir.file("song.mid"), SmfBuilder(0, 96).bytes());
     struct Case {
