@@ -1,5 +1,6 @@
 #include "app/core/batch_workers.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -30,6 +31,25 @@ BufferedStandardError::~BufferedStandardError() {
     std::fflush(stderr);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
+
+#ifdef __GLIBC__
+namespace {
+constexpr int kKeptBytes = 64 << 20;
+constexpr int kDefaultTrimThreshold = 128 << 10;  // the allocator's own
+}  // namespace
+
+FreedMemoryKept::FreedMemoryKept() {
+    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+}
+
+FreedMemoryKept::~FreedMemoryKept() {
+    mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold);
+    malloc_trim(0);
+}
+#else
+FreedMemoryKept::FreedMemoryKept() = default;
+FreedMemoryKept::~FreedMemoryKept() = default;
+#endif
 
 BatchWorkers::BatchWorkers(int threads) : limit_(2 * size_t(std::max(1, threads))) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back(&BatchWorkers::work, this);

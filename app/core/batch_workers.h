@@ -27,6 +27,18 @@ public:
     BufferedStandardError& operator=(const BufferedStandardError&) = delete;
 };
 
+// Freed memory kept by the allocator while it lives, and given back at its
+// end. Every merge takes and frees a window for each track; given back each
+// time, the memory is faulted in again for the next file, and on many threads
+// the giving back makes every processor flush its address cache.
+class FreedMemoryKept {
+public:
+    FreedMemoryKept();
+    ~FreedMemoryKept();
+    FreedMemoryKept(const FreedMemoryKept&) = delete;
+    FreedMemoryKept& operator=(const FreedMemoryKept&) = delete;
+};
+
 class BatchWorkers {
 public:
     explicit BatchWorkers(int threads);
@@ -51,6 +63,7 @@ private:
     bool takeNext(size_t& index, std::string& source, std::string& destination);
 
     BufferedStandardError messages_;
+    FreedMemoryKept memory_;
     std::mutex mutex_;
     std::condition_variable fileAdded_, fileDone_;
     std::vector<Slot> slots_;
