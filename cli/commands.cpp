@@ -7,8 +7,8 @@ namespace cli {
 namespace {
 // One row per command; each lives in a file of its own in cli/.
 constexpr Command kCommands[] = {
-    {"trackinfo", "trackinfo [-verbose] FILE", runTrackInfo},
-    {"info", "info FILE", runInfo},
+    {"trackinfo", "trackinfo [-verbose] [-encoding NAME] [-raw] FILE", runTrackInfo},
+    {"info", "info [-encoding NAME] [-raw] FILE", runInfo},
     {"polyphony", "polyphony FILE", runPolyphony},
     {"compress", "compress IN OUT", runCompress},
     {"batch", "batch [-j N] SRCDIR DSTDIR", runBatch},

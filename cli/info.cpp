@@ -1,4 +1,5 @@
-// velutto-tool info FILE: the information text a document window shows.
+// velutto-tool info [-encoding NAME] [-raw] FILE: the information text a
+// document window shows, its song texts in the terminal's encoding.
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include "app/core/document.h"
 #include "app/core/info_text.h"
 #include "cli/commands.h"
+#include "cli/text_output.h"
 #include "tools/frame/tool_frame.h"
 
 namespace cli {
@@ -50,15 +52,24 @@ std::string songInformation(app::Document& document) {
 }  // namespace
 
 int runInfo(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') return usageError(argv[0]);
+    TextOutput output;
+    int next = 1;
+    while (next < argc && argv[next][0] == '-') {
+        const OptionTaken taken = takeTextOption(argc, argv, next, output);
+        if (taken == OptionTaken::Refused) return 2;
+        if (taken == OptionTaken::No) return usageError(argv[0]);
+    }
+    if (argc - next != 1) return usageError(argv[0]);
+    const char* file = argv[next];
     app::Document document;
-    if (!document.open(argv[1])) {
-        tool::printOpenError(argv[1], errno);
+    document.chooseTextEncoding(output.shown());
+    if (!document.open(file)) {
+        tool::printOpenError(file, errno);
         return 1;
     }
-    const std::string text = songInformation(document);
-    std::fputs(withNewlines(text).c_str(), stdout);
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    std::string text = songInformation(document);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    printText(withNewlines(text), output);
     return document.isText() || document.valid() ? 0 : 1;
 }
 

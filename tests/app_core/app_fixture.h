@@ -26,7 +26,8 @@ inline std::ostream& operator<<(std::ostream& out, CommandId id) {
 
 class FakeHost : public app::CommandHost {
 public:
-    std::vector<std::string> messages;
+    std::vector<std::string> messages;  // every message box, warnings too
+    std::vector<std::string> warnings;
     std::vector<std::string> statuses;
     std::vector<std::string> questions;
     std::vector<std::string> opened;      // paths of documents that got a window
@@ -64,6 +65,10 @@ public:
     app::BatchProgress* progress = nullptr;  // what the batch command shows its run in
 
     void message(const std::string& t) override { messages.push_back(t); }
+    void warning(const std::string& t) override {
+        messages.push_back(t);
+        warnings.push_back(t);
+    }
     void status(const std::string& t) override { statuses.push_back(t); }
     app::Answer ask(const std::string& q, bool) override {
         questions.push_back(q);

@@ -8,6 +8,7 @@
 #include "app/playback/recording_midi_out.h"
 #include "app/playback/song.h"
 #include "tests/playback/song_fixtures.h"
+#include "tests/support/smpte_rates.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -206,6 +207,59 @@ TEST(SteadyPlayClock, NeverReturnsBeforeTheTimeAndAStopEndsAnyWait) {
         });
         EXPECT_FALSE(clock.waitUntil(600'000, stopped));
         stopper.join();
+    }
+}
+
+// Tempo events in the first track that must not apply; messages of two
+// more tracks at ticks between whole milliseconds and frames.
+fixtures::ThreeTrackSong framesSong(const SmpteRate& rate) {
+    const uint32_t frame = rate.ticksOfFrames(1);
+    SmfBuilder song(1, rate.division);
+    song.tempo(612345).delta(frame * 10).tempo(100000).delta(frame * 90).tempo(5000000);
+    song.track().program(0, 5).noteOn(0, 60, 100).delta(frame * 10 + 1).noteOn(3, 64, 90);
+    song.delta(frame * 37 + 3).noteOff(0, 60).delta(7).control(3, 64, 127);
+    song.delta(frame * 300).noteOff(3, 64).endOfTrack();
+    song.track().delta(frame * 10 + 1).sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    song.delta(1).noteOn(9, 36, 127).delta(frame * 1000).noteOff(9, 36).delta(3).endOfTrack();
+
+    fixtures::ThreeTrackSong result;
+    result.bytes = song.bytes();
+    auto add = [&](uint32_t tick, Bytes bytes) {
+        result.expected.push_back({rate.msAt(tick), std::move(bytes)});
+    };
+    const uint32_t second = frame * 10 + 1, third = second + frame * 37 + 3;
+    add(0, {0xC0, 5});
+    add(0, {0x90, 60, 100});
+    add(second, {0x93, 64, 90});
+    add(second, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    add(second + 1, {0x99, 36, 127});
+    add(third, {0x80, 60, 0});
+    add(third + 7, {0xB3, 64, 127});
+    add(third + 7 + frame * 300, {0x83, 64, 0});
+    add(second + 1 + frame * 1000, {0x89, 36, 0});
+    result.lengthMs = rate.msAt(second + 1 + frame * 1000 + 3);
+    return result;
+}
+
+TEST(FramesSequencer, EveryMessageOfASongInFramesArrivesAtItsRealTime) {
+    for (const SmpteRate& rate : kSmpteRates) {
+        SCOPED_TRACE(rate.name);
+        const fixtures::ThreeTrackSong song = framesSong(rate);
+        TempDir dir;
+        writeFile(dir.file("frames.mid"), song.bytes);
+        playback::SongLoad load = playback::loadSong(dir.file("frames.mid"));
+        ASSERT_TRUE(load.error.empty()) << load.error;
+        EXPECT_EQ(load.song.lengthMs, song.lengthMs);
+        const auto loaded = std::make_shared<const playback::Song>(std::move(load.song));
+
+        playback::VirtualPlayClock clock;
+        playback::RecordingMidiOut out{clock};
+        CompletionCounter completions;
+        playback::MidiSequencer sequencer(out, clock);
+        sequencer.start(loaded, completions.callback());
+        clock.runFree();
+        completions.waitForOne();
+        EXPECT_EQ(describe(out.messages()), describe(song.expected));
     }
 }
 
