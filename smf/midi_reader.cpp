@@ -443,8 +443,9 @@ bool MidiReader::readMeta(int32_t trackEnd) {
         return true;
     }
     if (type == 0x2F) {
-        if (dataOffset + int64_t(length) < trackEnd)
-            warningf("%ld bytes garbage at end of track %d", long(trackEnd - position_),
+        // Counted from behind the length field: data of an end of track is garbage too.
+        if (dataOffset < trackEnd)
+            warningf("%ld bytes garbage at end of track %d", long(trackEnd - dataOffset),
                      int(currentTrack_));
         endOfTrack();
         return true;

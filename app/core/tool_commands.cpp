@@ -11,6 +11,7 @@
 #include "app/core/paths.h"
 #include "app/core/run_tool.h"
 #include "app/core/text_language.h"
+#include "tools/mend_io.h"
 
 namespace app::commands {
 
@@ -111,11 +112,19 @@ void toFormat1(Workspace& workspace, Document& document) {
 }
 
 void repair(Workspace& workspace, Document& document) {
-    const std::string output = runOnDocument(startArgs("sqmend"), document);
-    if (!FileExists(output)) return workspace.host().status(text::kRepairNotNeeded);
-    if (!workspace.openOutput(output)) return workspace.host().warning(text::kOperationFailed);
-    if (fileSizeOf(output) + 5000 < fileSizeOf(document.path()))
-        workspace.host().warning(text::kMuchDataLost);
+    ArgVector& args = startArgs("sqmend");
+    const std::string output = NewOutputName();
+    args.add(document.path());
+    args.add(output);
+    const int status = RunTool(args);
+    CommandHost& host = workspace.host();
+    if (!FileExists(output)) {
+        if (status == 0) return host.status(text::kRepairNotNeeded);
+        return host.warning(mend::lacksMidiData(document.path().c_str()) ? text::kNoMidiData
+                                                                         : text::kOperationFailed);
+    }
+    if (!workspace.openOutput(output)) return host.warning(text::kOperationFailed);
+    if (fileSizeOf(output) + 5000 < fileSizeOf(document.path())) host.warning(text::kMuchDataLost);
 }
 
 void fade(Workspace& workspace, Document& document) {

@@ -1086,6 +1086,10 @@ Kompressionsrate: %d%%</translation>
         <translation>Die Midi-Datei hat ein gültiges Standard-Midi-Format. Reparatur nicht nötig.</translation>
     </message>
     <message>
+        <source>No midi data found. Repair not possible.</source>
+        <translation>Keine Midi-Daten gefunden. Reparatur nicht möglich.</translation>
+    </message>
+    <message>
         <source>Warning: much data lost during conversion.</source>
         <translation>Warnung: bei der Umwandlung gingen viele Daten verloren.</translation>
     </message>
@@ -1708,6 +1712,14 @@ Schreibweise: min:sekunden[.mikrosekunden]</translation>
 </context>
 <context>
     <name>ui::ResolutionDialog</name>
+    <message>
+        <source>29.97 frames per second (drop frame), %1 units per frame</source>
+        <translation>29,97 Bilder pro Sekunde (Drop-Frame), %1 Einheiten pro Bild</translation>
+    </message>
+    <message>
+        <source>%1 frames per second, %2 units per frame</source>
+        <translation>%1 Bilder pro Sekunde, %2 Einheiten pro Bild</translation>
+    </message>
     <message>
         <source>Change Resolution</source>
         <translation>Auflösung ändern</translation>

@@ -63,6 +63,7 @@ public:
     int deviceSelected = -2;  // what the device dialog showed selected
     bool medleyOk = false;
     std::vector<std::string> medleySongs;
+    app::BatchProgress* progress = nullptr;  // what the batch command shows its run in
 
     void message(const std::string& t) override { messages.push_back(t); }
     void warning(const std::string& t) override {
@@ -137,6 +138,7 @@ public:
         if (!medleySongs.empty()) songs = medleySongs;
         return medleyOk;
     }
+    app::BatchProgress* batchProgress() override { return progress; }
 };
 
 // Records the commands a sequencer gets; errors on request.

@@ -383,6 +383,32 @@ TEST_F(Commands, RepairOfAValidFileSaysSoInTheStatusBar) {
     EXPECT_EQ(workspace.documents().size(), 1u);
 }
 
+TEST_F(Commands, RepairThatWritesNothingSaysWhy) {
+    const Bytes damaged = SmfBuilder(0, 96).noteOn(0, 60, 90).announceTracks(2).bytes();
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool goneBeforeTheRepair;
+        Args messages;
+    } cases[] = {
+        {"no midi file at all", {'a', 'b', 'c', '\n'}, false, {app::text::kNoMidiData}},
+        {"a file that is gone", damaged, true, {app::text::kOperationFailed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        host.warnings.clear();
+        const std::string path = song("song.mid", c.bytes);
+        Document& doc = openDocument(path);
+        if (c.goneBeforeTheRepair) std::remove(path.c_str());
+        app::runDocumentCommand(workspace, doc, Id::Repair);
+        EXPECT_EQ(host.statuses, Args{});
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(host.warnings, c.messages);
+    }
+    EXPECT_EQ(workspace.documents().size(), 2u);
+}
+
 TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
     Bytes junk = SmfBuilder(1, 96).track().track().trackLength(6000).noEndOfTrack().bytes();
     junk.insert(junk.end(), 6000, 0xFF);
