@@ -11,10 +11,12 @@ constexpr Command kCommands[] = {
     {"info", "info [-encoding NAME] [-raw] FILE", runInfo},
     {"polyphony", "polyphony FILE", runPolyphony},
     {"compress", "compress IN OUT", runCompress},
-    {"batch", "batch SRCDIR DSTDIR", runBatch},
+    {"batch", "batch [-j N] SRCDIR DSTDIR", runBatch},
     {"play", "play [-device N] FILE", runPlay},
     {"devices", "devices", runDevices},
     {"render", "render FILE.mid OUT.wav", runRender},
+    {"roll", "roll [-width PIXELS] [-height PIXELS] [-from TIME -till TIME] song.mid picture.svg",
+     runRoll},
 };
 }  // namespace
 

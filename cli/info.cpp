@@ -1,5 +1,7 @@
 // velutto-tool info [-encoding NAME] [-raw] FILE: the information text a
 // document window shows, its song texts in the terminal's encoding.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -22,6 +24,31 @@ std::string withNewlines(const std::string& text) {
     return result;
 }
 
+// The readers behind the text print their errors on standard output, which
+// here holds the text alone: while the text is made they go to standard error.
+class MessagesToStandardError {
+public:
+    MessagesToStandardError() {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+    }
+    ~MessagesToStandardError() {
+        std::fflush(stdout);
+        if (saved_ >= 0) ::dup2(saved_, 1);
+        if (saved_ >= 0) ::close(saved_);
+    }
+    MessagesToStandardError(const MessagesToStandardError&) = delete;
+    MessagesToStandardError& operator=(const MessagesToStandardError&) = delete;
+
+private:
+    int saved_ = ::dup(1);
+};
+
+std::string songInformation(app::Document& document) {
+    MessagesToStandardError messages;
+    return app::informationText(document, false, app::writeTrackListing);
+}
+
 }  // namespace
 
 int runInfo(int argc, char** argv) {
@@ -40,7 +67,7 @@ int runInfo(int argc, char** argv) {
         tool::printOpenError(file, errno);
         return 1;
     }
-    std::string text = app::informationText(document, false, app::writeTrackListing);
+    std::string text = songInformation(document);
     if (!text.empty() && text.back() != '\n') text += '\n';
     printText(withNewlines(text), output);
     return document.isText() || document.valid() ? 0 : 1;

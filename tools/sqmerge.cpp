@@ -336,6 +336,8 @@ uint64_t dueKey(const Track& track, size_t index) {
     return track.reader ? uint64_t(time) << 8 | index : LoserTree::kNone;
 }
 
+// The percentage comes first in every pass, the last one, which finds no
+// track left, included.
 void merge(Run& run) {
     LoserTree due;
     due.reset(run.tracks.size());
@@ -349,6 +351,7 @@ void merge(Run& run) {
         if (end == TrackReader::TickEnd::TrackDone) track.reader.reset();
         due.replaceTop(dueKey(track, index));
     }
+    if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
 }
 
 int convertToFormat0(Run& run, const char* source, const char* destination) {

@@ -47,6 +47,23 @@ TEST_F(ProfileTest, TheMidiSettingsComeFromTheProfileAndGoBack) {
     EXPECT_EQ(next.settings.midiDevice, 4);
 }
 
+TEST_F(ProfileTest, ThePianoRollsPlaceComesFromTheProfileAndGoesBack) {
+    workspace.loadSettings();
+    EXPECT_TRUE(workspace.settings.pianoRoll);  // shown until the user hides it
+    EXPECT_EQ(workspace.settings.pianoRollHeight, 0);
+    workspace.settings.pianoRoll = false;
+    workspace.settings.pianoRollHeight = 233;
+    workspace.saveSettings();
+    const app::Profile profile(dir.file("config/velutto.ini"));
+    EXPECT_EQ(profile.getInt("Settings", "PianoRoll", -1), 0);
+    EXPECT_EQ(profile.getInt("Settings", "PianoRollHeight", -1), 233);
+    FakeHost otherHost;
+    app::Workspace next(otherHost, playback);
+    next.loadSettings();
+    EXPECT_FALSE(next.settings.pianoRoll);
+    EXPECT_EQ(next.settings.pianoRollHeight, 233);
+}
+
 TEST_F(ProfileTest, TheBatchCommandRemembersFoldersAndOpensTheReport) {
     std::filesystem::create_directories(dir.file("in"));
     std::filesystem::create_directories(dir.file("out"));
@@ -87,6 +104,17 @@ TEST_F(ProfileTest, TheBatchCommandRefusesTheSameFolder) {
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"It isn't allowed to convert to same directory."});
     EXPECT_TRUE(host.questions.empty());
+}
+
+// The chosen folder can have gone before the run starts.
+TEST_F(ProfileTest, TheBatchCommandRefusesASourceThatIsGone) {
+    host.folders = {{true, dir.file("gone") + "/"}, {true, dir.file("out") + "/"}};
+    app::runBatchCommand(workspace);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{dir.file("gone") + ": No such file or directory"});
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(shellOpened.empty());
+    EXPECT_FALSE(fileExists(dir.file("out")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/playback/midi_sequencer.h"
 #include "app/playback/recording_midi_out.h"
@@ -140,6 +141,73 @@ TEST_F(SequencerTest, ANewStartStopsTheOldSongAndPlaysFromTheBeginning) {
     const std::vector<RecordedMessage> replay(messages.begin() + 17, messages.end());
     EXPECT_EQ(describe(replay), describe(song_.expected));
     EXPECT_EQ(completions_.count(), 0);
+}
+
+// A clock that notes what the sequencer tells it, and on which thread.
+class NotingClock : public playback::VirtualPlayClock {
+public:
+    void start() override {
+        note("start");
+        VirtualPlayClock::start();
+    }
+    void setWorkerRealtime(bool) override { note("priority"); }
+    std::vector<std::string> calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    void note(const char* call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::string(call) +
+                         (std::this_thread::get_id() == tester_ ? " tester" : " worker"));
+    }
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::thread::id tester_ = std::this_thread::get_id();
+};
+
+// Asking for a priority takes time; spent after time zero, it would make the first notes late.
+TEST_F(SequencerTest, TheWorkerHasItsPriorityBeforeTimeZero) {
+    NotingClock clock;
+    playback::RecordingMidiOut out{clock};
+    playback::MidiSequencer sequencer(out, clock);
+    for (int run = 0; run < 2; ++run) {
+        CompletionCounter completed;
+        sequencer.start(loaded_, completed.callback());
+        clock.runFree();
+        completed.waitForOne();
+    }
+    sequencer.stop();
+    // Each start after the first, and the stop, silence the channels.
+    EXPECT_EQ(out.messages().size(), 2 * (song_.expected.size() + silence(0, {0, 3, 9}).size()));
+    const std::vector<std::string> expected = {"priority worker", "start tester", "priority worker",
+                                               "start tester"};
+    EXPECT_EQ(clock.calls(), expected);
+}
+
+// Awake for the last stretch or asleep to the end, as a real-time worker.
+TEST(SteadyPlayClock, NeverReturnsBeforeTheTimeAndAStopEndsAnyWait) {
+    for (const bool realtime : {false, true}) {
+        playback::SteadyPlayClock clock;
+        clock.setWorkerRealtime(realtime);
+        clock.start();
+        const std::atomic<bool> going = false;
+        for (uint32_t ms = 1; ms <= 30; ms += 3) {
+            EXPECT_TRUE(clock.waitUntil(ms, going));
+            EXPECT_GE(std::chrono::steady_clock::now(),
+                      clock.origin() + std::chrono::milliseconds(ms))
+                << ms << (realtime ? " real time" : "");
+        }
+        std::atomic<bool> stopped = false;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stopped = true;
+            clock.wake();
+        });
+        EXPECT_FALSE(clock.waitUntil(600'000, stopped));
+        stopper.join();
+    }
 }
 
 // Tempo events in the first track that must not apply; messages of two
