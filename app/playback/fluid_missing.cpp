@@ -20,7 +20,8 @@ std::unique_ptr<MidiOut> openSynthesizer(const SynthSettings&, std::string& erro
     return nullptr;
 }
 
-bool renderSongToWav(const Song&, const SynthSettings&, const std::string&, std::string& error) {
+bool renderSongToWav(const std::string&, const SynthSettings&, const std::string&,
+                     std::string& error) {
     error = kNotBuilt;
     return false;
 }
