@@ -38,12 +38,18 @@ void ChordScan::handleEvent(Event* event) {
         const auto* note = static_cast<const NoteEvent*>(event);
         segments_.note(note->stopTick, note->note);
     }
+    // The last that waited is handed over: what came after it moves on now.
+    if (passedTime_ && events().count() == 1) {
+        segments_.advanceTo(*passedTime_);
+        passedTime_.reset();
+    }
 }
 
-void ChordScan::endEvents() {
-    if (passedTime_) {
-        begin();
-        segments_.advanceTo(*passedTime_);
+void ChordScan::passTime() {
+    if (!events().empty()) {
+        passedTime_ = trackTime();
+        return;
     }
-    segments_.end();
+    begin();
+    segments_.advanceTo(trackTime());
 }

@@ -8,16 +8,16 @@
 #include "events/event_collector.h"
 
 // Only notes and meters are collected as events. Every other event the list
-// would hold does nothing but move the segments on to its tick, which the
-// next note or meter does as well: only those after the last of them count,
-// and the song is moved on to the last of those at its end.
+// would hold does nothing but move the segments on to its tick: at once when
+// nothing waits in the list, else once all that waits is handed over, unless
+// a note or a meter came after it and moves the segments on past it anyway.
 class ChordScan : public EventCollector {
 public:
     ChordScan(const char* fileName, const ChordListing& listing, FILE* out)
         : EventCollector(fileName, "NB"), segments_(listing, out) {}
 
     void handleEvent(Event* event) override;
-    void endEvents() override;
+    void endEvents() override { segments_.end(); }
 
     // the events collected, each moving the segments on past what came before
     void noteOn(int channel, int note, int velocity) override;
@@ -38,9 +38,9 @@ public:
 
 private:
     void begin();
-    void passTime() { passedTime_ = trackTime(); }
+    void passTime();
 
     ChordSegments segments_;
     bool begun_ = false;
-    std::optional<uint32_t> passedTime_;  // of the last event that only moves time on
+    std::optional<uint32_t> passedTime_;  // of the last one that waits
 };

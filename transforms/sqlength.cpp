@@ -85,7 +85,10 @@ public:
     // The new ends, each track's note-offs in the order of their ticks.
     void changeLengths();
     // The note-offs of a track, and how many of its own note-offs they stand for.
-    std::vector<HeldNoteOff>& track(int32_t number);
+    std::vector<HeldNoteOff>& track(int32_t number) {
+        if (number >= 0 && size_t(number) < tracks_.size()) return tracks_[size_t(number)];
+        return addTrack(number);
+    }
     int64_t accountedNoteOffs(int32_t number) const;
 
 private:
@@ -101,6 +104,7 @@ private:
         return open_[size_t(channel & 0x0F) * 256 + size_t(note & 0xFF)];
     }
     uint32_t changedEnd(uint32_t start, uint32_t end) const;
+    std::vector<HeldNoteOff>& addTrack(int32_t number);
     void hold(const HeldNoteOff& off);
     void outOfMemory();
 
@@ -116,9 +120,9 @@ LengthTable::LengthTable(const char* name, const Run& run)
     setOptions(OPT_PLAIN_SYSEX);
 }
 
-std::vector<HeldNoteOff>& LengthTable::track(int32_t number) {
-    if (number < 0) number = 0;
-    if (size_t(number) >= tracks_.size()) tracks_.resize(size_t(number) + 1);
+std::vector<HeldNoteOff>& LengthTable::addTrack(int32_t number) {
+    if (number < 0) return track(0);
+    tracks_.resize(size_t(number) + 1);
     return tracks_[size_t(number)];
 }
 
@@ -212,11 +216,13 @@ private:
 
     const Run& run_;
     std::unique_ptr<LengthTable> table_;
-    size_t next_ = 0;     // the first note-off of the track not yet written
+    const std::vector<HeldNoteOff>* offs_ = nullptr;  // the note-offs of the track
+    size_t next_ = 0;                                 // the first of them not yet written
     int64_t toDrop_ = 0;  // the track's own note-offs that the table stands for
 };
 
 void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
+    offs_ = &table_->track(track);
     next_ = 0;
     toDrop_ = table_->accountedNoteOffs(track);
     MidiFilter::trackStart(track, length, channel);
@@ -226,7 +232,7 @@ void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
 // unless its note-on is one of them.
 void LengthFilter::deltaTime(uint32_t ticks) {
     if (!writer_) return;
-    const std::vector<HeldNoteOff>& offs = table_->track(currentTrack());
+    const std::vector<HeldNoteOff>& offs = *offs_;
     uint64_t at = trackTime();
     const uint64_t to = at + ticks;
     for (; ticks > 0 && next_ < offs.size(); ++next_) {
