@@ -3,7 +3,9 @@
 # generated song, and in the same run a plain copy of the song and the peers
 # (a merge written with Python's mido, midicsv and csvmidi), each RUNS times
 # in turn, and prints a table: median wall time, peak memory, the ratio to
-# the plain copy and to sqmerge.
+# the plain copy and to sqmerge. The Python merge runs at most three times.
+# Left out: render (the synthesizer takes minutes for this song), play and
+# devices (a sound device), batch (bench/batch_bench.cpp measures it).
 # usage: bench/compare-all.sh [BUILD_DIR] [RUNS] [MEGABYTES]
 # Needs GNU time nowhere: bench/velutto-measure takes the child's own figures.
 set -euo pipefail
@@ -25,12 +27,14 @@ if ((peers)) && ! { command -v midicsv && command -v csvmidi; } >/dev/null; then
   peers=0
 fi
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$generate" song.mid "$megabytes" >/dev/null
 "$tool" sqmerge -quiet song.mid merged.mid >/dev/null 2>&1
 "$tool" sqdump song.mid song.txt >/dev/null 2>&1
+"$tool" sqharmony -lyric song.mid lyrics.mid >/dev/null 2>&1
 printf ' 1:60 -> 2:62\n10:36 -> 10:38\n' >swap.rpl
 if ((peers)); then
   midicsv song.mid song.csv
@@ -49,7 +53,8 @@ rows=(
   "sqmerge|$tool sqmerge -quiet song.mid out.mid"
   "sqsplit|$tool sqsplit merged.mid out.mid"
   "sqmend|$tool sqmend song.mid out.mid"
-  "sqchain|$tool sqchain merged.mid merged.mid out.mid"
+  "sqchain (one song)|$tool sqchain merged.mid out.mid"
+  "sqchain (two songs)|$tool sqchain merged.mid merged.mid out.mid"
   "sqclone -resolution 960|$tool sqclone -resolution 960 song.mid out.mid"
   "sqorder -channel|$tool sqorder -channel song.mid out.mid"
   "sqlabel -set 2|$tool sqlabel -set 2 Melody song.mid out.mid"
@@ -57,7 +62,7 @@ rows=(
   "sqdump|$tool sqdump song.mid out.txt"
   "sqbuild|$tool sqbuild song.txt out.mid"
   "sqlyric|$tool sqlyric song.mid out.mid"
-  "sqsing|$tool sqsing song.mid out.kar"
+  "sqsing (lyrics of chords)|$tool sqsing lyrics.mid out.kar"
   "sqslice -from 60 -till 600|$tool sqslice -q -from 60 -till 600 song.mid out.mid"
   "sqramp -fadeout|$tool sqramp -fadeout song.mid out.mid"
   "sqshift -note +2|$tool sqshift -q -note +2 song.mid out.mid"
@@ -78,6 +83,7 @@ rows=(
   "info|$tool info song.mid"
   "polyphony|$tool polyphony song.mid"
   "compress|$tool compress song.mid out.mid"
+  "roll|$tool roll song.mid out.svg"
 )
 if ((peers)); then
   rows+=(
@@ -91,11 +97,13 @@ declare -A times memory status
 for ((i = 0; i < runs; i++)); do
   for row in "${rows[@]}"; do
     name=${row%%|*}
+    # The Python merge takes a minute a run: three runs of it tell enough.
+    [[ $name == "peer: mido merge" ]] && ((i >= 3)) && continue
     read -r seconds kilobytes code < <(eval "$measure ${row#*|}")
     times[$name]+="$seconds "
     memory[$name]=$kilobytes
     status[$name]=$code
-    rm -f out.mid out.txt out.kar copy.mid peer.mid peer.csv
+    rm -f out.mid out.txt out.kar out.svg copy.mid peer.mid peer.csv
   done
 done
 
@@ -104,7 +112,7 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a
 copy=$(median <<<"${times[copy (cat)]}")
 merge=$(median <<<"${times[sqmerge]}")
 printf 'song: %s bytes (%s MB generated), %d runs each, in turn; load before: %s\n' \
-  "$(stat -c %s song.mid)" "$megabytes" "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  "$(stat -c %s song.mid)" "$megabytes" "$runs" "$load_before"
 printf '%-28s %10s %10s %9s %9s %s\n' "work" "median s" "peak MB" "x copy" "x sqmerge" "status"
 for row in "${rows[@]}"; do
   name=${row%%|*}

@@ -131,9 +131,12 @@ void MidiFileBuffer::passedOver(int64_t begin, int64_t end) {
     if (last > first) ::madvise(buffer_ + first, size_t(last - first), MADV_DONTNEED);
 }
 
+// A window never holds more than the file has: reading a small file takes a
+// buffer of its size, though the window keeps its size for every limit.
 void MidiFileBuffer::allocateBuffer(uint32_t size) {
     ++windowLoads_;
-    buffer_ = new (std::nothrow) uint8_t[size];
+    const bool small = !writeMode_ && fileSize_ >= 0 && uint32_t(fileSize_) < size;
+    buffer_ = new (std::nothrow) uint8_t[small ? std::max<uint32_t>(uint32_t(fileSize_), 1) : size];
     bufferOwned_ = buffer_ != nullptr;
     bufferSize_ = buffer_ ? size : 0;
 }

@@ -11,6 +11,10 @@ std::string synthesizerProblem(const SynthSettings&) {
     return kNotBuilt;
 }
 
+std::string audioOutputProblem(const SynthSettings&) {
+    return kNotBuilt;
+}
+
 std::string defaultSoundfont() {
     return "";
 }
