@@ -114,7 +114,8 @@ void MidiGenerator::clearTranspositions() {
 }
 
 void MidiGenerator::beginTrack() {
-    ++tracksBegun_;
+    measures_.clear();
+    for (const Measures::Signature& signature : firstTrackSignatures_) measures_.add(signature);
     pending_ = 0;
     lastTime_ = 0;
     parts_.clear();
@@ -146,6 +147,7 @@ void MidiGenerator::finishTrack() {
     meta(0x2F, {});
     flushBytes();
     if (output_) endChunk(output_, chunkDataStart_);
+    if (trackCount_ == 0) firstTrackSignatures_ = measures_.signatures();
     ++trackCount_;
     trackWritten_ = false;
 }
@@ -162,7 +164,7 @@ int MidiGenerator::transposition() const {
 }
 
 void MidiGenerator::setMeasure(uint32_t numerator, uint32_t denominator) {
-    if (inFirstTrack()) measures_.add({position(), numerator & 0xFF, denominator & 0xFF});
+    if (enabled()) measures_.add({position(), numerator & 0xFF, denominator & 0xFF});
 }
 
 bool MidiGenerator::atMeasureStart() const {

@@ -68,12 +68,12 @@ public:
     int noteOffVelocity = 0;
     void setTransposition(int semitones);
     int transposition() const;
-    // A time signature at the position. Measures follow the signatures of the
-    // first track, in every track, as the text writer marks them.
+    // A time signature at the position, when it is written. The measures of
+    // a track follow the signatures of the first track written and of the
+    // track itself, in time order, as the text writer marks them.
     void setMeasure(uint32_t numerator, uint32_t denominator);
     // False when "." stands off a measure boundary.
     bool atMeasureStart() const;
-    bool inFirstTrack() const { return tracksBegun_ <= 1; }
 
     // events, each written only when enabled
     void channelMessage(int status, int data1);
@@ -130,8 +130,8 @@ private:
     uint16_t trackCount_ = 0;
     long trackCountOffset_ = 0;
     uint32_t unit_ = 192;
-    Measures measures_{192};
-    int tracksBegun_ = 0;
+    Measures measures_{192};  // of the track being written
+    std::vector<Measures::Signature> firstTrackSignatures_;
     uint32_t pending_ = 0;
     uint32_t lastTime_ = 0;
     int lastStatus_ = kNone;

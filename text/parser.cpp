@@ -76,6 +76,7 @@ bool isEventStart(Token kind) {
 // ---- errors ------------------------------------------------------------------
 
 void ErrorReporter::report(const std::string& message) {
+    settleTactErrors(true);
     reportAt(scanner_.currentLine(), scanner_.tokenText(), message);
 }
 
@@ -91,20 +92,30 @@ void ErrorReporter::reportAt(long lineNumber, const std::string& tokenText,
     generator_.abandon();
 }
 
+void ErrorReporter::deferTactError() {
+    pendingTactErrors_.push_back(
+        {scanner_.currentLine(), scanner_.tokenText(), generator_.position()});
+}
+
+void ErrorReporter::settleTactErrors(bool onlyWhenMoved) {
+    if (pendingTactErrors_.empty()) return;
+    if (onlyWhenMoved && generator_.position() == pendingTactErrors_.front().position) return;
+    const std::vector<PendingTactError> pending = std::move(pendingTactErrors_);
+    pendingTactErrors_.clear();
+    for (const PendingTactError& e : pending) reportAt(e.line, e.tokenText, "tact error");
+}
+
+void ErrorReporter::forgiveTactErrorsAtMeasureStart() {
+    if (!pendingTactErrors_.empty() &&
+        generator_.position() == pendingTactErrors_.front().position && generator_.atMeasureStart())
+        pendingTactErrors_.clear();
+}
+
 Parser::Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors)
     : scanner_(scanner), gen_(generator), errors_(errors) {}
 
 void Parser::error(const std::string& message) {
-    settleTactError(false);
     errors_.report(message);
-}
-
-void Parser::settleTactError(bool signatureFollows) {
-    if (!pendingTactError_) return;
-    const PendingTactError pending = std::move(*pendingTactError_);
-    pendingTactError_.reset();
-    if (signatureFollows && gen_.position() == pending.position) return;
-    errors_.reportAt(pending.line, pending.tokenText, "tact error");
 }
 
 void Parser::syntaxError() {
@@ -112,6 +123,7 @@ void Parser::syntaxError() {
 }
 
 void Parser::fatal(const std::string& message) {
+    errors_.settleTactErrors(false);
     error(message);
     throw Stop{};
 }
@@ -209,7 +221,7 @@ void Parser::track() {
         gen_.setTrackChannel(kNone);
     gen_.openTrack();
     items();
-    settleTactError(false);
+    errors_.settleTactErrors(false);
     expect(Token::End);
     gen_.finishTrack();
     advance();
@@ -238,7 +250,7 @@ void Parser::items() {
 
 // item: event statement | simple statement | "Copy" "Part" string | part | loop
 void Parser::item() {
-    settleTactError(kind() == Token::Tact);
+    errors_.settleTactErrors(true);
     switch (kind()) {
         case Token::Copy:
             return copyPart();
@@ -316,12 +328,18 @@ uint32_t Parser::length() {
 
 // end: ";" | "."
 void Parser::endToken() {
+    expectEnd();
+    checkMeasure();
+}
+
+void Parser::expectEnd() {
     if (kind() != Token::Semicolon) expect(Token::Period);
+}
+
+// "." checks that the position lies at a measure start.
+void Parser::checkMeasure() {
     if (kind() != Token::Period || gen_.atMeasureStart()) return;
-    if (gen_.inFirstTrack())
-        pendingTactError_ = {scanner_.currentLine(), scanner_.tokenText(), gen_.position()};
-    else
-        error("tact error");
+    errors_.deferTactError();
 }
 
 void Parser::enterNesting() {
@@ -602,6 +620,7 @@ void Parser::timeSignature() {
     while (power < 31 && (uint64_t(2) << power) <= denominator) ++power;
     gen_.setMeasure(numerator, denominator);
     gen_.meta(0x58, bytesOf({int(numerator), power, int(clocks), int(quarters)}));
+    errors_.forgiveTactErrorsAtMeasureStart();
     advance();
 }
 
@@ -700,6 +719,11 @@ void Parser::metaEvent() {
     advance();
     expect(Token::MetaEvent);
     gen_.metaFinish(bytes);
+    // A time signature in bytes starts a measure as the reader reads it.
+    if (type == 0x58 && bytes.size() == 4) {
+        gen_.setMeasure(bytes[0], bytes[1] < 32 ? 1u << bytes[1] : 0);
+        errors_.forgiveTactErrorsAtMeasureStart();
+    }
     advance();
 }
 
@@ -872,16 +896,17 @@ void Parser::noteStatement(bool on) {
     advance();
 }
 
-// note with length: note len [unsigned] end
+// note with length: note len [unsigned] end, "." checking the position after the length
 void Parser::noteWithLength() {
     const int note = int(token().number);
     advance();
     const uint32_t ticks = length();
     const int velocity = optionalVelocity(gen_.noteOnVelocity);
-    endToken();
+    expectEnd();
     const int c = channel();
     gen_.noteOn(c, note, velocity);
     gen_.addPause(ticks);
+    checkMeasure();
     gen_.noteOff(c, note, 0);
     advance();
 }

@@ -117,8 +117,10 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
         print("end mthd\n");
     }
     if (tact) {
+        // A file that fails later still has the measures read up to there.
         measureMap_ = std::make_unique<MeasureMap>(fileName(), stream());
-        if (!measureMap_->readFile() || division <= 0) measureMap_.reset();
+        measureMap_->readFile();
+        if (division <= 0) measureMap_.reset();
     }
 }
 
@@ -154,6 +156,7 @@ void TextWriter::warning(const char* message) {
 
 void TextWriter::trackStart(int32_t track, uint32_t, int32_t channel) {
     endOfTrackSeen_ = false;
+    if (measureMap_) trackMeasures_ = measureMap_->measuresOf(track);
     if (rereading_) trackChannel_ = channel = kMultiChannel;
     namedChannel_ = channel;
     if (!structureMode()) return;
@@ -227,7 +230,7 @@ void TextWriter::deltaTime(uint32_t d) {
     }
     if (mode != kFull) return;
     while (d > 0) {
-        const uint32_t e = measureMap_ ? measureMap_->measureEnd(t) : 0;
+        const uint32_t e = measureMap_ ? trackMeasures_.measureEnd(t) : 0;
         uint32_t p = d;
         if (tact && !decimal && measureMap_ && e > t) p = std::min(d, e - t);
         begin(kFull);
@@ -236,7 +239,7 @@ void TextWriter::deltaTime(uint32_t d) {
         if (tact && measureMap_ && t == e) {
             print(".");
             positionComment(t);
-            print(" // tact %lu\n", static_cast<unsigned long>(measureMap_->measureAt(t).index));
+            print(" // tact %lu\n", static_cast<unsigned long>(trackMeasures_.measureAt(t).index));
             pendingBlanks_ = 2;
         } else {
             out_.put(';');
@@ -411,8 +414,11 @@ void TextWriter::smpteOffset(int rate, int hours, int minutes, int seconds, int 
 void TextWriter::timeSignature(int numerator, uint32_t denominator, int clocks, int quarters) {
     if (!begin(kShort)) return;
     if (denominator == 0 && mode == kFull) {
-        // A power of 32 or more, which the reader reports as 0.
-        const uint8_t bytes[] = {uint8_t(numerator), 32, uint8_t(clocks), uint8_t(quarters)};
+        // A power of 32 or more, which the reader reports as 0: its own byte
+        // lies just behind, the event's data ending at the position.
+        const uint8_t* power = window(position_ - 3, 1);
+        const uint8_t bytes[] = {uint8_t(numerator), power ? *power : uint8_t(32), uint8_t(clocks),
+                                 uint8_t(quarters)};
         return printMetaBytes(0x58, bytes, sizeof bytes);
     }
     print(fmt::kTact, numerator, unsigned(denominator), clocks, quarters);

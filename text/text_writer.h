@@ -121,6 +121,7 @@ private:
     TextOutput out_;
     int32_t pendingBlanks_ = 0;
     std::unique_ptr<MeasureMap> measureMap_;
+    textform::Measures trackMeasures_;  // from the map, for the track being read
     bool tempoElsewhere_ = false;
     bool lineEnded_ = true;
     bool endOfTrackSeen_ = false;

@@ -149,7 +149,7 @@ TEST(Compiler, WritesOnlyTheTracksAndChannelsThatMuteAndSoloLeave) {
               std::vector<std::string>{"10 noteOn 0 62 127"});
 }
 
-TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
+TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrackAndItsOwn) {
     struct Case {
         const char* name;
         std::string text;
@@ -167,10 +167,32 @@ TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
          kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. Tact 2 / 4 24 8\n1/2.\nEND MTrk\n", 0},
         {"a period off the bar, a signature later",
          kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. 1/4; Tact 2 / 4 24 8\nEND MTrk\n", 1},
+        {"events at the tick of the period before the signature",
+         kHeader + "MTrk(1)\n1. Text \"a\"\nTact 4/4 24 8 4/4.\nEND MTrk\n", 0},
+        {"a note-off between the period and the signature",
+         kHeader + "MTrk(1)\n+c4; 1/8. -c4; Tact 3 / 4 24 8\n3/4.\nEND MTrk\n", 0},
+        {"a period forgiven in a later track",
+         kHeader + meterChange + "MTrk(1)\n1/8. -c4; Tact 2 / 4 24 8\n1/2.\nEND MTrk\n", 0},
+        {"a period not at the signature's tick",
+         kHeader + "MTrk(1)\n1. Text \"a\" 1; Tact 4/4 24 8 4/4.\nEND MTrk\n", 1},
+        {"a period at the end of a track",
+         kHeader + "MTrk(1)\n1/8. -c4;\nEND MTrk\nMTrk\nTact 2 / 4 24 8\nEND MTrk\n", 1},
         {"later tracks follow the first track's measures",
          kHeader + meterChange + "MTrk\n1/1. 3/4. 3/4. 1/4.\nEND MTrk\n", 1},
-        {"a later track's signature leaves them as they are",
+        {"a later track's own signature",
+         kHeader + "MTrk\nEND MTrk\nMTrk\nTact 3 / 4 24 8\n3/4. 3/4.\nEND MTrk\n", 0},
+        {"a later track's own signature among the first track's",
          kHeader + meterChange + "MTrk\nTact 2 / 4 24 8\n1/1. 3/4. 1/2.\nEND MTrk\n", 1},
+        {"a later track's signature stays in its track",
+         kHeader + "MTrk\nEND MTrk\nMTrk\nTact 3 / 4 24 8\nEND MTrk\nMTrk\n3/4.\nEND MTrk\n", 1},
+        {"a signature in bytes",
+         kHeader + "MTrk\nMetaEvent 88 3 2 24 8 END MetaEvent\n3/4.\nEND MTrk\n", 0},
+        {"a muted track's signature",
+         "Mute 2\n" + kHeader + "MTrk(2)\nTact 3 / 4 24 8\nEND MTrk\nMTrk(1)\n3/4.\nEND MTrk\n", 1},
+        {"a signature on a muted channel",
+         "Mute 2\n" + kHeader + "MTrk\n[2] Tact 3 / 4 24 8\n[1] +c4; 3/4.\nEND MTrk\n", 1},
+        {"a period after a note's length", kHeader + "MTrk(1)\nc4 1/4; d4 3/4.\nEND MTrk\n", 0},
+        {"a note's length off the bar", kHeader + "MTrk(1)\nc4 1/2.\nEND MTrk\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

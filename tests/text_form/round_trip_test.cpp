@@ -272,6 +272,51 @@ TEST(RoundTrip, KeepsMeasureMarksAcrossChangesOfMeter) {
         EXPECT_NE(r.text.find(mark, secondTrack), std::string::npos) << mark << "\n" << r.text;
 }
 
+// Measure marks that end a bar early at a signature, with other events at
+// that tick between the mark and the signature (as abc converters write
+// pickup bars), and a signature of a later track itself.
+TEST(RoundTrip, KeepsMeasureMarksBeforeSignaturesAtTheirTick) {
+    SmfBuilder pickup(1, 96);
+    pickup.track()
+        .timeSignature(4, 2)
+        .tempo(500000)
+        .noteOn(0, 67, 80)
+        .delta(96)
+        .noteOff(0, 67)
+        .text(1, "bar")
+        .timeSignature(3, 2);
+    for (int i = 0; i < 12; ++i) pickup.noteOn(0, 60 + i, 80).delta(96).noteOff(0, 60 + i);
+    pickup.track().delta(48).noteOn(1, 40, 90).delta(48).noteOff(1, 40).delta(288);
+    for (int i = 0; i < 6; ++i) pickup.noteOn(1, 40 + i, 90).delta(144).noteOff(1, 40 + i);
+    pickup.delta(72).timeSignature(2, 2).noteOn(1, 50, 90).delta(500).noteOff(1, 50);
+    const RoundTrip r = roundTrip(pickup.bytes(), {"-tact"});
+    expectSameEvents(r);
+    EXPECT_NE(r.text.find("  1/4. // tact 1\n  -g4 $00;\n  text \"bar\"\n  tact 3 / 4"),
+              std::string::npos)
+        << r.text;
+    // The second track's 2/4 at tick 1320 ends its bar early and starts the next.
+    const size_t second = r.text.find("mtrk", r.text.find("end mtrk"));
+    EXPECT_NE(r.text.find("3/16. // tact 6\n  tact 2 / 4", second), std::string::npos) << r.text;
+}
+
+// A denominator power beyond what the reader names keeps its byte.
+TEST(RoundTrip, KeepsTheBytesOfATimeSignatureOfAnyDenominator) {
+    for (int power : {31, 32, 33, 40, 255}) {
+        SmfBuilder song(1, 96);
+        song.track().timeSignature(4, power, 24, 8).delta(10).noteOn(0, 60, 1);
+        const Bytes original = song.bytes();
+        TempDir dir;
+        writeFile(dir.file("a.mid"), original);
+        for (const char* option : {"-units", "-tact"}) {
+            runTool({"sqdump", option, dir.file("a.mid"), dir.file("a.txt")});
+            const ToolResult build = runTool({"sqbuild", dir.file("a.txt"), dir.file("b.mid")});
+            ASSERT_TRUE(fileExists(dir.file("b.mid"))) << power << option << build.err;
+            EXPECT_EQ(hex(trackBody(readFileBytes(dir.file("b.mid")))), hex(trackBody(original)))
+                << power << option;
+        }
+    }
+}
+
 // The compiled example songs survive the round trip too.
 TEST(RoundTrip, KeepsTheExampleSongs) {
     const char* dir = VELUTTO_EXAMPLES_DIR;
