@@ -182,7 +182,7 @@ void Parser::filters() {
     }
 }
 
-// header: "MThd" ["Version" unsigned] ["Unit" unsigned] "END" "MThd"
+// header: "MThd" ["Version" unsigned] ["Unit" (unsigned | frame unit)] "END" "MThd"
 void Parser::header() {
     expect(Token::MThd);
     gen_.beginHeader();
@@ -199,7 +199,7 @@ void Parser::header() {
     }
     if (kind() == Token::Unit) {
         advance();
-        gen_.unit(expectUnsigned());
+        gen_.unit(kind() == Token::Signed ? frameUnit() : expectUnsigned());
         advance();
     } else {
         gen_.unit(192);
@@ -208,6 +208,18 @@ void Parser::header() {
     advance();
     expect(Token::MThd);
     advance();
+}
+
+// frame unit: signed unsigned, the division's two bytes: frames per second
+// negated, units per frame
+uint32_t Parser::frameUnit() {
+    const bool negative = token().negative;
+    const int32_t frames = int32_t(token().number);
+    advance();
+    const uint32_t units = expectUnsigned();
+    if (!negative || frames < -128 || frames == 0 || units > 255)
+        error("invalid SMPTE unit: frames per second -1..-128, units per frame 0..255");
+    return uint32_t(uint8_t(frames)) << 8 | (units & 0xFF);
 }
 
 // track: "MTrk" ["(" unsigned ")"] items "END" "MTrk"

@@ -79,6 +79,7 @@ private:
     void song();
     void filters();
     void header();
+    uint32_t frameUnit();
     void track();
     void trackChannel();
     void items();

@@ -100,7 +100,29 @@ void TextWriter::dump(int32_t offset, int64_t length) {
     }
 }
 
+// A division whose high byte is negative counts frames per second (negated)
+// and units per frame; the text keeps both bytes as they are.
+void TextWriter::readFrameRate() {
+    const uint8_t* bytes = window(chunkStart_ + 12, 2);
+    framesPerSecond_ = bytes && bytes[0] >= 0x80 ? -int(int8_t(bytes[0])) : 0;
+    unitsPerFrame_ = bytes ? bytes[1] : 0;
+}
+
+void TextWriter::printUnit(int32_t division) {
+    if (framesPerSecond_ == 0) {
+        print("  unit %d // is 1/4\n", int(division));
+        return;
+    }
+    print("  unit -%d %d // ", framesPerSecond_, unitsPerFrame_);
+    if (framesPerSecond_ == 29)
+        print("29.97 frames per second (drop frame)");
+    else
+        print("%d frames per second", framesPerSecond_);
+    print(", %d units per frame\n", unitsPerFrame_);
+}
+
 void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
+    readFrameRate();
     print("// %s\n", fileName());
     if (chunkStart_ != 0)
         print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
@@ -109,14 +131,15 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
         print("mthd\n");
         print("  version %d // %s\n", int(format), formatDescription(format));
         print("  // %d track%s\n", int(tracks), tracks == 1 ? "" : "s");
-        print("  unit %d // is 1/4\n", int(division));
+        printUnit(division);
         if (chunkLength_ > 6) {
             print("// Warning: %ld bytes garbage in header:\n", long(chunkLength_ - 6));
             dump(chunkStart_ + 14, int64_t(chunkLength_) - 6);
         }
         print("end mthd\n");
     }
-    if (tact) {
+    // Frames have no measures.
+    if (tact && framesPerSecond_ == 0) {
         // A file that fails later still has the measures read up to there.
         measureMap_ = std::make_unique<MeasureMap>(fileName(), stream());
         measureMap_->readFile();
@@ -208,7 +231,8 @@ void TextWriter::positionComment(uint32_t tick) {
 }
 
 void TextWriter::printPause(uint32_t p) {
-    const uint32_t d = uint32_t(division_ > 0 ? division_ : 0);
+    // Frame time has no quarters: its pauses are ticks.
+    const uint32_t d = uint32_t(division_ > 0 && framesPerSecond_ == 0 ? division_ : 0);
     if (decimal || d == 0)
         out_.number(long(p));
     else if (p % d == 0)

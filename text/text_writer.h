@@ -117,11 +117,15 @@ private:
     void printRawEvent(std::initializer_list<int> bytes);
     void printLyric(const uint8_t* data, uint32_t length);
     void dump(int32_t offset, int64_t length);
+    void readFrameRate();
+    void printUnit(int32_t division);
 
     TextOutput out_;
     int32_t pendingBlanks_ = 0;
     std::unique_ptr<MeasureMap> measureMap_;
     textform::Measures trackMeasures_;  // from the map, for the track being read
+    int framesPerSecond_ = 0;           // of a division in frames; 0 for one in ticks
+    int unitsPerFrame_ = 0;
     bool tempoElsewhere_ = false;
     bool lineEnded_ = true;
     bool endOfTrackSeen_ = false;

@@ -34,6 +34,19 @@ TEST(Compiler, WritesADefaultHeaderAndAnEmptyTrack) {
                                       'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
+TEST(Compiler, WritesADivisionInFramesAsItsTwoBytes) {
+    const std::pair<const char*, Bytes> cases[] = {
+        {"Unit -25 40", {0xE7, 0x28}}, {"Unit -24 $50", {0xE8, 0x50}},
+        {"Unit -29 2", {0xE3, 0x02}},  {"Unit -30 255", {0xE2, 0xFF}},
+        {"Unit -128 0", {0x80, 0x00}}, {"Unit 59176", {0xE7, 0x28}},
+    };
+    for (const auto& [unit, bytes] : cases) {
+        const Compiled c = compileText(std::string("MThd ") + unit + " END MThd\nMTrk END MTrk\n");
+        ASSERT_EQ(c.bytes.size(), 26u) << unit << c.result.err;
+        EXPECT_EQ(hex(Bytes(c.bytes.begin() + 12, c.bytes.begin() + 14)), hex(bytes)) << unit;
+    }
+}
+
 TEST(Compiler, GeneratesTheBytesOfEachStatement) {
     struct Case {
         std::string items;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/event_recorder.h"
+#include "tests/support/random_song.h"
 #include "tests/text_form/text_form_support.h"
 
 namespace {
@@ -297,6 +298,41 @@ TEST(RoundTrip, KeepsMeasureMarksBeforeSignaturesAtTheirTick) {
     // The second track's 2/4 at tick 1320 ends its bar early and starts the next.
     const size_t second = r.text.find("mtrk", r.text.find("end mtrk"));
     EXPECT_NE(r.text.find("3/16. // tact 6\n  tact 2 / 4", second), std::string::npos) << r.text;
+}
+
+// Songs with time signatures here and there in every track: the marked text
+// of each compiles back.
+TEST(RoundTrip, KeepsMeasureMarksOfAnySong) {
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SongShape shape = randomShape(seed);
+        shape.meta = true;
+        const Bytes song = randomSong(seed, shape);
+        expectSameEvents(roundTrip(song, {"-tact"}));
+        if (seed % 4 == 0) expectSameEvents(roundTrip(song, {"-tact", "-units", "-channel"}));
+    }
+}
+
+// A song timed in frames: the same header bytes and every event at its tick.
+TEST(RoundTrip, KeepsADivisionInFrames) {
+    for (int division : {0xE850, 0xE728, 0xE764, 0xE302, 0xE250, 0xFF01}) {
+        SmfBuilder song(1, division);
+        song.track().tempo(400000).timeSignature(3, 2).delta(2000).text(1, "two seconds at 25");
+        song.track().noteOn(2, 60, 90).delta(2000).noteOff(2, 60).delta(7).noteOn(2, 61, 1);
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"-tact", "-units"}, {"-dec"}}) {
+            const RoundTrip r = roundTrip(song.bytes(), options);
+            expectSameEvents(r);
+            TempDir dir;
+            writeFile(dir.file("t.txt"), Bytes(r.text.begin(), r.text.end()));
+            runTool({"sqbuild", dir.file("t.txt"), dir.file("t.mid")});
+            const Bytes rebuilt = readFileBytes(dir.file("t.mid"));
+            const Bytes original = song.bytes();
+            ASSERT_GE(rebuilt.size(), 14u) << r.build.err;
+            EXPECT_EQ(hex(Bytes(rebuilt.begin(), rebuilt.begin() + 14)),
+                      hex(Bytes(original.begin(), original.begin() + 14)));
+        }
+    }
 }
 
 // A denominator power beyond what the reader names keeps its byte.

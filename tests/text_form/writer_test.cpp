@@ -46,6 +46,35 @@ TEST(Sqdump, PrintsTheFullFormOfASong) {
               "end mtrk\n");
 }
 
+// A division in frames keeps its two bytes; its pauses are ticks, and it has
+// no measures to mark.
+TEST(Sqdump, PrintsADivisionInFramesAsFramesAndUnits) {
+    struct Case {
+        int division;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0xE850, "  unit -24 80 // 24 frames per second, 80 units per frame\n"},
+        {0xE728, "  unit -25 40 // 25 frames per second, 40 units per frame\n"},
+        {0xE302, "  unit -29 2 // 29.97 frames per second (drop frame), 2 units per frame\n"},
+        {0xE2FF, "  unit -30 255 // 30 frames per second, 255 units per frame\n"},
+        {0x8000, "  unit -128 0 // 128 frames per second, 0 units per frame\n"},
+        {0x7FFF, "  unit 32767 // is 1/4\n"},
+    };
+    for (const Case& c : cases) {
+        SmfBuilder song(1, c.division);
+        song.track().delta(80).noteOn(0, 60, 64).delta(c.division).noteOff(0, 60);
+        for (const char* option : {"-units", "-tact"}) {
+            const ToolResult r = dumpSong(song.bytes(), {option});
+            EXPECT_TRUE(has(r, c.line)) << c.line << r.out;
+            if (c.division < 0x8000) continue;
+            EXPECT_TRUE(has(r, "  80;")) << r.out;
+            EXPECT_TRUE(has(r, "  " + std::to_string(c.division) + ";")) << r.out;
+            EXPECT_FALSE(has(r, "// tact")) << r.out;
+        }
+    }
+}
+
 TEST(Sqdump, PrintsPausesAsFractionsWhereTheyDivide) {
     struct Case {
         uint32_t ticks;
