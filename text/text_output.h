@@ -8,19 +8,19 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
+
+class BackgroundWriter;
 
 class TextOutput {
 public:
-    explicit TextOutput(FILE* stream = nullptr)
-        : stream_(stream), buffer_(std::make_unique<char[]>(kSize)), size_(kSize) {}
-    ~TextOutput() { flush(); }
+    explicit TextOutput(FILE* stream = nullptr);
+    ~TextOutput();
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
 
-    void setStream(FILE* stream) {
-        flush();
-        stream_ = stream;
-    }
+    void setStream(FILE* stream);
+    // Everything so far into the stream.
     void flush();
     // From hold on, nothing is written until release; dropHeld forgets what
     // came since hold.
@@ -43,7 +43,7 @@ public:
         const size_t n = text.size();
         if (n > kSize / 2 && !held_) return putLarge(text);
         room(n);
-        char* out = buffer_.get() + used_;
+        char* out = buffer_.data() + used_;
         // Most pieces are a few characters: a loop beats a call.
         if (n <= 16)
             for (size_t i = 0; i < n; ++i) out[i] = text[i];
@@ -53,13 +53,37 @@ public:
         return *this;
     }
     TextOutput& number(long value) {
-        if (value < 0 || value > 999) return longNumber(value);
-        room(3);
-        char* out = buffer_.get() + used_;
-        if (value >= 100) *out++ = char('0' + value / 100);
-        if (value >= 10) *out++ = char('0' + value / 10 % 10);
-        *out++ = char('0' + value % 10);
-        used_ = size_t(out - buffer_.get());
+        if (value < 0 || value > 99999) return longNumber(value);
+        room(5);
+        char* out = buffer_.data() + used_;
+        const auto v = uint32_t(value);
+        if (v < 10) {
+            *out = char('0' + v);
+            ++used_;
+        } else if (v < 100) {
+            std::memcpy(out, kDigitPairs + 2 * v, 2);
+            used_ += 2;
+        } else if (v < 1000) {
+            *out = char('0' + v / 100);
+            std::memcpy(out + 1, kDigitPairs + 2 * (v % 100), 2);
+            used_ += 3;
+        } else if (v < 10000) {
+            std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
+            std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
+            used_ += 4;
+        } else {
+            *out = char('0' + v / 10000);
+            std::memcpy(out + 1, kDigitPairs + 2 * (v / 100 % 100), 2);
+            std::memcpy(out + 3, kDigitPairs + 2 * (v % 100), 2);
+            used_ += 5;
+        }
+        return *this;
+    }
+    // At most 16 characters from a source of 16 readable bytes.
+    TextOutput& putPadded(const char* text, size_t n) {
+        room(16);
+        std::memcpy(buffer_.data() + used_, text, 16);
+        used_ += n;
         return *this;
     }
     // Two upper-case hexadecimal digits, as "%02X" prints a byte.
@@ -72,27 +96,67 @@ public:
     }
     TextOutput& blanks(int count) {
         if (count <= 0) return *this;
+        if (count == 2) return put(' ').put(' ');
         room(size_t(count));
-        std::memset(buffer_.get() + used_, ' ', size_t(count));
+        std::memset(buffer_.data() + used_, ' ', size_t(count));
         used_ += size_t(count);
         return *this;
     }
+    // Writing a line in place: room for n characters, then the end of what
+    // was written there. Spares the bookkeeping of each piece.
+    char* reserve(size_t n) {
+        room(n);
+        return buffer_.data() + used_;
+    }
+    void commit(char* end) { used_ = size_t(end - buffer_.data()); }
+
     TextOutput& format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     TextOutput& vformat(const char* format, va_list args);
 
 private:
-    static constexpr size_t kSize = size_t(1) << 16;
+    // A text longer than this goes to the stream on a thread of its own.
+    static constexpr size_t kSize = size_t(1) << 20;
     static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     TextOutput& putLarge(std::string_view text);
     TextOutput& longNumber(long value);
     void room(size_t n) {
-        if (used_ + n > size_) makeRoom(n);
+        if (used_ + n > buffer_.size()) makeRoom(n);
     }
     void makeRoom(size_t n);
+    void writeOut(bool wait);
 
     FILE* stream_;
-    std::unique_ptr<char[]> buffer_;
-    size_t size_;
+    std::vector<char> buffer_;
     size_t used_ = 0;
     bool held_ = false;
+    std::unique_ptr<BackgroundWriter> background_;
 };
+
+// Pieces written in place through TextOutput::reserve.
+namespace textout {
+
+inline char* put(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+// A number below 100000 without printf.
+char* smallNumber(char* p, uint32_t value);
+inline char* number(char* p, uint32_t value) {
+    if (value < 10) {
+        *p = char('0' + value);
+        return p + 1;
+    }
+    return smallNumber(p, value);
+}
+inline char* hex2(char* p, unsigned value) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    p[0] = kHexDigits[(value >> 4) & 15];
+    p[1] = kHexDigits[value & 15];
+    return p + 2;
+}
+
+}  // namespace textout

@@ -65,21 +65,46 @@ bool TextWriter::beginChannelEvent(int32_t fromMode, int channel) {
 }
 
 void TextWriter::printChannel(int channel) {
-    if (mode != kFull) return;
-    if (namedChannel_ >= 0 && channel != namedChannel_) otherChannelSeen_ = true;
-    if (!everyChannel && channel == trackChannel_) return;
-    static constexpr const char* kHighChannels[] = {"B", "C", "D", "E", "F", "10"};
-    out_.put('[');
-    if (decimal || textform::shortChannelForm(channel) || channel > 15)
-        out_.number(channel + 1);
-    else
-        out_.put('$').put(kHighChannels[channel - 10]);
-    out_.put(']');
-    trackChannel_ = channel;
+    if (mode == kFull) out_.commit(channelPrefix(out_.reserve(kMaxChannelPrefix), channel));
 }
 
-void TextWriter::printWord(int channel, const char* word, int value) {
-    if (beginChannelEvent(kFull, channel)) out_.put(word).put(' ').number(value).put('\n');
+// The channel of a channel event in full mode, where it changes.
+char* TextWriter::channelPrefix(char* p, int channel) {
+    if (namedChannel_ >= 0 && channel != namedChannel_) otherChannelSeen_ = true;
+    if (!everyChannel && channel == trackChannel_) return p;
+    static constexpr std::string_view kHighChannels[] = {"B", "C", "D", "E", "F", "10"};
+    *p++ = '[';
+    if (decimal || textform::shortChannelForm(channel) || channel > 15) {
+        p = textout::number(p, uint32_t(channel + 1));
+    } else {
+        *p++ = '$';
+        p = textout::put(p, kHighChannels[channel - 10]);
+    }
+    *p++ = ']';
+    trackChannel_ = channel;
+    return p;
+}
+
+char* TextWriter::startLine(size_t n) {
+    const int blanks = std::max(pendingBlanks_, 0);
+    pendingBlanks_ = 0;
+    char* p = out_.reserve(n + size_t(blanks));
+    if (blanks == 2) {
+        p[0] = p[1] = ' ';
+        return p + 2;
+    }
+    std::memset(p, ' ', size_t(blanks));
+    return p + blanks;
+}
+
+void TextWriter::printWord(int channel, std::string_view word, int value) {
+    if (mode < kFull) return;
+    char* p = channelPrefix(startLine(kMaxChannelPrefix + word.size() + 16), channel);
+    p = textout::put(p, word);
+    *p++ = ' ';
+    p = textout::number(p, uint32_t(value));
+    *p++ = '\n';
+    out_.commit(p);
 }
 
 void TextWriter::error(const char* message) {
@@ -123,6 +148,7 @@ void TextWriter::printUnit(int32_t division) {
 
 void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
     readFrameRate();
+    pauseTexts_.assign(kCachedPauses, PauseText{});
     print("// %s\n", fileName());
     if (chunkStart_ != 0)
         print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
@@ -230,47 +256,66 @@ void TextWriter::positionComment(uint32_t tick) {
     }
 }
 
-void TextWriter::printPause(uint32_t p) {
+// A pause as a fraction of a whole note where it divides evenly, else ticks.
+size_t TextWriter::formatPause(uint32_t p, char* text) const {
     // Frame time has no quarters: its pauses are ticks.
     const uint32_t d = uint32_t(division_ > 0 && framesPerSecond_ == 0 ? division_ : 0);
+    int n = 0;
     if (decimal || d == 0)
-        out_.number(long(p));
+        n = std::snprintf(text, kPauseTextSize, "%lu", static_cast<unsigned long>(p));
     else if (p % d == 0)
-        out_.number(long(p / d)).put("/4");
+        n = std::snprintf(text, kPauseTextSize, "%lu/4", static_cast<unsigned long>(p / d));
     else if (d % 2 == 0 && p % (d / 2) == 0)
-        out_.number(long(p / (d / 2))).put("/8");
+        n = std::snprintf(text, kPauseTextSize, "%lu/8", static_cast<unsigned long>(p / (d / 2)));
     else if (d % 4 == 0 && p % (d / 4) == 0)
-        out_.number(long(p / (d / 4))).put("/16");
+        n = std::snprintf(text, kPauseTextSize, "%lu/16", static_cast<unsigned long>(p / (d / 4)));
     else
-        out_.number(long(p));
+        n = std::snprintf(text, kPauseTextSize, "%lu", static_cast<unsigned long>(p));
+    return std::min(size_t(n), kPauseTextSize - 1);
+}
+
+// Most pauses are short and repeat: their texts are kept once formatted.
+char* TextWriter::pauseText(char* out, uint32_t p) {
+    if (p >= pauseTexts_.size()) return out + formatPause(p, out);
+    PauseText& cached = pauseTexts_[p];
+    if (cached.length == 0) cached.length = uint8_t(formatPause(p, cached.text));
+    std::memcpy(out, cached.text, sizeof cached.text);
+    return out + cached.length;
+}
+
+void TextWriter::printPause(uint32_t p) {
+    out_.commit(pauseText(out_.reserve(kPauseTextSize), p));
 }
 
 void TextWriter::deltaTime(uint32_t d) {
     pendingBlanks_ = 2;
     uint32_t t = trackTime_;
     if (d == 0) {
-        positionComment(t);
+        if (units || milliseconds) positionComment(t);
         return;
     }
     if (mode != kFull) return;
+    if (!measureMap_ || !tact) return printPiece(d, t + d, false);
     while (d > 0) {
-        const uint32_t e = measureMap_ ? trackMeasures_.measureEnd(t) : 0;
+        const uint32_t e = trackMeasures_.measureEnd(t);
         uint32_t p = d;
-        if (tact && !decimal && measureMap_ && e > t) p = std::min(d, e - t);
-        begin(kFull);
-        printPause(p);
+        if (!decimal && e > t) p = std::min(d, e - t);
         t += p;
-        if (tact && measureMap_ && t == e) {
-            print(".");
-            positionComment(t);
-            print(" // tact %lu\n", static_cast<unsigned long>(trackMeasures_.measureAt(t).index));
-            pendingBlanks_ = 2;
-        } else {
-            out_.put(';');
-            positionComment(t);
-        }
+        printPiece(p, t, t == e);
         d -= p;
     }
+}
+
+// One pause ending at tick end, followed by ";" or by a measure mark.
+void TextWriter::printPiece(uint32_t ticks, uint32_t end, bool measureEnds) {
+    char* p = startLine(kPauseTextSize + 1);
+    p = pauseText(p, ticks);
+    *p++ = measureEnds ? '.' : ';';
+    out_.commit(p);
+    if (units || milliseconds) positionComment(end);
+    if (!measureEnds) return;
+    print(" // tact %lu\n", static_cast<unsigned long>(trackMeasures_.measureAt(end).index));
+    pendingBlanks_ = 2;
 }
 
 // A pause too large to read on ends the track's reading; printed, it gives
@@ -478,12 +523,19 @@ void TextWriter::program(int channel, int value) {
 }
 
 void TextWriter::control(int channel, int controller, int value) {
-    if (!beginChannelEvent(kFull, channel)) return;
-    if (decimal)
-        out_.put("control ").number(controller);
-    else
-        out_.put("control $").hex2(unsigned(controller));
-    out_.put(' ').number(value).put('\n');
+    if (mode < kFull) return;
+    char* p = channelPrefix(startLine(kMaxChannelPrefix + 32), channel);
+    p = textout::put(p, "control ");
+    if (decimal) {
+        p = textout::number(p, uint32_t(controller));
+    } else {
+        *p++ = '$';
+        p = textout::hex2(p, unsigned(controller));
+    }
+    *p++ = ' ';
+    p = textout::number(p, uint32_t(value));
+    *p++ = '\n';
+    out_.commit(p);
 }
 
 void TextWriter::hbank(int channel, int value) {
@@ -575,31 +627,39 @@ void TextWriter::aftertouch(int channel, int pressure) {
 // A note beyond 127 would be taken for a status under running status: it
 // keeps its status in raw bytes.
 void TextWriter::noteOn(int channel, int note, int velocity) {
-    if (!begin(kFull)) return;
-    if (note > 127) return printRawEvent({0x90 + channel, note, velocity});
-    printChannel(channel);
-    if (decimal)
-        out_.put('+').number(note).put(' ').number(velocity).put(";\n");
-    else
-        out_.put('+')
-            .put(textform::writtenNoteName(note))
-            .put(" $")
-            .hex2(unsigned(velocity))
-            .put(";\n");
+    if (mode < kFull) return;
+    if (note > 127) {
+        begin(kFull);
+        return printRawEvent({0x90 + channel, note, velocity});
+    }
+    printNote(channel, '+', note, velocity);
 }
 
 void TextWriter::noteOff(int channel, int note, int velocity) {
-    if (!begin(kFull)) return;
-    if (note > 127) return printRawEvent({(velocity ? 0x80 : 0x90) + channel, note, velocity});
-    printChannel(channel);
-    if (decimal)
-        out_.put('-').number(note).put(' ').number(velocity).put(";\n");
-    else
-        out_.put('-')
-            .put(textform::writtenNoteName(note))
-            .put(" $")
-            .hex2(unsigned(velocity))
-            .put(";\n");
+    if (mode < kFull) return;
+    if (note > 127) {
+        begin(kFull);
+        return printRawEvent({(velocity ? 0x80 : 0x90) + channel, note, velocity});
+    }
+    printNote(channel, '-', note, velocity);
+}
+
+void TextWriter::printNote(int channel, char sign, int note, int velocity) {
+    char* p = channelPrefix(startLine(kMaxChannelPrefix + 24), channel);
+    *p++ = sign;
+    if (decimal) {
+        p = textout::number(p, uint32_t(note));
+        *p++ = ' ';
+        p = textout::number(p, uint32_t(velocity));
+    } else {
+        p = textout::put(p, textform::writtenNoteName(note));
+        *p++ = ' ';
+        *p++ = '$';
+        p = textout::hex2(p, unsigned(velocity));
+    }
+    *p++ = ';';
+    *p++ = '\n';
+    out_.commit(p);
 }
 
 // Data bytes beyond 7 bits have no statement that keeps them: raw bytes do.

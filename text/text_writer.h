@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "smf/midi_reader.h"
 #include "text/measure_map.h"
@@ -107,8 +109,17 @@ private:
     bool begin(int32_t fromMode);
     bool beginChannelEvent(int32_t fromMode, int channel);
     void printChannel(int channel);
-    void printWord(int channel, const char* word, int value);
+    static constexpr size_t kMaxChannelPrefix = 8;  // "[$10]", "[16]"
+    char* channelPrefix(char* p, int channel);
+    // Room for n characters after the pending blanks, which it writes.
+    char* startLine(size_t n);
+    void printWord(int channel, std::string_view word, int value);
+    void printNote(int channel, char sign, int note, int velocity);
     void printPause(uint32_t ticks);
+    void printPiece(uint32_t ticks, uint32_t end, bool measureEnds);
+    char* pauseText(char* out, uint32_t ticks);
+    static constexpr size_t kPauseTextSize = 16;  // "4294967295/16" and the end
+    size_t formatPause(uint32_t ticks, char* text) const;
     void positionComment(uint32_t tick);
     void printBytes(const uint8_t* data, uint32_t length, uint32_t& count, bool sysexStyle);
     void printFileBytes(FILE* stream, int32_t offset, uint32_t length, uint32_t& count,
@@ -124,6 +135,12 @@ private:
     int32_t pendingBlanks_ = 0;
     std::unique_ptr<MeasureMap> measureMap_;
     textform::Measures trackMeasures_;  // from the map, for the track being read
+    struct PauseText {
+        char text[kPauseTextSize];
+        uint8_t length;  // 0: not formatted yet
+    };
+    static constexpr uint32_t kCachedPauses = 4096;
+    std::vector<PauseText> pauseTexts_;  // by ticks, filled as they occur
     int framesPerSecond_ = 0;           // of a division in frames; 0 for one in ticks
     int unitsPerFrame_ = 0;
     bool tempoElsewhere_ = false;

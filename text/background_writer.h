@@ -1,0 +1,44 @@
+// Writes blocks of text to a stream on a thread of its own, so that the
+// formatting of the next block and the system's copying of the last one
+// overlap. Only a few blocks wait at a time, whatever the size of the text.
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BackgroundWriter {
+public:
+    static constexpr size_t kMaxWaiting = 2;
+
+    explicit BackgroundWriter(FILE* stream);
+    // Writes what waits, then ends the thread.
+    ~BackgroundWriter();
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Hands over the first n characters of a block and gives back a block of
+    // at least the same size to fill next; waits while too many wait.
+    std::vector<char> handOver(std::vector<char> block, size_t n);
+    // Returns once everything handed over is in the stream.
+    void drain();
+
+private:
+    struct Block {
+        std::vector<char> text;
+        size_t length;
+    };
+    void run();
+
+    FILE* stream_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> waiting_;
+    std::vector<std::vector<char>> spare_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
