@@ -1,6 +1,7 @@
 #include "text/background_writer.h"
 
-BackgroundWriter::BackgroundWriter(FILE* stream) : stream_(stream), thread_([this] { run(); }) {}
+BackgroundWriter::BackgroundWriter(FILE* stream, std::shared_ptr<TextBlocks> blocks)
+    : stream_(stream), blocks_(std::move(blocks)), thread_([this] { run(); }) {}
 
 BackgroundWriter::~BackgroundWriter() {
     {
@@ -13,19 +14,21 @@ BackgroundWriter::~BackgroundWriter() {
 
 std::vector<char> BackgroundWriter::handOver(std::vector<char> block, size_t n) {
     const size_t size = block.size();
-    std::vector<char> next;
+    enqueue(std::move(block), n);
+    return blocks_->take(size);
+}
+
+void BackgroundWriter::give(std::vector<char> block, size_t n) {
+    enqueue(std::move(block), n);
+}
+
+void BackgroundWriter::enqueue(std::vector<char> block, size_t n) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return waiting_.size() < kMaxWaiting; });
         waiting_.push_back({std::move(block), n});
-        if (!spare_.empty()) {
-            next = std::move(spare_.back());
-            spare_.pop_back();
-        }
     }
     changed_.notify_all();
-    if (next.size() < size) next.resize(size);
-    return next;
 }
 
 void BackgroundWriter::drain() {
@@ -43,9 +46,9 @@ void BackgroundWriter::run() {
         writing_ = true;
         lock.unlock();
         if (stream_ && block.length) std::fwrite(block.text.data(), 1, block.length, stream_);
+        blocks_->put(std::move(block.text));
         lock.lock();
         writing_ = false;
-        if (spare_.size() < kMaxWaiting) spare_.push_back(std::move(block.text));
         changed_.notify_all();
     }
 }

@@ -6,15 +6,19 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "text/text_blocks.h"
 
 class BackgroundWriter {
 public:
     static constexpr size_t kMaxWaiting = 2;
 
-    explicit BackgroundWriter(FILE* stream);
+    // Written blocks go back to blocks.
+    BackgroundWriter(FILE* stream, std::shared_ptr<TextBlocks> blocks);
     // Writes what waits, then ends the thread.
     ~BackgroundWriter();
     BackgroundWriter(const BackgroundWriter&) = delete;
@@ -23,6 +27,8 @@ public:
     // Hands over the first n characters of a block and gives back a block of
     // at least the same size to fill next; waits while too many wait.
     std::vector<char> handOver(std::vector<char> block, size_t n);
+    // Hands over a block that is not to come back.
+    void give(std::vector<char> block, size_t n);
     // Returns once everything handed over is in the stream.
     void drain();
 
@@ -31,13 +37,14 @@ private:
         std::vector<char> text;
         size_t length;
     };
+    void enqueue(std::vector<char> block, size_t n);
     void run();
 
     FILE* stream_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> waiting_;
-    std::vector<std::vector<char>> spare_;
+    std::shared_ptr<TextBlocks> blocks_;
     bool writing_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -23,8 +23,9 @@ void TextOutput::flush() {
 
 // A full buffer goes to the background writer without waiting for it.
 void TextOutput::writeOut(bool wait) {
-    if (held_) return;
-    if (!wait && !background_ && stream_) background_ = std::make_unique<BackgroundWriter>(stream_);
+    if (held_ || collecting_) return;
+    if (!wait && !background_ && stream_)
+        background_ = std::make_unique<BackgroundWriter>(stream_, blocks_);
     if (background_) {
         if (used_) buffer_ = background_->handOver(std::move(buffer_), used_);
         if (wait) background_->drain();
@@ -34,10 +35,34 @@ void TextOutput::writeOut(bool wait) {
     used_ = 0;
 }
 
+void TextOutput::putBlock(std::vector<char> block, size_t length) {
+    if (held_ || collecting_ || !stream_ || length < kSize / 2) {
+        put(std::string_view(block.data(), length));
+        return;
+    }
+    writeOut(false);
+    background_->give(std::move(block), length);
+}
+
+std::vector<char> TextOutput::takeText(size_t& length) {
+    length = used_;
+    used_ = heldFrom_ = 0;
+    std::vector<char> text = std::move(buffer_);
+    buffer_ = blocks_->take(kSize);
+    return text;
+}
+
+void TextOutput::expectText(size_t size) {
+    if (used_ == 0 && buffer_.size() < size) {
+        blocks_->put(std::move(buffer_));
+        buffer_ = blocks_->take(size);
+    }
+}
+
 void TextOutput::makeRoom(size_t n) {
     writeOut(false);
     if (used_ + n <= buffer_.size()) return;
-    // Held text grows the buffer.
+    // Held or collected text grows the buffer.
     size_t size = buffer_.size() * 2;
     while (used_ + n > size) size *= 2;
     buffer_.resize(size);

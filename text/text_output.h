@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text_blocks.h"
+
 class BackgroundWriter;
 
 class TextOutput {
@@ -20,15 +22,30 @@ public:
     TextOutput& operator=(const TextOutput&) = delete;
 
     void setStream(FILE* stream);
+    // Keeps all text in memory instead of writing it, until takeText.
+    void collect() {
+        flush();
+        collecting_ = true;
+    }
+    // The text collected so far (its first length characters); then empty.
+    std::vector<char> takeText(size_t& length);
+    // Collects the next text in a block of at least size characters.
+    void expectText(size_t size);
+    // Where written blocks are kept for reuse; shared with other outputs.
+    const std::shared_ptr<TextBlocks>& blocks() const { return blocks_; }
+    void shareBlocks(std::shared_ptr<TextBlocks> blocks) { blocks_ = std::move(blocks); }
     // Everything so far into the stream.
     void flush();
+    // Puts the first length characters of a block out without copying them.
+    void putBlock(std::vector<char> block, size_t length);
     // From hold on, nothing is written until release; dropHeld forgets what
     // came since hold.
     void hold() {
         flush();
         held_ = true;
+        heldFrom_ = used_;
     }
-    void dropHeld() { used_ = 0; }
+    void dropHeld() { used_ = heldFrom_; }
     void release() {
         held_ = false;
         flush();
@@ -41,7 +58,7 @@ public:
     }
     TextOutput& put(std::string_view text) {
         const size_t n = text.size();
-        if (n > kSize / 2 && !held_) return putLarge(text);
+        if (n > kSize / 2 && !held_ && !collecting_) return putLarge(text);
         room(n);
         char* out = buffer_.data() + used_;
         // Most pieces are a few characters: a loop beats a call.
@@ -132,7 +149,10 @@ private:
     FILE* stream_;
     std::vector<char> buffer_;
     size_t used_ = 0;
+    size_t heldFrom_ = 0;
     bool held_ = false;
+    bool collecting_ = false;
+    std::shared_ptr<TextBlocks> blocks_ = std::make_shared<TextBlocks>();
     std::unique_ptr<BackgroundWriter> background_;
 };
 

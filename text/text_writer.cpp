@@ -8,6 +8,7 @@
 
 #include "smf/names.h"
 #include "smf/varlen.h"
+#include "text/parallel_tracks.h"
 #include "text/text_form.h"
 
 namespace fmt = textform::format;
@@ -149,6 +150,7 @@ void TextWriter::printUnit(int32_t division) {
 void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
     readFrameRate();
     pauseTexts_.assign(kCachedPauses, PauseText{});
+    if (trackWriter_) return;  // the song's writer prints the header
     print("// %s\n", fileName());
     if (chunkStart_ != 0)
         print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
@@ -170,6 +172,7 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
         measureMap_ = std::make_unique<MeasureMap>(fileName(), stream());
         measureMap_->readFile();
         if (division <= 0) measureMap_.reset();
+        marks_ = measureMap_.get();
     }
 }
 
@@ -179,6 +182,10 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
 // until its end, and a track that turns out to hold another channel is
 // printed again as a multichannel track.
 bool TextWriter::readTrack(int32_t track) {
+    verdict_.reset();
+    if (mode != kFull) return MidiReader::readTrack(track);
+    verdict_ = checkLongTrack(track);
+    if (verdict_) return MidiReader::readTrack(track);
     const int32_t start = position_;
     const uint32_t tempo = tempo_;
     const bool tempoElsewhere = tempoElsewhere_;
@@ -199,14 +206,129 @@ bool TextWriter::readTrack(int32_t track) {
     return ok;
 }
 
+// A long track is read once more before it is printed, for its channels,
+// instead of keeping its text until its end.
+std::optional<ChannelCheck::Verdict> TextWriter::checkLongTrack(int32_t track) {
+    const uint8_t* chunk = window(position_, 8);
+    if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) return std::nullopt;
+    const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 |
+                            uint32_t(chunk[6]) << 8 | chunk[7];
+    if (length <= kLongTrack) return std::nullopt;
+    if (!channelCheck_) channelCheck_ = std::make_unique<ChannelCheck>(fileName());
+    return channelCheck_->check(track, position_, tempo_);
+}
+
+std::vector<TextWriter::TrackChunk> TextWriter::trackChunks() {
+    std::vector<TrackChunk> chunks;
+    int64_t offset = position_;
+    for (int32_t track = 1; track <= numTracks_ && offset + 8 <= fileSize_; ++track) {
+        const uint8_t* chunk = window(int32_t(offset), 8);
+        if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) break;
+        const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 |
+                                uint32_t(chunk[6]) << 8 | chunk[7];
+        chunks.push_back({int32_t(offset), length});
+        offset += 8 + int64_t(length);
+        if (offset > INT32_MAX) break;
+    }
+    return chunks;
+}
+
+// The song's reading, with the tracks that were printed elsewhere put in.
+// The times of -ms follow every tempo before them, so that text is printed
+// in order here.
+bool TextWriter::readFile() {
+    if (mode != kFull || milliseconds || trackWriter_) return MidiReader::readFile();
+    abort_ = false;
+    eventStart_ = position_;
+    if (!readHeader()) return false;
+    ParallelTracks parallel(*this);
+    for (int32_t track = 1; track <= numTracks_; ++track) {
+        currentTrack_ = track;
+        const std::unique_ptr<TrackText> done = parallel.take(track);
+        const bool ok = done && !done->largePause ? putTrack(*done) : readTrack(track);
+        if (!ok) return false;
+    }
+    if (position_ >= fileSize_) {
+        lastProgress_ = 100;
+        progress(100);
+    }
+    endOfFile();
+    return true;
+}
+
+bool TextWriter::putTrack(TrackText& done) {
+    out_.putBlock(std::move(done.text), done.length);
+    for (const TrackText::Message& message : done.messages) {
+        if (message.percent < 0) {
+            MidiReader::warning(message.warning.c_str());
+        } else if (message.percent != lastProgress_) {
+            lastProgress_ = message.percent;
+            progress(message.percent);
+        }
+    }
+    position_ = done.end;
+    eventStart_ = done.eventStart;
+    if (done.tempoSeen) tempo_ = done.lastTempo;
+    return done.read;
+}
+
+bool TextWriter::becomeTrackWriter(const TextWriter& main) {
+    trackWriter_ = true;
+    mode = main.mode;
+    units = main.units;
+    milliseconds = main.milliseconds;
+    tact = main.tact;
+    decimal = main.decimal;
+    everyChannel = main.everyChannel;
+    marks_ = main.marks_;
+    setOptions(main.options());
+    out_.collect();
+    out_.shareBlocks(main.out_.blocks());
+    const bool ok = isOpen() && readHeader();
+    messages_.clear();
+    return ok;
+}
+
+// Before its first tempo event a track is read at the slowest tempo there
+// is: a pause that lasts too long at the real one does at that one too, and
+// the song's writer then reads the track itself.
+TextWriter::TrackText TextWriter::printTrack(int32_t track, TrackChunk chunk) {
+    // The text is mostly a few times as long as the chunk.
+    out_.expectText(size_t(chunk.length) * 5 + 4096);
+    position_ = chunk.offset;
+    currentTrack_ = track;
+    tempo_ = 0xFFFFFF;
+    abort_ = stopTrack_ = false;
+    largePauseSeen_ = tempoSeen_ = false;
+    messages_.clear();
+    TrackText done;
+    done.read = readTrack(track);
+    done.text = out_.takeText(done.length);
+    done.messages = std::move(messages_);
+    messages_.clear();
+    done.eventStart = eventStart_;
+    done.end = position_;
+    done.largePause = largePauseSeen_;
+    done.tempoSeen = tempoSeen_;
+    done.lastTempo = tempo_;
+    return done;
+}
+
 void TextWriter::warning(const char* message) {
-    if (!rereading_) MidiReader::warning(message);
+    if (rereading_) return;
+    if (trackWriter_)
+        messages_.push_back({-1, message});
+    else
+        MidiReader::warning(message);
 }
 
 void TextWriter::trackStart(int32_t track, uint32_t, int32_t channel) {
     endOfTrackSeen_ = false;
-    if (measureMap_) trackMeasures_ = measureMap_->measuresOf(track);
-    if (rereading_) trackChannel_ = channel = kMultiChannel;
+    if (marks_) trackMeasures_ = marks_->measuresOf(track);
+    // A verdict that does not match the guess would be of another reading:
+    // a multichannel track prints right whatever it holds.
+    if (rereading_ || (verdict_ && (verdict_->otherChannels || verdict_->guess != channel)))
+        trackChannel_ = channel = kMultiChannel;
     namedChannel_ = channel;
     if (!structureMode()) return;
     print("\nmtrk");
@@ -238,7 +360,11 @@ void TextWriter::endOfFile() {
 }
 
 void TextWriter::progress(int percent) {
-    if (mode >= kChunk && !rereading_) std::fprintf(stderr, "%-3d%%\r", percent);
+    if (mode < kChunk || rereading_) return;
+    if (trackWriter_)
+        messages_.push_back({percent, {}});
+    else
+        std::fprintf(stderr, "%-3d%%\r", percent);
 }
 
 // ---- pauses ------------------------------------------------------------------
@@ -295,7 +421,7 @@ void TextWriter::deltaTime(uint32_t d) {
         return;
     }
     if (mode != kFull) return;
-    if (!measureMap_ || !tact) return printPiece(d, t + d, false);
+    if (!marks_ || !tact) return printPiece(d, t + d, false);
     while (d > 0) {
         const uint32_t e = trackMeasures_.measureEnd(t);
         uint32_t p = d;
@@ -322,6 +448,7 @@ void TextWriter::printPiece(uint32_t ticks, uint32_t end, bool measureEnds) {
 // the same pause back (a smaller one that the clock refuses was printed
 // already as the event's delta).
 void TextWriter::largePause(uint32_t ticks) {
+    largePauseSeen_ = true;
     MidiReader::largePause(ticks);
     if (ticks < (1u << 24) || mode != kFull) return;
     begin(kFull);
@@ -494,6 +621,7 @@ void TextWriter::timeSignature(int numerator, uint32_t denominator, int clocks, 
 }
 
 void TextWriter::tempo(uint32_t micros) {
+    tempoSeen_ = true;
     if (!(currentTrack_ == 1 && trackTime_ == 0)) tempoElsewhere_ = true;
     if (!begin(kShort)) return;
     if (micros == 0)

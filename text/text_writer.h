@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "smf/midi_reader.h"
+#include "text/channel_check.h"
 #include "text/measure_map.h"
 #include "text/text_output.h"
 
@@ -34,7 +36,39 @@ public:
 
     void error(const char* message) override;
     void warning(const char* message) override;
+    // Tracks of a long song are printed on several threads at once (see
+    // ParallelTracks), each by a writer of its own, and put out in order.
+    bool readFile() override;
     bool readTrack(int32_t track) override;
+
+    // A track chunk as its header gives it.
+    struct TrackChunk {
+        int32_t offset;  // of "MTrk"
+        uint32_t length;
+    };
+    // The track chunks from the position on, as far as they are chunks.
+    std::vector<TrackChunk> trackChunks();
+    // Tracks longer than this are printed as they are read, never kept.
+    static constexpr uint32_t kLongTrack = uint32_t(1) << 20;
+
+    // What the writer of one track gives the writer of the song.
+    struct TrackText {
+        std::vector<char> text;
+        size_t length = 0;
+        struct Message {
+            int percent;  // progress, or -1 for a warning
+            std::string warning;
+        };
+        std::vector<Message> messages;  // for standard error, in order
+        bool read = false;              // readTrack's result
+        int32_t eventStart = 0, end = 0;
+        bool largePause = false;  // its text may depend on the tempo in force
+        bool tempoSeen = false;
+        uint32_t lastTempo = 0;
+    };
+    // Makes this writer print single tracks of the file that main prints.
+    bool becomeTrackWriter(const TextWriter& main);
+    TrackText printTrack(int32_t track, TrackChunk chunk);
 
     void header(uint32_t format, int32_t tracks, int32_t division) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
@@ -131,7 +165,17 @@ private:
     void readFrameRate();
     void printUnit(int32_t division);
 
+    std::optional<ChannelCheck::Verdict> checkLongTrack(int32_t track);
+    bool putTrack(TrackText& done);
+
     TextOutput out_;
+    bool trackWriter_ = false;
+    std::vector<TrackText::Message> messages_;  // of a track writer
+    bool largePauseSeen_ = false;
+    bool tempoSeen_ = false;
+    std::unique_ptr<ChannelCheck> channelCheck_;
+    std::optional<ChannelCheck::Verdict> verdict_;  // of the track being read
+    const MeasureMap* marks_ = nullptr;             // the map that marks, own or main's
     int32_t pendingBlanks_ = 0;
     std::unique_ptr<MeasureMap> measureMap_;
     textform::Measures trackMeasures_;  // from the map, for the track being read
