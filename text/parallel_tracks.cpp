@@ -11,8 +11,9 @@ ParallelTracks::ParallelTracks(TextWriter& song) : song_(song) {
         bytes += chunks[i].length;
     }
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    const size_t threads = std::min<size_t>({cores - 1, kMaxThreads, jobs_.size()});
-    if (threads < 2 || bytes < kWorthBytes) {
+    const size_t threads =
+        std::min<size_t>({cores - 1, size_t(std::max(threadLimit, 0)), jobs_.size()});
+    if (threads == 0 || bytes < kWorthBytes) {
         jobs_.clear();
         return;
     }
@@ -48,8 +49,7 @@ void ParallelTracks::work() {
         lock.unlock();
         std::unique_ptr<TextWriter::TrackText> text;
         if (ready)
-            text = std::make_unique<TextWriter::TrackText>(
-                writer.printTrack(job.track, job.chunk));
+            text = std::make_unique<TextWriter::TrackText>(writer.printTrack(job.track, job.chunk));
         lock.lock();
         done_[job.track] = std::move(text);
         changed_.notify_all();

@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,7 +17,8 @@
 
 class ParallelTracks {
 public:
-    static constexpr int kMaxThreads = 8;
+    // Threads besides the song's writer; 0 prints every track in order.
+    static inline int threadLimit = 8;
     // Bytes of track chunks printed ahead of the track being put out.
     static constexpr uint64_t kAheadBytes = uint64_t(6) << 20;
     // Below this the threads cost more than they save.

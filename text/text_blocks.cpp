@@ -17,7 +17,8 @@ std::vector<char> TextBlocks::take(size_t size) {
         auto best = kept_.end();
         for (auto it = kept_.begin(); it != kept_.end(); ++it) {
             const bool fits = it->size() >= size;
-            if (best == kept_.end() || (fits && (best->size() < size || it->size() < best->size())) ||
+            if (best == kept_.end() ||
+                (fits && (best->size() < size || it->size() < best->size())) ||
                 (!fits && best->size() < size && it->size() > best->size()))
                 best = it;
         }

@@ -1,9 +1,9 @@
 #include "text/text_output.h"
 
-#include "text/background_writer.h"
-
 #include <cstdarg>
 #include <string>
+
+#include "text/background_writer.h"
 
 TextOutput::TextOutput(FILE* stream) : stream_(stream), buffer_(kSize) {}
 

@@ -211,8 +211,8 @@ bool TextWriter::readTrack(int32_t track) {
 std::optional<ChannelCheck::Verdict> TextWriter::checkLongTrack(int32_t track) {
     const uint8_t* chunk = window(position_, 8);
     if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) return std::nullopt;
-    const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 |
-                            uint32_t(chunk[6]) << 8 | chunk[7];
+    const uint32_t length =
+        uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 | uint32_t(chunk[6]) << 8 | chunk[7];
     if (length <= kLongTrack) return std::nullopt;
     if (!channelCheck_) channelCheck_ = std::make_unique<ChannelCheck>(fileName());
     return channelCheck_->check(track, position_, tempo_);

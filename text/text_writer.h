@@ -185,7 +185,7 @@ private:
     };
     static constexpr uint32_t kCachedPauses = 4096;
     std::vector<PauseText> pauseTexts_;  // by ticks, filled as they occur
-    int framesPerSecond_ = 0;           // of a division in frames; 0 for one in ticks
+    int framesPerSecond_ = 0;            // of a division in frames; 0 for one in ticks
     int unitsPerFrame_ = 0;
     bool tempoElsewhere_ = false;
     bool lineEnded_ = true;

@@ -230,6 +230,21 @@ TEST(RoundTrip, KeepsASingleChannelTrackLongerThanTheReadWindow) {
     EXPECT_NE(r.text.find("multichannel"), std::string::npos);
 }
 
+// A track too long to keep its text is read for its channels first.
+TEST(RoundTrip, KeepsTheChannelsOfATrackTooLongToKeepItsText) {
+    for (int late : {5, 0}) {
+        SmfBuilder song(1, 480);
+        song.track();
+        for (int i = 0; i < 180000; ++i) song.noteOn(0, 60, 100).delta(1).noteOff(0, 60);
+        song.noteOn(late, 61, 100).delta(1).channelEvent(0x95, {0xC8, 0x10});
+        const Bytes bytes = song.bytes();
+        ASSERT_GT(trackBody(bytes).size(), size_t(1) << 20);
+        const RoundTrip r = roundTrip(bytes);
+        expectSameEvents(r);
+        EXPECT_EQ(r.text.find("multichannel") != std::string::npos, late != 0) << late;
+    }
+}
+
 TEST(RoundTrip, KeepsSongsDumpedInDecimalAndWithComments) {
     SmfBuilder song(1, 96);
     song.track().timeSignature(3, 2).tempo(400000).delta(600).text(6, "m");
