@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,12 @@ private:
     void eventStart(int status);
     // Bytes wait in memory until something needs the file itself.
     void writeByte(int b) {
-        if (output_) pendingBytes_.push_back(uint8_t(b));
+        if (!output_) return;
+        if (pendingUsed_ == kPendingSize) flushBytes();
+        pendingBytes_[pendingUsed_++] = uint8_t(b);
     }
     void flushBytes();
-    static constexpr size_t kFlushAt = size_t(1) << 20;
+    static constexpr size_t kPendingSize = size_t(1) << 20;
     void writeVarLen(uint32_t v);
     void writeBytes(const uint8_t* data, size_t n);
     long outputSize();
@@ -125,7 +128,8 @@ private:
 
     FILE* output_;
     std::string path_;
-    std::vector<uint8_t> pendingBytes_;
+    std::unique_ptr<uint8_t[]> pendingBytes_ = std::make_unique<uint8_t[]>(kPendingSize);
+    size_t pendingUsed_ = 0;
     long chunkDataStart_ = 0;  // of the chunk being written
     uint16_t trackCount_ = 0;
     long trackCountOffset_ = 0;

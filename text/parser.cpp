@@ -97,8 +97,7 @@ void ErrorReporter::deferTactError() {
         {scanner_.currentLine(), scanner_.tokenText(), generator_.position()});
 }
 
-void ErrorReporter::settleTactErrors(bool onlyWhenMoved) {
-    if (pendingTactErrors_.empty()) return;
+void ErrorReporter::settleWaitingTactErrors(bool onlyWhenMoved) {
     if (onlyWhenMoved && generator_.position() == pendingTactErrors_.front().position) return;
     const std::vector<PendingTactError> pending = std::move(pendingTactErrors_);
     pendingTactErrors_.clear();
@@ -435,12 +434,17 @@ void Parser::loop() {
 // ---- event statements --------------------------------------------------------
 
 void Parser::progressStep() {
+    // The main text is read forward: nothing to do before the next percent.
+    const size_t offset = scanner_.mainOffset();
+    if (offset < nextPercentAt_) return;
     const size_t size = scanner_.mainSize();
-    const int percent = size == 0 ? 100 : int(uint64_t(scanner_.mainOffset()) * 100 / size);
+    const int percent = size == 0 ? 100 : int(uint64_t(offset) * 100 / size);
     if (percent != lastPercent_) {
         lastPercent_ = percent;
         std::fprintf(stderr, "%d%%\r", percent);
     }
+    nextPercentAt_ =
+        size == 0 || percent >= 100 ? SIZE_MAX : size_t((uint64_t(percent + 1) * size + 99) / 100);
 }
 
 // event statement: ["[" unsigned "]"] event

@@ -34,11 +34,14 @@ public:
     void deferTactError();
     // Reports the waiting errors; with onlyWhenMoved, only once the position
     // has left theirs.
-    void settleTactErrors(bool onlyWhenMoved);
+    void settleTactErrors(bool onlyWhenMoved) {
+        if (!pendingTactErrors_.empty()) settleWaitingTactErrors(onlyWhenMoved);
+    }
     // Forgets them when their position has become a measure start.
     void forgiveTactErrorsAtMeasureStart();
 
 private:
+    void settleWaitingTactErrors(bool onlyWhenMoved);
     struct PendingTactError {
         long line;
         std::string tokenText;
@@ -151,6 +154,7 @@ private:
     int depth_ = 8;
     bool hintShown_ = false;
     int lastPercent_ = -1;
+    size_t nextPercentAt_ = 0;  // main text offset where the percentage changes
 };
 
 }  // namespace textform

@@ -169,9 +169,16 @@ void Scanner::report(const std::string& message) {
 
 Token Scanner::give(Token kind, std::string_view text, uint32_t value, bool negative) {
     token_.kind = kind;
-    token_.text.assign(text);
     token_.number = value;
     token_.negative = negative;
+    spelling_ = text;
+    spellingCopied_ = false;
+    if (kind == Token::String) {
+        token_.text.assign(text);
+    } else if (kind == Token::EndOfInput) {
+        // Given before an error or an include, which may move the text.
+        tokenText();
+    }
     return kind;
 }
 
@@ -180,6 +187,7 @@ Token Scanner::nextToken() {
         Input& in = inputs_.back();
         if (in.position >= in.text.size()) {
             if (inputs_.size() == 1) break;
+            tokenText();  // the current token may lie in the ending file
             inputs_.pop_back();
             continue;
         }
@@ -385,25 +393,25 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
     return best;
 }
 
+// The characters of words and note names: letters, digits, "_", "#", "-".
+constexpr auto kWordPieces = [] {
+    struct Table {
+        bool is[256];
+    } t{};
+    for (int c = 0; c < 256; ++c) t.is[c] = isWordChar(c) || c == '#' || c == '-';
+    return t;
+}();
+
 bool Scanner::scanNormal(Input& in, Token& result) {
-    // Blanks and line feeds are most of a text: they skip the rule table.
-    const char* data = in.text.data();
-    const size_t size = in.text.size();
-    size_t position = in.position;
-    long line = in.line;
-    for (; position < size; ++position) {
-        const char c = data[position];
-        if (c == '\n')
-            ++line;
-        else if (c != ' ' && c != '\t')
-            break;
-    }
-    in.position = position;
-    in.line = line;
-    if (position >= size) return false;
-    if (fastToken(in, result)) return true;
+    if (quickToken(in, result)) return true;
+    if (in.position >= in.text.size()) return false;
     const std::string_view text = std::string_view(in.text).substr(in.position);
-    const Match match = bestNormalMatch(text);
+    size_t word = 0;
+    if (isLetter(uint8_t(text[0])))
+        while (word < text.size() && kWordPieces.is[uint8_t(text[word])]) ++word;
+    // A word at the very end has no follower, which keywords need.
+    const Match match =
+        word > 0 && word < text.size() ? wordMatch(text, word) : bestNormalMatch(text);
     const std::string_view taken = text.substr(0, match.consumed);
     in.position += match.consumed;
     switch (match.rule) {
@@ -422,11 +430,11 @@ bool Scanner::scanNormal(Input& in, Token& result) {
             return false;
         case kRuleWord:
             give(Token::EndOfInput, taken);
-            report("unknown keyword " + token_.text);
+            report("unknown keyword " + tokenText());
             return false;
         case kRuleInvalid:
             give(Token::EndOfInput, taken);
-            report("invalid character " + token_.text);
+            report("invalid character " + tokenText());
             return false;
         case kRuleString:
             result = give(Token::String, unescapeString(taken));
@@ -435,7 +443,7 @@ bool Scanner::scanNormal(Input& in, Token& result) {
             const int note = noteNumber(taken);
             result = give(Token::Note, taken, uint32_t(note));
             if (note < 0 || note > 127) {
-                report("note " + token_.text + " out of range C-1..C9");
+                report("note " + tokenText() + " out of range C-1..C9");
                 token_.number = 0;
             }
             return true;
@@ -452,12 +460,70 @@ bool Scanner::scanNormal(Input& in, Token& result) {
     return true;
 }
 
-// Tokens that only one rule can form, taken without the rule table: the
-// symbols, "+" and "-" before anything but a number, plain decimal numbers
-// and "$" numbers.
-bool Scanner::fastToken(Input& in, Token& result) {
+// A word matched before as a keyword or a note name in range.
+bool Scanner::knownWord(Input& in, Token& result) {
     const char* data = in.text.data() + in.position;
     const size_t rest = in.text.size() - in.position;
+    size_t length = 1;
+    while (length < rest && length <= KnownWord::kMaxLength &&
+           kWordPieces.is[uint8_t(data[length])])
+        ++length;
+    if (length >= rest || length > KnownWord::kMaxLength) return false;
+    uint64_t key[2] = {0, 0};
+    std::memcpy(key, data, length);
+    const KnownWord& known = knownWords_[KnownWord::slot(key)];
+    if (known.key[0] != key[0] || known.key[1] != key[1] || known.length != length) return false;
+    const Match& match = known.match;
+    const std::string_view taken(data, match.consumed);
+    if (match.rule == kRuleNote && known.note >= 0 && known.note <= 127) {
+        result = give(Token::Note, taken, uint32_t(known.note));
+    } else if (match.rule == kRuleKeyword && match.kind != Token::Beats) {
+        result = give(match.kind, taken, match.value, match.negative);
+        if (match.kind == Token::Program) state_ = State::ProgramValue;
+    } else {
+        return false;
+    }
+    in.position += match.consumed;
+    return true;
+}
+
+Scanner::Match Scanner::wordMatch(std::string_view text, size_t length) {
+    // "Beats" takes the number behind the word: what it matches depends on that.
+    if (length > KnownWord::kMaxLength || (length == 5 && spelledAs(text.substr(0, 5), "Beats")))
+        return bestNormalMatch(text);
+    // The word padded with zeros, compared as two numbers.
+    uint64_t key[2] = {0, 0};
+    std::memcpy(key, text.data(), length);
+    KnownWord& known = knownWords_[KnownWord::slot(key)];
+    if (known.key[0] == key[0] && known.key[1] == key[1] && known.length == length)
+        return known.match;
+    const Match match = bestNormalMatch(text);
+    known.key[0] = key[0];
+    known.key[1] = key[1];
+    known.length = uint8_t(length);
+    known.match = match;
+    known.note = match.rule == kRuleNote ? noteNumber(text.substr(0, match.consumed)) : -1;
+    return match;
+}
+
+// Blanks and line feeds, then the tokens that only one rule can form, taken
+// without the rule table: the symbols, "+" and "-" before anything but a
+// number, plain decimal numbers, "$" numbers, and words matched before that
+// are keywords or note names. Most of a text is these.
+bool Scanner::quickToken(Input& in, Token& result) {
+    const char* const text = in.text.data();
+    const size_t size = in.text.size();
+    size_t at = in.position;
+    for (; at < size; ++at) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t') continue;
+        if (c != '\n') break;
+        ++in.line;
+    }
+    in.position = at;
+    if (at >= size) return false;
+    const char* data = text + at;
+    const size_t rest = size - at;
     const char c = data[0];
     const char next = rest > 1 ? data[1] : '\0';
     auto symbol = [&](Token kind) {
@@ -497,6 +563,7 @@ bool Scanner::fastToken(Input& in, Token& result) {
             return true;
         }
         default: {
+            if (isLetter(uint8_t(c))) return knownWord(in, result);
             if (c < '1' || c > '9') return false;
             size_t n = 0;
             uint32_t value = 0;
@@ -569,13 +636,13 @@ bool Scanner::scanProgramValue(Input& in, Token& result) {
             return false;
         case kProgramInvalid:
             give(Token::EndOfInput, taken);
-            report("invalid character " + token_.text);
+            report("invalid character " + tokenText());
             return false;
         case kProgramName: {
             const int program = programByName(taken);
             give(Token::Unsigned, taken, uint32_t(program));
             if (program == kNoProgram) {
-                report("invalid program name " + token_.text);
+                report("invalid program name " + tokenText());
                 ended_ = true;
                 result = give(Token::EndOfInput, taken);
                 return true;

@@ -293,14 +293,6 @@ const Keyword* findKeyword(std::string_view word) {
     return nullptr;
 }
 
-bool isHexDigit(int c) {
-    return isDigit(c) || (lower(c) >= 'a' && lower(c) <= 'f');
-}
-
-int hexValue(int c) {
-    return isDigit(c) ? c - '0' : lower(c) - 'a' + 10;
-}
-
 uint32_t numberValue(std::string_view digits, int base) {
     uint32_t value = 0;
     for (char c : digits) value = value * uint32_t(base) + uint32_t(hexValue(c));
