@@ -201,7 +201,7 @@ Token Scanner::nextToken() {
                 produced = scanProgramValue(in, result);
                 break;
             case State::Normal:
-                produced = scanNormal(in, result);
+                produced = quickToken(in, result) || scanNormal(in, result);
                 break;
         }
         if (produced) return result;
@@ -403,7 +403,6 @@ constexpr auto kWordPieces = [] {
 }();
 
 bool Scanner::scanNormal(Input& in, Token& result) {
-    if (quickToken(in, result)) return true;
     if (in.position >= in.text.size()) return false;
     const std::string_view text = std::string_view(in.text).substr(in.position);
     size_t word = 0;
@@ -470,7 +469,7 @@ bool Scanner::knownWord(Input& in, Token& result) {
         ++length;
     if (length >= rest || length > KnownWord::kMaxLength) return false;
     uint64_t key[2] = {0, 0};
-    std::memcpy(key, data, length);
+    KnownWord::makeKey(key, data, length, rest);
     const KnownWord& known = knownWords_[KnownWord::slot(key)];
     if (known.key[0] != key[0] || known.key[1] != key[1] || known.length != length) return false;
     const Match& match = known.match;
@@ -491,9 +490,8 @@ Scanner::Match Scanner::wordMatch(std::string_view text, size_t length) {
     // "Beats" takes the number behind the word: what it matches depends on that.
     if (length > KnownWord::kMaxLength || (length == 5 && spelledAs(text.substr(0, 5), "Beats")))
         return bestNormalMatch(text);
-    // The word padded with zeros, compared as two numbers.
     uint64_t key[2] = {0, 0};
-    std::memcpy(key, text.data(), length);
+    KnownWord::makeKey(key, text.data(), length, text.size());
     KnownWord& known = knownWords_[KnownWord::slot(key)];
     if (known.key[0] == key[0] && known.key[1] == key[1] && known.length == length)
         return known.match;

@@ -3,7 +3,9 @@
 // counts lines of the file being read for messages.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -95,6 +97,20 @@ private:
         Match match;
         int note = -1;  // the number of a note name
         static constexpr size_t kMaxLength = sizeof key - 1;
+        // The word padded with zeros, compared as two numbers; read as
+        // 16 bytes where the text has them.
+        static void makeKey(uint64_t key[2], const char* word, size_t length, size_t available) {
+            if (available < sizeof key[0] * 2 || std::endian::native != std::endian::little) {
+                std::memcpy(key, word, length);
+                return;
+            }
+            std::memcpy(key, word, sizeof key[0] * 2);
+            const auto keep = [](size_t bytes) {
+                return bytes >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
+            };
+            key[0] &= keep(length);
+            key[1] &= length > 8 ? keep(length - 8) : 0;
+        }
         static size_t slot(const uint64_t key[2]) {
             return size_t(((key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full)) >>
                           40) %
