@@ -12,17 +12,17 @@ BackgroundWriter::~BackgroundWriter() {
     thread_.join();
 }
 
-std::vector<char> BackgroundWriter::handOver(std::vector<char> block, size_t n) {
+TextBuffer BackgroundWriter::handOver(TextBuffer block, size_t n) {
     const size_t size = block.size();
     enqueue(std::move(block), n);
     return blocks_->take(size);
 }
 
-void BackgroundWriter::give(std::vector<char> block, size_t n) {
+void BackgroundWriter::give(TextBuffer block, size_t n) {
     enqueue(std::move(block), n);
 }
 
-void BackgroundWriter::enqueue(std::vector<char> block, size_t n) {
+void BackgroundWriter::enqueue(TextBuffer block, size_t n) {
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return waiting_.size() < kMaxWaiting; });

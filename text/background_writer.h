@@ -26,18 +26,18 @@ public:
 
     // Hands over the first n characters of a block and gives back a block of
     // at least the same size to fill next; waits while too many wait.
-    std::vector<char> handOver(std::vector<char> block, size_t n);
+    TextBuffer handOver(TextBuffer block, size_t n);
     // Hands over a block that is not to come back.
-    void give(std::vector<char> block, size_t n);
+    void give(TextBuffer block, size_t n);
     // Returns once everything handed over is in the stream.
     void drain();
 
 private:
     struct Block {
-        std::vector<char> text;
+        TextBuffer text;
         size_t length;
     };
-    void enqueue(std::vector<char> block, size_t n);
+    void enqueue(TextBuffer block, size_t n);
     void run();
 
     FILE* stream_;

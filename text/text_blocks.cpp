@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-void TextBlocks::put(std::vector<char> block) {
+void TextBlocks::put(TextBuffer block) {
     std::lock_guard lock(mutex_);
     if (kept_.size() >= kMaxBlocks || keptBytes_ + block.size() > kMaxBytes) return;
     keptBytes_ += block.size();
     kept_.push_back(std::move(block));
 }
 
-std::vector<char> TextBlocks::take(size_t size) {
-    std::vector<char> block;
+TextBuffer TextBlocks::take(size_t size) {
+    TextBuffer block;
     {
         std::lock_guard lock(mutex_);
         // The smallest that is large enough, else the largest.
@@ -28,6 +28,6 @@ std::vector<char> TextBlocks::take(size_t size) {
             kept_.erase(best);
         }
     }
-    if (block.size() < size) block.resize(size);
+    if (block.size() < size) block = TextBuffer(size);  // nothing in it to keep
     return block;
 }

@@ -152,7 +152,8 @@ uint32_t numberValue(std::string_view digits, int base);
 size_t noteNameLength(std::string_view text);
 // Note number of a note name; outside 0..127 when out of range.
 int noteNumber(std::string_view name);
-// The writer's name of a note 0..127 ("c4", "a#3"), kept once for all.
+// The writer's name of a note 0..127 ("c4", "a#3"), kept once for all; its
+// characters lie in 8 readable bytes.
 std::string_view writtenNoteName(int note);
 
 // ---- strings -----------------------------------------------------------------

@@ -35,7 +35,7 @@ void TextOutput::writeOut(bool wait) {
     used_ = 0;
 }
 
-void TextOutput::putBlock(std::vector<char> block, size_t length) {
+void TextOutput::putBlock(TextBuffer block, size_t length) {
     if (held_ || collecting_ || !stream_ || length < kSize / 2) {
         put(std::string_view(block.data(), length));
         return;
@@ -44,10 +44,10 @@ void TextOutput::putBlock(std::vector<char> block, size_t length) {
     background_->give(std::move(block), length);
 }
 
-std::vector<char> TextOutput::takeText(size_t& length) {
+TextBuffer TextOutput::takeText(size_t& length) {
     length = used_;
     used_ = heldFrom_ = 0;
-    std::vector<char> text = std::move(buffer_);
+    TextBuffer text = std::move(buffer_);
     buffer_ = blocks_->take(kSize);
     return text;
 }
@@ -121,23 +121,19 @@ char* smallNumber(char* p, uint32_t value) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[10];
-    char* end = digits + sizeof digits;
-    char* q = end;
+    size_t digits = 1;
+    for (uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
+    char* q = p + digits;
     while (value >= 100) {
         q -= 2;
         std::memcpy(q, kPairs + 2 * (value % 100), 2);
         value /= 100;
     }
-    if (value >= 10) {
-        q -= 2;
-        std::memcpy(q, kPairs + 2 * value, 2);
-    } else {
-        *--q = char('0' + value);
-    }
-    const size_t n = size_t(end - q);
-    std::memcpy(p, q, n);
-    return p + n;
+    if (value >= 10)
+        std::memcpy(q - 2, kPairs + 2 * value, 2);
+    else
+        q[-1] = char('0' + value);
+    return p + digits;
 }
 
 }  // namespace textout

@@ -28,7 +28,7 @@ public:
         collecting_ = true;
     }
     // The text collected so far (its first length characters); then empty.
-    std::vector<char> takeText(size_t& length);
+    TextBuffer takeText(size_t& length);
     // Collects the next text in a block of at least size characters.
     void expectText(size_t size);
     // Where written blocks are kept for reuse; shared with other outputs.
@@ -37,7 +37,7 @@ public:
     // Everything so far into the stream.
     void flush();
     // Puts the first length characters of a block out without copying them.
-    void putBlock(std::vector<char> block, size_t length);
+    void putBlock(TextBuffer block, size_t length);
     // From hold on, nothing is written until release; dropHeld forgets what
     // came since hold.
     void hold() {
@@ -147,7 +147,7 @@ private:
     void writeOut(bool wait);
 
     FILE* stream_;
-    std::vector<char> buffer_;
+    TextBuffer buffer_;
     size_t used_ = 0;
     size_t heldFrom_ = 0;
     bool held_ = false;
@@ -161,6 +161,11 @@ namespace textout {
 
 inline char* put(char* p, std::string_view text) {
     std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+// At most 8 characters from a source of 8 readable bytes, into room for 8.
+inline char* putPadded(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), 8);
     return p + text.size();
 }
 // A number below 100000 without printf.

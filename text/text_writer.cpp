@@ -90,6 +90,7 @@ char* TextWriter::startLine(size_t n) {
     const int blanks = std::max(pendingBlanks_, 0);
     pendingBlanks_ = 0;
     char* p = out_.reserve(n + size_t(blanks));
+    if (blanks == 0) return p;
     if (blanks == 2) {
         p[0] = p[1] = ' ';
         return p + 2;
@@ -780,7 +781,7 @@ void TextWriter::printNote(int channel, char sign, int note, int velocity) {
         *p++ = ' ';
         p = textout::number(p, uint32_t(velocity));
     } else {
-        p = textout::put(p, textform::writtenNoteName(note));
+        p = textout::putPadded(p, textform::writtenNoteName(note));
         *p++ = ' ';
         *p++ = '$';
         p = textout::hex2(p, unsigned(velocity));

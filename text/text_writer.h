@@ -53,7 +53,7 @@ public:
 
     // What the writer of one track gives the writer of the song.
     struct TrackText {
-        std::vector<char> text;
+        TextBuffer text;
         size_t length = 0;
         struct Message {
             int percent;  // progress, or -1 for a warning
