@@ -167,21 +167,6 @@ void Scanner::report(const std::string& message) {
     if (sink_) sink_(message);
 }
 
-Token Scanner::give(Token kind, std::string_view text, uint32_t value, bool negative) {
-    token_.kind = kind;
-    token_.number = value;
-    token_.negative = negative;
-    spelling_ = text;
-    spellingCopied_ = false;
-    if (kind == Token::String) {
-        token_.text.assign(text);
-    } else if (kind == Token::EndOfInput) {
-        // Given before an error or an include, which may move the text.
-        tokenText();
-    }
-    return kind;
-}
-
 Token Scanner::nextToken() {
     while (!ended_ && !inputs_.empty()) {
         Input& in = inputs_.back();
@@ -508,7 +493,7 @@ Scanner::Match Scanner::wordMatch(std::string_view text, size_t length) {
 // without the rule table: the symbols, "+" and "-" before anything but a
 // number, plain decimal numbers, "$" numbers, and words matched before that
 // are keywords or note names. Most of a text is these.
-bool Scanner::quickToken(Input& in, Token& result) {
+inline bool Scanner::quickToken(Input& in, Token& result) {
     const char* const text = in.text.data();
     const size_t size = in.text.size();
     size_t at = in.position;

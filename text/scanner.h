@@ -73,7 +73,7 @@ private:
     };
 
     bool scanNormal(Input& in, Token& result);
-    bool quickToken(Input& in, Token& result);
+    [[gnu::always_inline]] inline bool quickToken(Input& in, Token& result);
     bool knownWord(Input& in, Token& result);
     bool scanComment(Input& in);
     bool scanProgramValue(Input& in, Token& result);
@@ -86,7 +86,20 @@ private:
     bool takeMatch(Input& in, const Match& match, Token& result);
     void openInclude(std::string_view line);
     void report(const std::string& message);
-    Token give(Token kind, std::string_view text, uint32_t value = 0, bool negative = false);
+    Token give(Token kind, std::string_view text, uint32_t value = 0, bool negative = false) {
+        token_.kind = kind;
+        token_.number = value;
+        token_.negative = negative;
+        spelling_ = text;
+        spellingCopied_ = false;
+        if (kind == Token::String) {
+            token_.text.assign(text);
+        } else if (kind == Token::EndOfInput) {
+            // Given before an error or an include, which may move the text.
+            tokenText();
+        }
+        return kind;
+    }
 
     static constexpr size_t kKnownWords = 512;
     // What a word of letters, digits, "_", "#" and "-" matches depends on
