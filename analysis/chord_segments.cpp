@@ -23,7 +23,7 @@ bool ChordSegments::halved() const {
 }
 
 uint64_t ChordSegments::segmentStart() const {
-    return secondHalf_ ? measureStart_ + measureLength_ / 2 : measureStart_;
+    return secondHalf_ ? secondHalfStart_ : measureStart_;
 }
 
 uint64_t ChordSegments::segmentEnd() const {
@@ -60,6 +60,7 @@ void ChordSegments::carrySoundingNotes(uint64_t end) {
 void ChordSegments::nextSegment() {
     if (halved() && !secondHalf_) {
         secondHalf_ = true;
+        secondHalfStart_ = measureStart_ + measureLength_ / 2;
         return;
     }
     measureStart_ += measureLength_;
@@ -74,7 +75,14 @@ void ChordSegments::timeSignature(uint32_t numerator, uint32_t denominator) {
     numerator_ = numerator;
     denominator_ = denominator;
     measureLength_ = length;
-    secondHalf_ = false;
+    // The first half, once listed, stays listed: the rest of the measure is
+    // its second half. A measure now too short to reach the second half
+    // ended where the second half began.
+    if (secondHalf_ && measureStart_ + measureLength_ <= secondHalfStart_) {
+        measureStart_ = secondHalfStart_;
+        ++measureNumber_;
+        secondHalf_ = false;
+    }
 }
 
 void ChordSegments::note(uint32_t stopTick, int note) {
@@ -92,7 +100,7 @@ void ChordSegments::end() {
 void ChordSegments::print(const Chord& chord) const {
     if (listing_.info) {
         std::fprintf(out_, "M%03u", unsigned(measureNumber_));
-        if (halved()) std::fprintf(out_, "/%d", secondHalf_ ? 2 : 1);
+        if (secondHalf_ || halved()) std::fprintf(out_, "/%d", secondHalf_ ? 2 : 1);
     }
     if (listing_.verbose) std::fprintf(out_, "  %6ld", long(chord.tick));
     if (listing_.info)

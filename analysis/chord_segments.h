@@ -25,7 +25,8 @@ public:
     void begin(int32_t division);
     // Guesses every segment that ends at or before tick.
     void advanceTo(uint32_t tick);
-    // Re-measures the current measure from its start.
+    // Re-measures the current measure from its start; a half already listed
+    // is not listed again.
     void timeSignature(uint32_t numerator, uint32_t denominator);
     void note(uint32_t stopTick, int note);
     // Guesses the segment holding the song's last notes.
@@ -55,7 +56,8 @@ private:
     uint32_t numerator_ = 4;
     uint32_t denominator_ = 4;
     uint32_t measureNumber_ = 1;
-    bool secondHalf_ = false;
+    bool secondHalf_ = false;  // the first half of this measure is listed
+    uint64_t secondHalfStart_ = 0;
     PitchCounts counts_{};
     std::vector<Sounding> sounding_;
     std::vector<Chord> chords_;

@@ -1,7 +1,8 @@
 // How late the sequencer's worker sends against the wall clock: a dense
 // song (several thousand messages a second on sixteen channels) played in
 // real time to an output that only notes the moment each message arrives.
-// Prints the median and the 99th percentile of the lateness.
+// Prints the median, the 99th and 99.9th percentiles and the worst of the
+// lateness; bench/playback-under-load.sh runs it on a busy machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,7 +71,10 @@ int main(int argc, char** argv) {
     }
     std::sort(lateness.begin(), lateness.end());
     std::printf("%zu messages in %u s (%u per ms)\n", lateness.size(), seconds, perMs);
-    std::printf("lateness: median %.1f us, 99th percentile %.1f us, worst %.1f us\n",
-                percentile(lateness, 0.5), percentile(lateness, 0.99), lateness.back());
+    std::printf(
+        "lateness: median %.1f us, 99th percentile %.1f us, 99.9th percentile %.1f us, worst "
+        "%.1f us\n",
+        percentile(lateness, 0.5), percentile(lateness, 0.99), percentile(lateness, 0.999),
+        lateness.back());
     return 0;
 }

@@ -7,11 +7,11 @@ namespace cli {
 namespace {
 // One row per command; each lives in a file of its own in cli/.
 constexpr Command kCommands[] = {
-    {"trackinfo", "trackinfo [-verbose] FILE", runTrackInfo},
-    {"info", "info FILE", runInfo},
+    {"trackinfo", "trackinfo [-verbose] [-encoding NAME] [-raw] FILE", runTrackInfo},
+    {"info", "info [-encoding NAME] [-raw] FILE", runInfo},
     {"polyphony", "polyphony FILE", runPolyphony},
     {"compress", "compress IN OUT", runCompress},
-    {"batch", "batch SRCDIR DSTDIR", runBatch},
+    {"batch", "batch [-j N] SRCDIR DSTDIR", runBatch},
     {"play", "play [-device N] FILE", runPlay},
     {"devices", "devices", runDevices},
     {"render", "render FILE.mid OUT.wav", runRender},

@@ -1,10 +1,14 @@
-// velutto-tool info FILE: the information text a document window shows.
+// velutto-tool info [-encoding NAME] [-raw] FILE: the information text a
+// document window shows, its song texts in the terminal's encoding.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include "app/core/document.h"
 #include "app/core/info_text.h"
 #include "cli/commands.h"
+#include "cli/text_output.h"
 #include "tools/frame/tool_frame.h"
 
 namespace cli {
@@ -20,18 +24,52 @@ std::string withNewlines(const std::string& text) {
     return result;
 }
 
+// The readers behind the text print their errors on standard output, which
+// here holds the text alone: while the text is made they go to standard error.
+class MessagesToStandardError {
+public:
+    MessagesToStandardError() {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+    }
+    ~MessagesToStandardError() {
+        std::fflush(stdout);
+        if (saved_ >= 0) ::dup2(saved_, 1);
+        if (saved_ >= 0) ::close(saved_);
+    }
+    MessagesToStandardError(const MessagesToStandardError&) = delete;
+    MessagesToStandardError& operator=(const MessagesToStandardError&) = delete;
+
+private:
+    int saved_ = ::dup(1);
+};
+
+std::string songInformation(app::Document& document) {
+    MessagesToStandardError messages;
+    return app::informationText(document, false, app::writeTrackListing);
+}
+
 }  // namespace
 
 int runInfo(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') return usageError(argv[0]);
+    TextOutput output;
+    int next = 1;
+    while (next < argc && argv[next][0] == '-') {
+        const OptionTaken taken = takeTextOption(argc, argv, next, output);
+        if (taken == OptionTaken::Refused) return 2;
+        if (taken == OptionTaken::No) return usageError(argv[0]);
+    }
+    if (argc - next != 1) return usageError(argv[0]);
+    const char* file = argv[next];
     app::Document document;
-    if (!document.open(argv[1])) {
-        tool::printOpenError(argv[1], errno);
+    document.chooseTextEncoding(output.shown());
+    if (!document.open(file)) {
+        tool::printOpenError(file, errno);
         return 1;
     }
-    const std::string text = app::informationText(document, false, app::writeTrackListing);
-    std::fputs(withNewlines(text).c_str(), stdout);
-    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    std::string text = songInformation(document);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    printText(withNewlines(text), output);
     return document.isText() || document.valid() ? 0 : 1;
 }
 

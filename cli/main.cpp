@@ -16,10 +16,11 @@ void listTools() {
 }
 
 void printUsage() {
-    std::fputs("usage: velutto-tool NAME [options] files...\n"
-               "       velutto-tool --list\n"
-               "       velutto-tool --version\n",
-               stderr);
+    std::fputs(
+        "usage: velutto-tool NAME [options] files...\n"
+        "       velutto-tool --list\n"
+        "       velutto-tool --version\n",
+        stderr);
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ int runPlay(int argc, char** argv) {
     if (argc - next != 1) return usageError(argv[0]);
     playback::SteadyPlayClock clock;
     InterruptHandler handler;
-    return playFile(argv[next], device, playback::systemDevices(playback::sourcesFromProfile(app::userProfile())), clock, interruptRequested);
+    return playFile(argv[next], device,
+                    playback::systemDevices(playback::sourcesFromProfile(app::userProfile())),
+                    clock, interruptRequested);
 }
 
 }  // namespace cli

@@ -1,6 +1,7 @@
-// The repair tool on any bytes, in a private folder: no crash, a repaired
-// file it leaves is one the reader reads, and the extra files it splits off
-// are pieces of the input, never more than the input holds.
+// The repair tool on any bytes, in a private folder: no crash, a file named
+// as the output is either as it was or a repair the reader reads, the extra
+// files it splits off are pieces of the input, never more than the input
+// holds, and nothing else is left behind.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -21,22 +22,39 @@ int runMend(std::vector<std::string> args) {
     return tool::findTool("sqmend")->main(int(args.size()), argv.data());
 }
 
+// What the output held before the run: no MIDI file.
+const std::string kEarlierOutput = "an earlier file";
+
+std::string contentsOf(const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char piece[256];
+        size_t got = 0;
+        while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 // Repairing only the track headers leaves the events as they were: then only
 // the chunks must be sound.
 void checkRepaired(const std::string& path, bool tracksOnly) {
-    if (!std::filesystem::exists(path)) return;
-    ByteToucher<MidiReader> reader(path.c_str(), nullptr);
-    if (tracksOnly) reader.setOptions(OPT_SKIP_EVENTS);
-    if (!reader.readFile()) __builtin_trap();  // the repair left a damaged file
+    if (!std::filesystem::exists(path)) __builtin_trap();  // the earlier file was lost
+    if (contentsOf(path) != kEarlierOutput) {              // a repair was written
+        ByteToucher<MidiReader> reader(path.c_str(), nullptr);
+        if (tracksOnly) reader.setOptions(OPT_SKIP_EVENTS);
+        if (!reader.readFile()) __builtin_trap();  // the repair left a damaged file
+    }
     std::filesystem::remove(path);
 }
 
 // Removes the extra files and returns their total size.
-uintmax_t collectExtraFiles() {
+uintmax_t collectExtraFiles(const std::string& input) {
     uintmax_t total = 0;
     for (const auto& entry : std::filesystem::directory_iterator(fuzzFolder())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("extra", 0) != 0) continue;
+        if (entry.path() == input) continue;
+        if (name.rfind("extra", 0) != 0) __builtin_trap();  // a file the run should not leave
         total += entry.file_size();
         std::filesystem::remove(entry.path());
     }
@@ -55,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool tracksOnly = data[0] & 1;
     const std::string input = writeFuzzInput(data + 1, size - 1);
     const std::string output = fuzzFolder() + "/mended.mid";
+    if (FILE* earlier = std::fopen(output.c_str(), "wb")) {
+        std::fputs(kEarlierOutput.c_str(), earlier);
+        std::fclose(earlier);
+    }
     std::vector<std::string> args;
     if (tracksOnly) args.push_back("-tracksonly");
     args.push_back("-quiet");
@@ -62,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.push_back(output);
     runMend(args);
     checkRepaired(output, tracksOnly);
-    if (collectExtraFiles() > size - 1) __builtin_trap();  // more split off than there was
+    if (collectExtraFiles(input) > size - 1) __builtin_trap();  // more split off than there was
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "smf/division.h"
 #include "smf/names.h"
 
 namespace {
@@ -187,7 +188,10 @@ void TrackInfo::printVerboseHeading(FILE* stream) const {
     std::fprintf(stream, "Tempo: %2d.%02d beats/min\n", int(perMinute / songTempo_),
                  int(uint64_t(perMinute % songTempo_) * 100 / songTempo_));
     std::fprintf(stream, "Tact: %d/%d\n", int(numerator_), int(denominator_));
-    if (division() != 0) std::fprintf(stream, "Resolution: 1/%d\n", int(division() * 4));
+    if (timedInFrames())
+        std::fprintf(stream, "Resolution: %s\n", smpteDivisionText(division()).c_str());
+    else if (division() != 0)
+        std::fprintf(stream, "Resolution: 1/%d\n", int(division() * 4));
 }
 
 void TrackInfo::printTrack(int32_t i, FILE* stream, bool verbose) {

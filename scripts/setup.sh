@@ -8,7 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
   libqt6svg6 adwaita-icon-theme
-  libfluidsynth-dev libasound2-dev timgm6mb-soundfont
+  libfluidsynth-dev libasound2-dev timgm6mb-soundfont libsystemd-dev
+  # the detector of song texts' encodings, and a font with Japanese, Chinese and Korean letters
+  # for the window tests' pictures of such lyrics
+  libuchardet-dev fonts-noto-cjk
   # the icon's sizes, and what checks the install tree: the desktop's validators, the manual
   # page reader, the shells the completion is for
   librsvg2-bin desktop-file-utils appstream shared-mime-info man-db groff-base bash zsh

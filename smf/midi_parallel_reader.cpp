@@ -56,8 +56,7 @@ void MidiParallelReader::allocateTracks() {
     if (!header) return;
     format_ = uint32_t(header[8]) << 8 | header[9];
     numTracks_ = header[10] << 8 | header[11];
-    division_ = header[12] << 8 | header[13];
-    division1000_ = division_ * 1000;
+    setDivision(header[12] << 8 | header[13]);
     try {
         tracks_.resize(size_t(numTracks_));
         due_.reset(size_t(numTracks_));

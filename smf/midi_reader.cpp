@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "smf/channel_messages.h"
+#include "smf/division.h"
 #include "smf/reset_messages.h"
 #include "smf/varlen.h"
 
@@ -53,8 +54,10 @@ void MidiReader::resetReaderFields() {
     currentTrack_ = 0;
     trackChannel_ = kNoChannel;
     resetTrackClock();
+    clockDivision_ = 0;
     division1000_ = 0;
     tempo_ = 500000;
+    tempoFixed_ = false;
     lastProgress_ = -1;
     progressLow_ = progressHigh_ = 0;
     runningStatus_ = -1;
@@ -118,9 +121,7 @@ bool MidiReader::readHeader() {
         return false;
     }
     numTracks_ = int32_t(read16());
-    division_ = int32_t(read16());
-    tempo_ = 500000;
-    division1000_ = division_ * 1000;
+    setDivision(int32_t(read16()));
     if (format_ == 0 && numTracks_ > 1) warning("wrong midi type");
     header(format_, numTracks_, division_);
     position_ = clampedEnd(int64_t(chunkStart_) + 8, length);
@@ -442,8 +443,9 @@ bool MidiReader::readMeta(int32_t trackEnd) {
         return true;
     }
     if (type == 0x2F) {
-        if (dataOffset + int64_t(length) < trackEnd)
-            warningf("%ld bytes garbage at end of track %d", long(trackEnd - position_),
+        // Counted from behind the length field: data of an end of track is garbage too.
+        if (dataOffset < trackEnd)
+            warningf("%ld bytes garbage at end of track %d", long(trackEnd - dataOffset),
                      int(currentTrack_));
         endOfTrack();
         return true;
@@ -479,8 +481,9 @@ void MidiReader::dispatchMeta(int type, uint32_t length, const uint8_t* data, in
             const int32_t at = position_ - int32_t(length);
             const uint8_t* value = window(at, 3);
             if (!value) return;
-            tempo_ = uint32_t(value[0]) << 16 | uint32_t(value[1]) << 8 | value[2];
-            return tempo(tempo_);
+            const uint32_t micros = uint32_t(value[0]) << 16 | uint32_t(value[1]) << 8 | value[2];
+            if (!tempoFixed_) tempo_ = micros;
+            return tempo(micros);
         }
         case 0x54:
             if (length == 5)
@@ -691,9 +694,7 @@ int32_t MidiReader::seekTrack(int32_t n) {
     const uint32_t length = uint32_t(h[4]) << 24 | uint32_t(h[5]) << 16 | h[6] << 8 | h[7];
     format_ = uint32_t(h[8]) << 8 | h[9];
     numTracks_ = h[10] << 8 | h[11];
-    division_ = h[12] << 8 | h[13];
-    division1000_ = division_ * 1000;
-    tempo_ = 500000;
+    setDivision(h[12] << 8 | h[13]);
     if (numTracks_ < n) return -1;
     int64_t offset = int64_t(position_) + 8 + length;
     for (int32_t track = 1; track < n; ++track) {
@@ -708,6 +709,15 @@ int32_t MidiReader::seekTrack(int32_t n) {
 }
 
 // ---- time conversions ------------------------------------------------------
+
+void MidiReader::setDivision(int32_t division) {
+    const ClockRate rate = clockRateOf(division);
+    division_ = division;
+    clockDivision_ = int32_t(rate.ticks);
+    division1000_ = clockDivision_ * 1000;
+    tempo_ = rate.micros;
+    tempoFixed_ = rate.fixed;
+}
 
 // The track's millisecond clock is brought up to the track time only when
 // somebody asks for it; passTicks counts ticks as long as the tempo stays.
@@ -759,7 +769,7 @@ void MidiReader::addAtClockRate(uint32_t ticks, uint32_t& ms, uint32_t& remainde
 }
 
 void MidiReader::advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder) {
-    if (delta == 0 || division_ == 0) return;
+    if (delta == 0 || clockDivision_ == 0) return;
     refreshClock();
     if (delta >= clockHourTicks_) {
         largePause(delta);
@@ -772,7 +782,7 @@ void MidiReader::advanceClock(uint32_t delta, uint32_t& ms, uint32_t& remainder)
 }
 
 uint32_t MidiReader::ticksAtMs(uint32_t ms, uint32_t remainder) const {
-    if (division_ == 0 || tempo_ == 0) return trackTime_;
+    if (clockDivision_ == 0 || tempo_ == 0) return trackTime_;
     const int64_t units = (int64_t(ms) - trackTimeMs()) * division1000_ +
                           (int64_t(remainder) - int64_t(msRemainder()));
     const uint64_t ticks = uint64_t(units < 0 ? -units : units) / tempo_;
@@ -780,12 +790,12 @@ uint32_t MidiReader::ticksAtMs(uint32_t ms, uint32_t remainder) const {
 }
 
 uint32_t MidiReader::ticksToMicros(uint32_t ticks, uint32_t tempo) const {
-    if (division_ == 0) return 0;
-    return std::min(ticks, tempo) * (std::max(ticks, tempo) / uint32_t(division_));
+    if (clockDivision_ == 0) return 0;
+    return std::min(ticks, tempo) * (std::max(ticks, tempo) / uint32_t(clockDivision_));
 }
 
 uint32_t MidiReader::microsToTicks(uint32_t micros, uint32_t tempo) const {
-    uint32_t division = uint32_t(division_);
+    uint32_t division = uint32_t(clockDivision_);
     while (tempo != 0 && tempo % 2 == 0) {
         if (division % 2 == 0)
             division /= 2;

@@ -155,7 +155,12 @@ public:
     void setOptions(int32_t options) { options_ = options; }
     uint32_t format() const { return format_; }
     int32_t numTracks() const { return numTracks_; }
+    // The header's division as it is written, also for a song timed in frames.
     int32_t division() const { return division_; }
+    // The ticks that currentTempo() microseconds take: the division, or for a
+    // song timed in frames the ticks of its fixed clock rate.
+    int32_t clockDivision() const { return clockDivision_; }
+    bool timedInFrames() const { return tempoFixed_; }
     int32_t currentTrack() const { return currentTrack_; }
     void setCurrentTrack(int32_t track) { currentTrack_ = track; }
     int32_t trackChannel() const { return trackChannel_; }
@@ -168,6 +173,8 @@ public:
         catchUpClock();
         return remainderAtBase_;
     }
+    // Microseconds per clockDivision() ticks: the last tempo event's, or the
+    // fixed rate of a song timed in frames, which tempo events do not change.
     uint32_t currentTempo() const { return tempo_; }
     uint32_t chunkLength() const { return chunkLength_; }
     int32_t chunkStart() const { return chunkStart_; }
@@ -180,6 +187,8 @@ public:
 
 protected:
     void resetReaderFields();
+    // The division of the header and the clock rate that follows from it.
+    void setDivision(int32_t division);
     // Header fields without callbacks; false when no header is there.
     bool findHeader();
     void reportProgress();
@@ -234,8 +243,10 @@ protected:
     // The millisecond clock of the track, which stood at msAtBase_ (and
     // remainderAtBase_ units of 1/division1000_ ms) at tick clockBaseTick_.
     mutable uint32_t clockBaseTick_ = 0, msAtBase_ = 0, remainderAtBase_ = 0;
-    int32_t division1000_ = 0;
+    int32_t clockDivision_ = 0;
+    int32_t division1000_ = 0;  // clockDivision_ * 1000
     uint32_t tempo_ = 500000;
+    bool tempoFixed_ = false;  // timed in frames: tempo events leave the clock alone
     int32_t lastProgress_ = -1;
     int32_t progressLow_ = 0, progressHigh_ = 0;  // positions of the last percentage
     // The tempo split into whole and fractional milliseconds per tick, kept

@@ -89,7 +89,8 @@ int tool_main(int argc, char** argv) {
                     tool::flagOption("-tact", 2, run.tact),
                     tool::flagOption("-ms", 2, run.milliseconds),
                     tool::flagOption("-units", 2, run.units)},
-        .fileArgs = 1};
+        .fileArgs = 1,
+        .invalidOptionStream = stdout};
     // The output is text, on standard output when no file is named.
     const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;

@@ -1,10 +1,19 @@
 #include "tools/mend_io.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace mend {
+
+namespace {
+constexpr size_t kWindow = 1 << 16;
+constexpr size_t kOutputBuffer = 1 << 16;
+constexpr size_t kScanPiece = 1 << 16;
+}  // namespace
 
 uint32_t bigEndian32(const uint8_t* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
@@ -15,44 +24,71 @@ uint32_t bigEndian16(const uint8_t* b) {
 
 // ---- input -------------------------------------------------------------------
 
-Input::Input(FILE* stream, long size) : stream_(stream), size_(size) {}
+Input::Input(FILE* stream, long size) : fd_(::fileno(stream)), size_(size), window_(kWindow) {}
 
 void Input::seek(long offset) {
     position_ = std::clamp(offset, 0L, size_);
 }
 
-int Input::get() {
-    if (position_ >= size_) return -1;
-    if (streamAt_ != position_) {
-        std::fseek(stream_, position_, SEEK_SET);
-        streamAt_ = position_;
-    }
-    const int c = std::getc(stream_);
-    if (c == EOF) {
-        streamAt_ = -1;
-        failed_ = true;
-        errno_ = errno ? errno : EIO;
-        return -1;
-    }
-    streamAt_ = ++position_;
-    return c;
+int Input::getSlow() {
+    if (position_ >= size_ || !load(position_)) return -1;
+    return window_[size_t(position_++ - windowStart_)];
 }
 
 bool Input::read(uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const int c = get();
-        if (c < 0) return false;
-        bytes[i] = uint8_t(c);
+    while (n > 0) {
+        const long inWindow = windowStart_ + windowLength_ - position_;
+        if (position_ < windowStart_ || inWindow <= 0) {
+            if (position_ >= size_ || !load(position_)) return false;
+            continue;
+        }
+        const size_t count = std::min(n, size_t(inWindow));
+        std::memcpy(bytes, &window_[size_t(position_ - windowStart_)], count);
+        bytes += count;
+        position_ += long(count);
+        n -= count;
     }
     return true;
 }
 
 int Input::byteAt(long offset) {
-    const long here = position_;
-    seek(offset);
-    const int c = offset >= 0 && offset < size_ ? get() : -1;
-    position_ = here;
-    return c;
+    if (offset < 0 || offset >= size_) return -1;
+    if (offset >= windowStart_ && offset < windowStart_ + windowLength_)
+        return window_[size_t(offset - windowStart_)];
+    // Far from the window: read the one byte and keep the window where the
+    // events are read.
+    uint8_t byte = 0;
+    return readAt(offset, &byte, 1) ? byte : -1;
+}
+
+bool Input::load(long offset) {
+    windowStart_ = offset;
+    windowLength_ = 0;
+    const size_t n = size_t(std::min(long(window_.size()), size_ - offset));
+    if (!readAt(offset, window_.data(), n)) return false;
+    windowLength_ = long(n);
+    return true;
+}
+
+bool Input::readAt(long offset, uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_, bytes, n, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            // The file is shorter than it was at the start, or cannot be read.
+            fail(got < 0 ? errno : EIO);
+            return false;
+        }
+        bytes += got;
+        offset += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+void Input::fail(int errnoValue) {
+    if (!failed_) errno_ = errnoValue ? errnoValue : EIO;
+    failed_ = true;
 }
 
 long Input::find(const std::string& pattern) {
@@ -69,41 +105,43 @@ long Input::find(const std::string& pattern) {
 
 long Input::scan(const std::string& pattern, long from) {
     const size_t n = pattern.size();
-    std::vector<uint8_t> piece(65536 + n);
+    std::vector<uint8_t> piece(kScanPiece + n);
     size_t kept = 0;  // bytes of the previous piece that could begin a match
     long pieceStart = from;
-    std::fseek(stream_, from, SEEK_SET);
-    long offset = -1;
-    while (true) {
-        const size_t got = std::fread(piece.data() + kept, 1, piece.size() - kept, stream_);
-        if (got == 0) break;
-        const size_t have = kept + got;
-        const auto hit =
-            std::search(piece.begin(), piece.begin() + long(have), pattern.begin(), pattern.end(),
-                        [](uint8_t byte, char wanted) { return byte == uint8_t(wanted); });
-        if (hit != piece.begin() + long(have)) {
-            offset = pieceStart + long(hit - piece.begin());
-            break;
-        }
+    while (pieceStart + long(kept) < size_) {
+        const size_t want =
+            size_t(std::min(long(piece.size() - kept), size_ - pieceStart - long(kept)));
+        // What the file no longer gives is not searched; the reads say so.
+        if (!readAt(pieceStart + long(kept), piece.data() + kept, want)) return -1;
+        const size_t have = kept + want;
+        const void* hit = ::memmem(piece.data(), have, pattern.data(), n);
+        if (hit) return pieceStart + long(static_cast<const uint8_t*>(hit) - piece.data());
         kept = std::min(have, n - 1);
         std::memmove(piece.data(), piece.data() + have - kept, kept);
         pieceStart += long(have - kept);
     }
-    streamAt_ = -1;
-    return offset;
+    return -1;
 }
 
 // ---- output ------------------------------------------------------------------
+
+Output::Output(FILE* stream) : fd_(::fileno(stream)), pending_(kOutputBuffer) {}
 
 void Output::put(int byte) {
     const uint8_t b = uint8_t(byte);
     write(&b, 1);
 }
 
-void Output::write(const uint8_t* bytes, size_t n) {
-    if (n == 0) return;
-    if (std::fwrite(bytes, 1, n, stream_) != n) fail();
-    position_ += long(n);
+void Output::writeSlow(const uint8_t* bytes, size_t n) {
+    while (n > 0) {
+        if (used_ == pending_.size()) flush();
+        const size_t count = std::min(n, pending_.size() - used_);
+        std::memcpy(&pending_[used_], bytes, count);
+        used_ += count;
+        position_ += long(count);
+        bytes += count;
+        n -= count;
+    }
 }
 
 void Output::write32(uint32_t v) {
@@ -111,10 +149,34 @@ void Output::write32(uint32_t v) {
     write(bytes, 4);
 }
 
+void Output::flush() {
+    const uint8_t* bytes = pending_.data();
+    size_t n = used_;
+    while (n > 0 && !failed_) {
+        const ssize_t done = ::write(fd_, bytes, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            fail();
+            break;
+        }
+        bytes += done;
+        n -= size_t(done);
+    }
+    flushed_ += long(used_);
+    used_ = 0;
+}
+
 void Output::patch(long offset, const uint8_t* bytes, size_t n) {
-    if (std::fseek(stream_, offset, SEEK_SET) != 0 || std::fwrite(bytes, 1, n, stream_) != n)
-        fail();
-    if (std::fseek(stream_, position_, SEEK_SET) != 0) fail();
+    // Bytes the file has already are written in place; the rest are pending.
+    if (offset < flushed_) {
+        const size_t inFile = std::min(n, size_t(flushed_ - offset));
+        if (::pwrite(fd_, bytes, inFile, offset) != ssize_t(inFile)) fail();
+        offset += long(inFile);
+        bytes += inFile;
+        n -= inFile;
+    }
+    if (n > 0 && offset + long(n) <= position_)
+        std::memcpy(&pending_[size_t(offset - flushed_)], bytes, n);
 }
 
 void Output::fail() {
@@ -141,6 +203,32 @@ bool Output::copy(Input& input, long n) {
         n -= long(count);
     }
     return true;
+}
+
+// ---- headers -----------------------------------------------------------------
+
+long findHeader(Input& in) {
+    const long found = in.find(kHeaderId);
+    return found >= 0 ? found : in.find(kOldHeaderId);
+}
+
+long findFirstHeader(Input& in) {
+    in.seek(0);
+    const long at = findHeader(in);
+    return at >= 0 && in.size() - at >= kHeaderSize ? at : -1;
+}
+
+bool lacksMidiData(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    struct stat info {};
+    bool lacks = false;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        Input in(file, long(info.st_size));
+        lacks = findFirstHeader(in) < 0 && !in.failed();
+    }
+    std::fclose(file);
+    return lacks;
 }
 
 }  // namespace mend

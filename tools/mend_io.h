@@ -1,10 +1,13 @@
-// The byte streams of the repair tool: the damaged input, read through its C
-// stream with pattern searches, and the repaired output. Neither trusts the
-// file: every read says whether the byte was there.
+// The byte streams of the repair tool: the damaged input, read through a
+// window with pattern searches, and the repaired output. Neither trusts the
+// file: every read says whether the byte was there. Both hold a fixed amount
+// of memory, whatever the size of the song.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,11 @@ public:
     long position() const { return position_; }
     void seek(long offset);
     // The next byte, or -1 at the end of the file.
-    int get();
+    int get() {
+        if (position_ - windowStart_ >= 0 && position_ - windowStart_ < windowLength_)
+            return window_[size_t(position_++ - windowStart_)];
+        return getSlow();
+    }
     bool read(uint8_t* bytes, size_t n);
     // The byte at an offset without moving; -1 when there is none.
     int byteAt(long offset);
@@ -30,17 +37,25 @@ public:
     int errorNumber() const { return errno_; }
 
 private:
+    int getSlow();
+    // Loads the window at an offset; false when the file gave less than it should.
+    bool load(long offset);
+    // Reads n bytes at an offset straight from the file.
+    bool readAt(long offset, uint8_t* bytes, size_t n);
     long scan(const std::string& pattern, long from);
+    void fail(int errnoValue);
 
     struct Found {
         std::string pattern;
         long from;    // the search started here
         long offset;  // and found this (-1: nothing up to the end)
     };
-    FILE* stream_;
+    int fd_;
     long size_;
     long position_ = 0;
-    long streamAt_ = -1;  // where the C stream stands; -1 unknown
+    std::vector<uint8_t> window_;
+    long windowStart_ = 0;
+    long windowLength_ = 0;
     bool failed_ = false;
     int errno_ = 0;
     // Searches start at increasing offsets: an earlier answer that lies
@@ -50,30 +65,55 @@ private:
 
 class Output {
 public:
-    explicit Output(FILE* stream) : stream_(stream) {}
+    // Writes through the stream's descriptor; flush() before the stream is closed.
+    explicit Output(FILE* stream);
 
     long position() const { return position_; }
     void put(int byte);
-    void write(const uint8_t* bytes, size_t n);
-    void write(const std::vector<uint8_t>& bytes) { write(bytes.data(), bytes.size()); }
+    void write(const uint8_t* bytes, size_t n) {
+        if (used_ + n > pending_.size()) return writeSlow(bytes, n);
+        std::memcpy(&pending_[used_], bytes, n);
+        used_ += n;
+        position_ += long(n);
+    }
+    void write(std::span<const uint8_t> bytes) { write(bytes.data(), bytes.size()); }
     void write32(uint32_t value);
-    // Overwrites bytes written before and returns to the end.
+    // Overwrites bytes written before.
     void patch16(long offset, uint32_t value);
     void patch32(long offset, uint32_t value);
     // Copies n bytes from the input's position; false when they are not there.
     bool copy(Input& input, long n);
+    // Hands every byte to the file.
+    void flush();
     bool failed() const { return failed_; }
     int errorNumber() const { return errno_; }
 
 private:
+    void writeSlow(const uint8_t* bytes, size_t n);
     void patch(long offset, const uint8_t* bytes, size_t n);
     void fail();
 
-    FILE* stream_;
+    int fd_;
+    std::vector<uint8_t> pending_;  // its first used_ bytes: written, not in the file yet
+    size_t used_ = 0;
+    long flushed_ = 0;  // bytes the file has
     long position_ = 0;
     bool failed_ = false;
     int errno_ = 0;
 };
+
+inline const std::string kHeaderId = "MThd";
+inline const std::string kOldHeaderId = "SNio";  // an old name of it
+constexpr long kHeaderSize = 14;                 // identifier, length, format, tracks, division
+
+// The next header at or behind the input's position: the next "MThd", or,
+// only when there is none, the next "SNio"; -1 for none.
+long findHeader(Input& in);
+// The header the repair begins with, when its 14 bytes are there; else -1.
+long findFirstHeader(Input& in);
+// Whether the file can be read and holds no such header: it is no MIDI file
+// at all, and nothing of it can be repaired.
+bool lacksMidiData(const char* path);
 
 uint32_t bigEndian32(const uint8_t* bytes);
 uint32_t bigEndian16(const uint8_t* bytes);

@@ -66,7 +66,7 @@ TrackMender::Step TrackMender::nextEvent() {
         step = systemEvent(command);
     }
     if (step != Step::Written) return step;
-    out_.write(event_);
+    out_.write(event_.bytes());
     event_.clear();
     lastWasEnd_ = isEndOfTrack_;
     return step;
@@ -127,8 +127,7 @@ TrackMender::Step TrackMender::sysexEvent() {
     }
     if (!takeBody(length)) return incomplete();
     // The body is the end of the buffered event.
-    if (length <= event_.size() &&
-        isResetMessage(ResetMessage::GmOn, std::span(event_).last(length)))
+    if (length <= event_.size() && isResetMessage(ResetMessage::GmOn, event_.bytes().last(length)))
         facts_.gmOnTime = tick_;
     return Step::Written;
 }
@@ -157,7 +156,7 @@ TrackMender::Step TrackMender::systemEvent(int command) {
 }
 
 TrackMender::Step TrackMender::incomplete() {
-    if (event_.size() >= kEventBuffer)
+    if (event_.full())
         std::fprintf(stderr, "%s: cannot process too large event\n", report_.input());
     else
         report_.repair("removing incomplete midi command at %08lX\n", eventStart_);
@@ -178,15 +177,6 @@ void TrackMender::checkChannel(int channel) {
         report_.note("Warning - format 1 track contains different channel commands\n");
         channelWarned_ = true;
     }
-}
-
-bool TrackMender::take(int& byte) {
-    if (left_ <= 0 || event_.size() >= kEventBuffer) return false;
-    byte = in_.get();
-    if (byte < 0) return false;
-    --left_;
-    event_.push_back(uint8_t(byte));
-    return true;
 }
 
 bool TrackMender::takeVarLen(uint32_t& value) {
@@ -210,7 +200,7 @@ bool TrackMender::takeBody(uint32_t length) {
         return true;
     }
     // Too long for the buffer: what is buffered goes first, the body straight.
-    out_.write(event_);
+    out_.write(event_.bytes());
     event_.clear();
     if (!out_.copy(in_, long(length))) return false;
     left_ -= long(length);
@@ -233,18 +223,19 @@ namespace {
 
 class EventScan {
 public:
-    EventScan(const std::vector<uint8_t>& bytes, size_t from) : bytes_(bytes), at_(from) {}
+    EventScan(Input& in, long from) : in_(in) { in_.seek(from); }
 
-    size_t at() const { return at_; }
+    long at() const { return in_.position(); }
     bool next() {
         uint32_t delta = 0;
-        if (!varLen(delta) || at_ >= bytes_.size()) return false;
-        int status = bytes_[at_];
+        if (!varLen(delta)) return false;
+        int status = in_.byteAt(in_.position());
+        if (status < 0) return false;
         if (status < 0x80) {
             if (running_ < 0) return false;
             status = running_;
         } else {
-            ++at_;
+            in_.get();
         }
         if (status < 0xF0) return channel(status);
         running_ = -1;
@@ -255,8 +246,10 @@ private:
     bool channel(int status) {
         const int kind = status & 0xF0;
         if (kind == 0xA0) return false;
-        for (uint32_t i = 0; i < channelDataLength(uint32_t(status)); ++i)
-            if (at_ >= bytes_.size() || bytes_[at_++] >= 0x80) return false;
+        for (uint32_t i = 0; i < channelDataLength(uint32_t(status)); ++i) {
+            const int data = in_.get();
+            if (data < 0 || data >= 0x80) return false;
+        }
         running_ = status;
         return true;
     }
@@ -265,12 +258,9 @@ private:
         switch (status) {
             case 0xF0:
             case 0xF7:
-                if (!varLen(length)) return false;
-                while (at_ < bytes_.size())
-                    if (bytes_[at_++] == 0xF7) return true;
-                return false;
+                return varLen(length) && skipPastF7();
             case 0xF3:
-                return at_++ < bytes_.size();
+                return in_.get() >= 0;
             case 0xF6:
             case 0xF8:
             case 0xFA:
@@ -278,33 +268,43 @@ private:
             case 0xFC:
             case 0xFE:
                 return true;
-            case 0xFF:
-                if (at_ >= bytes_.size() || bytes_[at_++] >= 0x80 || !varLen(length)) return false;
-                if (length > bytes_.size() - at_) return false;
-                at_ += length;
+            case 0xFF: {
+                const int type = in_.get();
+                if (type < 0 || type >= 0x80 || !varLen(length)) return false;
+                if (long(length) > in_.size() - in_.position()) return false;
+                in_.seek(in_.position() + long(length));
                 return true;
+            }
             default:
                 return false;
         }
     }
+    bool skipPastF7() {
+        const long f7 = in_.find("\xF7");
+        if (f7 < 0) return false;
+        in_.seek(f7 + 1);
+        return true;
+    }
     bool varLen(uint32_t& value) {
-        const VarLen quantity =
-            decodeVarLen(std::span(bytes_).subspan(std::min(at_, bytes_.size())));
-        at_ += quantity.length;
+        VarLen quantity;
+        while (quantity.needsMore()) {
+            const int byte = in_.get();
+            if (byte < 0) return false;
+            quantity.take(uint8_t(byte));
+        }
         value = quantity.value;
-        return !quantity.needsMore();
+        return true;
     }
 
-    const std::vector<uint8_t>& bytes_;
-    size_t at_;
+    Input& in_;
     int running_ = -1;
 };
 
 }  // namespace
 
-bool looksLikeEvents(const std::vector<uint8_t>& bytes, size_t from) {
-    constexpr size_t kConvincing = 100;
-    EventScan scan(bytes, from);
+bool looksLikeEvents(Input& in, long from) {
+    constexpr long kConvincing = 100;
+    EventScan scan(in, from);
     while (scan.at() < from + kConvincing)
         if (!scan.next()) return false;
     return true;

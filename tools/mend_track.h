@@ -2,8 +2,9 @@
 // repairs what can be repaired and ends the track where it cannot go on.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "tools/mend_io.h"
 #include "tools/mend_report.h"
@@ -38,7 +39,14 @@ private:
     void checkGmPause();
     void checkChannel(int channel);
     // The next chunk byte, appended to the event; false when there is none.
-    bool take(int& byte);
+    bool take(int& byte) {
+        if (left_ <= 0 || event_.full()) return false;
+        byte = in_.get();
+        if (byte < 0) return false;
+        --left_;
+        event_.push_back(uint8_t(byte));
+        return true;
+    }
     bool takeVarLen(uint32_t& value);
     // A body of length bytes: buffered, or copied straight when too long.
     bool takeBody(uint32_t length);
@@ -51,8 +59,23 @@ private:
     Report& report_;
     FileFacts& facts_;
 
-    std::vector<uint8_t> event_;  // the current event, delta time included
-    long left_ = 0;               // chunk bytes not read yet
+    // The bytes of the current event, delta time included, until it is written.
+    class EventBytes {
+    public:
+        size_t size() const { return size_; }
+        bool full() const { return size_ == kEventBuffer; }
+        void clear() { size_ = 0; }
+        void push_back(uint8_t byte) { bytes_[size_++] = byte; }
+        uint8_t& back() { return bytes_[size_ - 1]; }
+        std::span<const uint8_t> bytes() const { return {bytes_.data(), size_}; }
+
+    private:
+        std::array<uint8_t, kEventBuffer> bytes_;
+        size_t size_ = 0;
+    };
+
+    EventBytes event_;
+    long left_ = 0;  // chunk bytes not read yet
     long eventStart_ = 0;
     int running_ = -1;
     int channel_ = -1;  // of the first channel event
@@ -62,7 +85,8 @@ private:
     bool channelWarned_ = false;
 };
 
-// Whether the bytes from an offset read as MIDI events for at least 100 bytes.
-bool looksLikeEvents(const std::vector<uint8_t>& bytes, size_t from);
+// Whether the input's bytes from an offset read as MIDI events for at least
+// 100 bytes; moves the input's position.
+bool looksLikeEvents(Input& in, long from);
 
 }  // namespace mend

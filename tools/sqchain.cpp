@@ -5,8 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "smf/division.h"
+#include "smf/frames_to_beats.h"
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
 #include "tools/frame/conversion.h"
@@ -16,10 +19,15 @@ namespace {
 
 constexpr size_t kMaxInputs = 52;
 constexpr int32_t kMaxDivision = 0x7FFF;  // above it the header means SMPTE time
+// A song timed in frames joins as quarter notes under its tempo events, at the
+// resolution of the other songs, or at this one (half a millisecond at 120
+// beats per minute) when all are timed in frames.
+constexpr int32_t kResolutionForFrames = 960;
 constexpr char kMarker[] = "-- midi file added by sqchain --";
 
 struct Run {
     int32_t common = 0;            // common resolution, 0 = none yet
+    bool framesSeen = false;       // a song is timed in frames
     MidiWriter* writer = nullptr;  // absent while measuring
 };
 
@@ -57,7 +65,16 @@ public:
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
     void header(uint32_t format, int32_t tracks, int32_t division) override {
-        if (copying()) return;
+        if (copying()) {
+            if (timedInFrames()) frames_ = FramesToBeats::ofFile(fileName(), uint32_t(run_.common));
+            return;
+        }
+        if (timedInFrames()) {
+            std::fprintf(stdout, "%s: format %d, %d tracks, resolution %s\n", fileName(),
+                         int(format), int(tracks), smpteDivisionText(division).c_str());
+            run_.framesSeen = true;
+            return;
+        }
         std::fprintf(stdout, "%s: format %d, %d tracks, resolution %d\n", fileName(), int(format),
                      int(tracks), int(division));
         run_.common = commonResolution(run_.common, division);
@@ -154,6 +171,7 @@ private:
     MidiWriter& out() const { return *run_.writer; }
     // Scaled from the song's absolute time, so truncation never accumulates.
     uint32_t scaled(uint64_t ticks) const {
+        if (frames_) return frames_->beatTicksAt(uint32_t(std::min<uint64_t>(ticks, UINT32_MAX)));
         const int32_t own = division();
         if (own <= 0 || own == run_.common) return uint32_t(ticks);
         return uint32_t(ticks * uint64_t(run_.common) / uint64_t(own));
@@ -161,6 +179,7 @@ private:
 
     Run& run_;
     uint32_t endTime_ = 0;
+    std::optional<FramesToBeats> frames_;
 };
 
 // The marker and the default settings that precede every song.
@@ -284,6 +303,7 @@ int tool_main(int argc, char** argv) {
     std::vector<uint32_t> endTimes(inputs.size(), 0);
     for (size_t i = 0; i < inputs.size(); ++i)
         if (!measure(inputs[i], run, endTimes[i])) return 1;
+    if (run.framesSeen && run.common == 0) run.common = kResolutionForFrames;
     return writeMedley(inputs, endTimes, output, run);
 }
 

@@ -2,8 +2,11 @@
 // resolution on the way; lists its tracks or shows its resolution.
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "listing/track_info.h"
+#include "smf/division.h"
+#include "smf/frames_to_beats.h"
 #include "smf/midi_filter.h"
 #include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
@@ -45,6 +48,10 @@ public:
 
     void header(uint32_t format, int32_t tracks, int32_t division) override {
         if (resolution_ == -1) resolution_ = division;
+        // Frames become quarter notes under the song's own tempo events, which
+        // from now on apply.
+        if (timedInFrames() && resolution_ != division)
+            frames_ = FramesToBeats::ofFile(fileName(), uint32_t(resolution_));
         MidiFilter::header(format, tracks, resolution_);
     }
     void trackStart(int32_t track, uint32_t length, int32_t channel) override {
@@ -69,15 +76,23 @@ private:
     // carried into the next.
     uint32_t rescaledDelta(uint32_t ticks) const {
         const uint64_t inputTime = uint64_t(trackTime()) + ticks;
+        if (frames_)
+            return behind(
+                frames_->beatTicksAt(uint32_t(std::min<uint64_t>(inputTime, UINT32_MAX))));
         const uint64_t d = uint64_t(division());
         uint64_t outputTime = (uint64_t(resolution_) * inputTime + d / 2) / d;
         if (outputTime > UINT32_MAX) outputTime = UINT32_MAX;
-        const uint64_t now = writer_->trackTime();
-        return outputTime > now ? uint32_t(outputTime - now) : 0;
+        return behind(uint32_t(outputTime));
+    }
+    // The delta from the writer's time to an output time, none when it lies behind.
+    uint32_t behind(uint32_t outputTime) const {
+        const uint32_t now = writer_->trackTime();
+        return outputTime > now ? outputTime - now : 0;
     }
 
     const Options& options_;
     int32_t resolution_;
+    std::optional<FramesToBeats> frames_;
     bool copying_ = false;
 };
 
@@ -135,8 +150,12 @@ bool showResolution(const char* name) {
     }
     // Without a header the reader has said why; there is no resolution to show.
     if (!reader.readHeader()) return false;
-    std::fprintf(stdout, "%s: resolution=%d (1 unit....1/%ld note)\n", name, int(reader.division()),
-                 4L * reader.division());
+    if (reader.timedInFrames())
+        std::fprintf(stdout, "%s: resolution=%s\n", name,
+                     smpteDivisionText(reader.division()).c_str());
+    else
+        std::fprintf(stdout, "%s: resolution=%d (1 unit....1/%ld note)\n", name,
+                     int(reader.division()), 4L * reader.division());
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "tools/frame/tool_frame.h"
 #include "tools/mend_io.h"
+#include "tools/mend_output.h"
 #include "tools/mend_report.h"
 #include "tools/mend_track.h"
 
@@ -24,11 +25,11 @@ using mend::Output;
 using mend::Report;
 
 constexpr char kDefaultOutput[] = "sqmend.mid";
-const std::string kHeaderId = "MThd";
-const std::string kOldHeaderId = "SNio";
+using mend::kHeaderId;
+using mend::kOldHeaderId;
 const std::string kTrackId = "MTrk";
 const std::string kEndOfTrack("\xFF\x2F\x00", 3);
-constexpr long kHeaderSize = 14;  // identifier, length, format, tracks, division
+using mend::kHeaderSize;
 
 struct Options {
     bool tracksOnly = false;
@@ -39,6 +40,34 @@ enum class Result { Unchanged, Changed, Failed };
 
 const char* plural(long n) {
     return n == 1 ? "" : "s";
+}
+
+// A track name off by one byte, or only in case: "mTrk", "MTrK", "MTr\0".
+bool isDamagedTrackId(const std::string& id) {
+    if (id.size() != kTrackId.size() || id == kTrackId) return false;
+    int differences = 0;
+    int caseOnly = 0;
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (id[i] == kTrackId[i]) continue;
+        ++differences;
+        caseOnly += (id[i] ^ 0x20) == kTrackId[i];
+    }
+    return differences == 1 || caseOnly == differences;
+}
+
+// The identifier as the messages show it: bytes that are no letters as \xNN.
+std::string printable(const std::string& id) {
+    std::string text;
+    for (const char c : id) {
+        if (c >= 0x20 && c < 0x7F) {
+            text.push_back(c);
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(c)));
+        text += escaped;
+    }
+    return text;
 }
 
 class Mender {
@@ -64,7 +93,12 @@ private:
     };
     Piece findPieceEnd(bool header, bool chunk, uint32_t length);
     bool lengthHolds(long dataStart, uint32_t length);
+    // A chunk at the offset whose name is a damaged "MTrk" and whose length holds.
+    bool damagedTrackAt(long offset);
     std::string idAt(long offset);
+    // The 32-bit number at an offset; -1 when its bytes are not all there.
+    long long numberAt(long offset);
+    bool followedByTrack(const std::string& id) { return id == kTrackId || isDamagedTrackId(id); }
     void copyChunks();
     // Writes the chunk that began at chunkStart_ and really ends at end.
     void writeChunk(bool header, uint32_t length, long end);
@@ -77,10 +111,7 @@ private:
     void fixHeader();
     bool splitOffTrailingData();
     bool writeExtraFile(long start, long end);
-    long nextHeader() {
-        const long found = in_.find(kHeaderId);
-        return found >= 0 ? found : in_.find(kOldHeaderId);
-    }
+    long nextHeader() { return mend::findHeader(in_); }
     long nextEnd() {
         const long found = in_.find(kEndOfTrack);
         return found >= 0 ? found + long(kEndOfTrack.size()) : -1;
@@ -99,9 +130,8 @@ private:
 };
 
 bool Mender::findFirstHeader() {
-    in_.seek(0);
-    const long at = nextHeader();
-    if (at < 0 || in_.size() - at < kHeaderSize) {
+    const long at = mend::findFirstHeader(in_);
+    if (at < 0) {
         report_.note("No midi data found.\n");
         return false;
     }
@@ -131,7 +161,23 @@ bool Mender::lengthHolds(long dataStart, uint32_t length) {
         if (in_.byteAt(end - long(kEndOfTrack.size() - i)) != uint8_t(kEndOfTrack[i])) return false;
     if (end == in_.size()) return true;
     const std::string next = idAt(end);
-    return next == kTrackId || next == kHeaderId || next == kOldHeaderId;
+    return followedByTrack(next) || next == kHeaderId || next == kOldHeaderId;
+}
+
+bool Mender::damagedTrackAt(long offset) {
+    if (!isDamagedTrackId(idAt(offset))) return false;
+    const long long length = numberAt(offset + 4);
+    return length >= 0 && lengthHolds(offset + 8, uint32_t(length));
+}
+
+long long Mender::numberAt(long offset) {
+    long long value = 0;
+    for (long i = 0; i < 4; ++i) {
+        const int byte = in_.byteAt(offset + i);
+        if (byte < 0) return -1;
+        value = value << 8 | byte;
+    }
+    return value;
 }
 
 std::string Mender::idAt(long offset) {
@@ -149,8 +195,12 @@ Mender::Piece Mender::findPieceEnd(bool header, bool chunk, uint32_t length) {
     if (chunk && !header && lengthHolds(here, length)) {
         const long end = here + long(length);
         const std::string next = idAt(end);
-        return {end, next == kHeaderId || next == kOldHeaderId, next == kTrackId};
+        return {end, next == kHeaderId || next == kOldHeaderId, followedByTrack(next)};
     }
+    // A damaged track name right behind the header would otherwise make the
+    // header reach to the next intact one.
+    if (header && length >= kHeaderSize - 8 && damagedTrackAt(here + long(length)))
+        return {here + long(length), false, true};
     // The header holds at least its six bytes, whatever follows.
     if (header) in_.seek(chunkStart_ + kHeaderSize);
     const long e = nextHeader();
@@ -186,7 +236,8 @@ void Mender::copyChunks() {
             in_.seek(chunkStart_);
             break;
         }
-        const bool chunk = header || id == kTrackId;
+        const bool damagedTrack = !header && id != kTrackId && damagedTrackAt(chunkStart_);
+        const bool chunk = header || id == kTrackId || damagedTrack;
         uint32_t length = 0;
         if (chunk) {
             if (!in_.read(bytes, 4)) {
@@ -199,6 +250,8 @@ void Mender::copyChunks() {
             in_.seek(chunkStart_);
         }
         if (id == kOldHeaderId) report_.repair("SNio changed to MThd\n");
+        if (damagedTrack)
+            report_.repair("%s changed to MTrk in track %d\n", printable(id).c_str(), chunks_);
 
         const Piece piece = findPieceEnd(header, chunk, length);
         if (!chunk && !piece.trackFollows) break;
@@ -257,19 +310,21 @@ void Mender::copyEvents(long length) {
 }
 
 bool Mender::adoptLooseEvents(long from) {
-    constexpr size_t kConvincing = 100;
-    const long size = in_.size();
-    if (size - from <= long(kConvincing)) return false;
-    std::vector<uint8_t> rest(size_t(size - from));
-    in_.seek(from);
-    if (!in_.read(rest.data(), rest.size())) return false;
-    for (size_t start = 0; rest.size() - start > kConvincing; ++start) {
-        if (!mend::looksLikeEvents(rest, start)) continue;
+    constexpr long kConvincing = 100;
+    constexpr long kTrackHeaderSize = 8;
+    // The events begin where the track header would have begun, or behind
+    // it: a stream from inside it would begin with its bytes, the last of a
+    // length 0xFB, say, taken for a real-time message.
+    const auto next = [&](long start) {
+        return start == from ? from + kTrackHeaderSize : start + 1;
+    };
+    for (long start = from; in_.size() - start > kConvincing; start = next(start)) {
+        if (!mend::looksLikeEvents(in_, start)) continue;
         ++chunks_;
         report_.markChanged();
         // Through the event layer (unless tracks only), so that the new
         // track is complete.
-        writeChunkData(kTrackId, from + long(start), long(rest.size() - start));
+        writeChunkData(kTrackId, start, in_.size() - start);
         return true;
     }
     in_.seek(from);
@@ -323,8 +378,7 @@ bool Mender::writeExtraFile(long start, long end) {
     char name[32];
     do {
         std::snprintf(name, sizeof name, "extra%d.mid", ++extraFiles_);
-    } while (tool::sameFileOnDisk(name, report_.input()) ||
-             tool::sameFileOnDisk(name, outputName_));
+    } while (tool::sameFileOnDisk(name, report_.input()) || mend::sameFile(name, outputName_));
     FILE* file = std::fopen(name, "wb");
     if (!file) {
         tool::printOpenError(name, errno);
@@ -332,6 +386,7 @@ bool Mender::writeExtraFile(long start, long end) {
     }
     Output extra(file);
     const bool copied = extra.copy(in_, end - start);
+    extra.flush();
     const int writeErrno = extra.errorNumber();
     const bool closed = std::fclose(file) == 0;
     if (!copied || extra.failed() || !closed) {
@@ -366,39 +421,40 @@ Result mend(const char* input, const char* output, const Options& options) {
         if (in) std::fclose(in);
         return Result::Failed;
     }
-    FILE* out = std::fopen(output, "wb");
-    if (!out) {
+    mend::PendingFile pending;
+    if (!pending.create(output)) {
         tool::printOpenError(output, errno);
         std::fclose(in);
         return Result::Failed;
     }
     Input source(in, size);
-    Output target(out);
+    Output target(pending.stream());
     Report report(input);
     Result result = Mender(source, target, report, options, output).run();
     const bool lineEnds = result == Result::Changed && hasLineEnds(source);
     std::fclose(in);
+    target.flush();
     const int writeErrno = target.errorNumber();
-    const bool closed = std::fclose(out) == 0;
+    const bool closed = pending.close();
     if (source.failed()) {
         tool::printOpenError(input, source.errorNumber());
         result = Result::Failed;
-    } else if (result == Result::Changed && (target.failed() || !closed)) {
+    } else if (result == Result::Changed && (target.failed() || !closed || !pending.commit())) {
         tool::printOpenError(output, writeErrno ? writeErrno : errno);
         result = Result::Failed;
     }
-    if (result == Result::Changed) {
-        std::fprintf(stdout, "%s contains errors. Fixed output written to %s\n", input, output);
-        if (lineEnds)
-            std::fputs(
-                "if the results are not sufficient then try sqnewline,\n"
-                "because this file might contain cr/lf problems\n",
-                stdout);
-    } else {
-        std::remove(output);
+    if (result != Result::Changed) {
+        pending.discard();
         if (result == Result::Unchanged && !options.quiet)
             std::fprintf(stdout, "%s is ok.\n", input);
+        return result;
     }
+    std::fprintf(stdout, "%s contains errors. Fixed output written to %s\n", input, output);
+    if (lineEnds)
+        std::fputs(
+            "if the results are not sufficient then try sqnewline,\n"
+            "because this file might contain cr/lf problems\n",
+            stdout);
     return result;
 }
 

@@ -261,9 +261,12 @@ void showProgress(Run& run) {
     run.lastPercentage = percentage;
 }
 
+// The percentage comes first in every pass, the last one included.
 void merge(Run& run) {
-    while (Track* track = nextTrack(run)) {
+    for (;;) {
         showProgress(run);
+        Track* track = nextTrack(run);
+        if (!track) break;
         const int64_t gap = track->nextTime - run.currentTime;
         run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
         run.currentTime = track->nextTime;

@@ -104,7 +104,7 @@ void ClickFilter::endOfFile() {
 
 uint32_t ClickFilter::measureLength() const {
     if (denominator_ == 0) return 0;
-    const uint64_t length = uint64_t(numerator_) * uint32_t(division()) * 4 / denominator_;
+    const uint64_t length = uint64_t(numerator_) * uint32_t(clockDivision()) * 4 / denominator_;
     return length > UINT32_MAX ? UINT32_MAX : uint32_t(length);
 }
 

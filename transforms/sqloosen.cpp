@@ -42,7 +42,7 @@ void LoosenFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
 
 // Within a sixteenth note the change goes either way; beyond it, back.
 int64_t LoosenFilter::timingChange() {
-    const int64_t sixteenth = division() / 4;
+    const int64_t sixteenth = clockDivision() / 4;
     const int64_t level = run_.level;
     const int64_t r = random_.next();
     if (drift_ < -sixteenth) return r % level;

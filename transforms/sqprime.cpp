@@ -78,7 +78,8 @@ void PrimeFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
         else if (channel >= 0 && channel < 16)
             initChannel(channel);
     }
-    if (options_.setupQuarters) writer_->addDelta(options_.setupQuarters * uint32_t(division()));
+    if (options_.setupQuarters)
+        writer_->addDelta(options_.setupQuarters * uint32_t(clockDivision()));
 }
 
 void PrimeFilter::writeResets() {

@@ -66,8 +66,11 @@ void FadeScanner::error(const char* message) {
     setAbort();
 }
 
-void FadeScanner::header(uint32_t, int32_t, int32_t division) {
-    gapThreshold_ = 20 * int64_t(division);  // twenty quarter notes of silence
+// A song timed in frames counts in the seconds of its clock (1.001 s at
+// 29.97 frames) where others count in quarter notes.
+void FadeScanner::header(uint32_t, int32_t, int32_t) {
+    if (timedInFrames()) tempoMap = TempoMap::fixedAt(currentTempo());
+    gapThreshold_ = 20 * int64_t(clockDivision());  // twenty quarter notes of silence
 }
 
 void FadeScanner::trackStart(int32_t, uint32_t, int32_t channel) {
@@ -210,8 +213,8 @@ void FadeFilter::noteOff(int channel, int note, int velocity) {
 // ---- listing ---------------------------------------------------------------
 
 void printRange(const FadeScanner& scanner, uint32_t first, uint32_t last) {
-    const uint64_t from = scanner.tempoMap.microsAt(first, scanner.division());
-    const uint64_t to = scanner.tempoMap.microsAt(last, scanner.division());
+    const uint64_t from = scanner.tempoMap.microsAt(first, scanner.clockDivision());
+    const uint64_t to = scanner.tempoMap.microsAt(last, scanner.clockDivision());
     std::printf("units %6lu - %6lu   time %d:%02d.%06lu - %d:%02d.%06lu\n", (unsigned long)first,
                 (unsigned long)last, int(from / 60000000), int(from / 1000000 % 60),
                 (unsigned long)(from % 1000000), int(to / 60000000), int(to / 1000000 % 60),
@@ -311,7 +314,7 @@ tool::Option listingOption(const char* name, int match, Listing& listing, Listin
 uint32_t ticksOf(const char* text, const FadeScanner& scanner, const tool::Interface& interface) {
     const TimePoint time = TimePoint::parse(text);
     if (!time.valid()) tool::printUsage(interface);
-    return time.toTicks(scanner.tempoMap, scanner.division());
+    return time.toTicks(scanner.tempoMap, scanner.clockDivision());
 }
 
 void printFadeLine(const Run& run, int64_t from, int64_t to) {

@@ -74,7 +74,7 @@ int32_t SliceFilter::tickAtMs(uint32_t ms) const {
 // Seconds become ticks while the first track (the tempo track) is read: a
 // time is resolved at the delta that reaches it.
 void SliceFilter::resolveTicks(uint32_t delta) {
-    const uint64_t unit = uint64_t(division()) * 1000;
+    const uint64_t unit = uint64_t(clockDivision()) * 1000;
     uint64_t msAfter = trackTimeMs();
     if (unit > 0) msAfter += (msRemainder() + uint64_t(delta) * currentTempo()) / unit;
     if (run_.startTick == kNotComputed && msAfter >= run_.startMs)

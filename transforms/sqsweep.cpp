@@ -89,7 +89,7 @@ SweepPlanner::SweepPlanner(const char* name, const Run& run, ToolRandom& random)
 // The song time in ms a number of ticks after the current position, as the
 // reader's clock would count it.
 uint64_t SweepPlanner::msAfter(uint64_t ticks) const {
-    const uint64_t unit = uint64_t(division()) * 1000;
+    const uint64_t unit = uint64_t(clockDivision()) * 1000;
     if (unit == 0) return trackTimeMs();
     return trackTimeMs() + (msRemainder() + ticks * currentTempo()) / unit;
 }
@@ -98,7 +98,7 @@ uint64_t SweepPlanner::msAfter(uint64_t ticks) const {
 // UINT64_MAX when it never gets there.
 uint64_t SweepPlanner::ticksUntil(uint64_t ms) const {
     if (ms <= trackTimeMs()) return 0;
-    const uint64_t unit = uint64_t(division()) * 1000;
+    const uint64_t unit = uint64_t(clockDivision()) * 1000;
     if (unit == 0 || currentTempo() == 0) return UINT64_MAX;
     const uint64_t needed = (ms - trackTimeMs()) * unit - msRemainder();
     return (needed + currentTempo() - 1) / currentTempo();

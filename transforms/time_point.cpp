@@ -30,7 +30,15 @@ uint64_t readNumber(const char*& p) {
 
 }  // namespace
 
+TempoMap TempoMap::fixedAt(uint32_t tempo) {
+    TempoMap map;
+    map.entries_.front().tempo = tempo;
+    map.fixed_ = true;
+    return map;
+}
+
 void TempoMap::add(uint32_t tick, uint32_t tempo) {
+    if (fixed_) return;
     for (Entry& entry : entries_)
         if (entry.tick == tick) {
             entry.tempo = tempo;

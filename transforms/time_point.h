@@ -15,6 +15,9 @@ public:
     };
 
     TempoMap() : entries_{{0, 500000}} {}
+    // One tempo for good, whatever is added: the clock of a song timed in
+    // frames, whose tempo events do not apply.
+    static TempoMap fixedAt(uint32_t tempo);
 
     // A second tempo at the same tick replaces the first.
     void add(uint32_t tick, uint32_t tempo);
@@ -27,6 +30,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    bool fixed_ = false;
 };
 
 // "mm:ss[.microseconds]", "#u" in ticks or "#b" in quarter notes. The digits

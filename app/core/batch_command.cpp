@@ -6,6 +6,7 @@
 #include "app/core/format.h"
 #include "app/core/messages.h"
 #include "app/core/profile.h"
+#include "app/core/text_language.h"
 
 namespace app {
 
@@ -44,15 +45,15 @@ void runBatchCommand(Workspace& workspace) {
         workspace, profile, "DestDir", "Choose directory where to put conversion results");
     if (destination.empty()) return;
     std::string refusal;
-    if (!batchAllowed(source, destination, &refusal)) return host.message(refusal);
+    if (!batchAllowed(source, destination, &refusal)) return host.warning(refusal);
     const std::string question =
-        format(text::kConvertQuestion, source.c_str(), destination.c_str());
+        formatInUserLanguage(text::kConvertQuestion, source.c_str(), destination.c_str());
     if (host.ask(question, false) != Answer::Yes) return;
     const BatchResult result = convertTree(source, destination, host.batchProgress());
     const std::string report = writeBatchReport(result.report);
     if (report.empty()) return;
     const std::string failure = shellOpenMessage(workspace.playback().shellOpen()(report), report);
-    if (!failure.empty()) host.message(failure);
+    if (!failure.empty()) host.warning(failure);
 }
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "app/core/batch_conversion.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,16 +8,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "app/core/arg_vector.h"
+#include "app/core/batch_workers.h"
 #include "app/core/format.h"
 #include "app/core/messages.h"
 #include "app/core/paths.h"
-#include "app/core/run_tool.h"
-#include "smf/midi_reader.h"
 
 namespace app {
 
@@ -37,13 +35,6 @@ std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
-
-class HeaderReader : public MidiReader {
-public:
-    explicit HeaderReader(const std::string& path) : MidiReader(path.c_str(), nullptr) {}
-    void error(const char*) override {}
-    void warning(const char*) override {}
-};
 
 bool isSongName(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -78,24 +69,24 @@ std::vector<Entry> folderEntries(const std::string& folder) {
 
 class TreeConversion {
 public:
-    TreeConversion(const std::string& destination, BatchProgress* progress)
-        : destination_(destination), progress_(progress) {
+    TreeConversion(const std::string& destination, BatchProgress* progress, int threads)
+        : destination_(destination), progress_(progress), workers_(threads) {
         folderId(destination, destinationId_);
     }
     void folder(const std::string& source, const std::string& destination);
-    BatchResult result;
+    BatchResult finish();
 
 private:
     bool aborted() const { return progress_ && progress_->aborted(); }
     void subfolder(const std::string& source, const std::string& destination);
     void file(const std::string& source, const std::string& destination);
-    void copy(const std::string& source, const std::string& destination);
-    void note(const std::string& line) { result.report += line; }
 
     std::string destination_;
     FolderId destinationId_{};
     BatchProgress* progress_;
     std::set<FolderId> visited_;
+    int files_ = 0;
+    BatchWorkers workers_;
 };
 
 void TreeConversion::folder(const std::string& source, const std::string& destination) {
@@ -121,69 +112,44 @@ void TreeConversion::subfolder(const std::string& source, const std::string& des
     FolderId made;
     if ((::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) ||
         !folderId(destination, made)) {
-        note(format("cannot create directory %s\n", destination.c_str()));
+        workers_.addNote(format("cannot create directory %s\n", destination.c_str()));
         return;
     }
     folder(source, destination);
 }
 
+// The walk stays on the caller's thread, which shows the progress and sees
+// Abort; the files are converted meanwhile.
 void TreeConversion::file(const std::string& source, const std::string& destination) {
-    ++result.files;
+    ++files_;
     if (progress_) progress_->show("convert format 1 to format 0", source, destination);
-    HeaderReader reader(source);
-    if (!reader.isOpen()) return note(format("%s not found\n", source.c_str()));
-    if (!reader.readHeader()) {
-        note(format("%s is not valid midi format\n", source.c_str()));
-        return copy(source, destination);
-    }
-    const uint32_t songFormat = reader.format();
-    reader.close();
-    if (songFormat == 0) {
-        note(format("%s is already midi format 0\n", source.c_str()));
-        return copy(source, destination);
-    }
-    if (songFormat != 1) {
-        note(format("%s has format that cannot be converted with this utility\n", source.c_str()));
-        return copy(source, destination);
-    }
-    ArgVector& args = programArgVector();
-    args.reset("sqmerge");
-    args.add(source);
-    args.add(destination);
-    if (RunTool(args) == 0) {
-        ++result.converted;
-        return;
-    }
-    note(format("%s format conversion failed. Maybe file contains errors or disk full.\n",
-                source.c_str()));
-    // What the failed merge left would keep the copy out.
-    std::remove(destination.c_str());
-    copy(source, destination);
+    workers_.add(source, destination);
 }
 
-void TreeConversion::copy(const std::string& source, const std::string& destination) {
-    const int in = ::open(source.c_str(), O_RDONLY);
-    const int out = in < 0 ? -1 : ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    bool ok = out >= 0;
-    const bool existed = !ok && errno == EEXIST;
-    char buffer[65536];
-    ssize_t got = 0;
-    while (ok && (got = ::read(in, buffer, sizeof buffer)) > 0)
-        ok = ::write(out, buffer, size_t(got)) == got;
-    if (got < 0) ok = false;
-    if (in >= 0) ::close(in);
-    if (out >= 0 && ::close(out) != 0) ok = false;
-    if (ok) return;
-    if (out >= 0) ::unlink(destination.c_str());
-    if (existed)
-        note(format("file %s already exists\n", destination.c_str()));
-    else
-        note(format("could not copy %s to %s\n", source.c_str(), destination.c_str()));
+BatchResult TreeConversion::finish() {
+    BatchResult result;
+    result.files = files_;
+    for (const FileOutcome& outcome : workers_.finish()) {
+        result.report += outcome.report;
+        if (outcome.converted) ++result.converted;
+    }
+    // The tools write their messages with stdio; keep them in order with ours.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return result;
 }
 
 }  // namespace
 
 bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal) {
+    // Before anything is made for it: a mistyped source would give an empty
+    // report and an empty destination.
+    if (DIR* folder = ::opendir(source.c_str())) {
+        ::closedir(folder);
+    } else {
+        if (refusal) *refusal = format("%s: %s", source.c_str(), std::strerror(errno));
+        return false;
+    }
     FolderId a, b;
     const bool same = withoutTrailingSlash(source) == withoutTrailingSlash(destination) ||
                       (folderId(source, a) && folderId(destination, b) && a == b);
@@ -192,12 +158,12 @@ bool batchAllowed(const std::string& source, const std::string& destination, std
 }
 
 BatchResult convertTree(const std::string& source, const std::string& destination,
-                        BatchProgress* progress) {
+                        BatchProgress* progress, int threads) {
     const std::string from = withoutTrailingSlash(source);
     const std::string to = withoutTrailingSlash(destination);
-    TreeConversion conversion(to, progress);
+    TreeConversion conversion(to, progress, threads > 0 ? threads : availableCores());
     if (batchAllowed(from, to, nullptr)) conversion.folder(from, to);
-    return conversion.result;
+    return conversion.finish();
 }
 
 std::string writeBatchReport(const std::string& report) {

@@ -22,11 +22,13 @@ struct BatchResult {
     int converted = 0;  // merged to format 0
 };
 
-// False (with the message in *refusal) when source and destination are the
-// same folder.
+// False (with the message in *refusal) when the source is no folder that can
+// be read, or source and destination are the same folder.
 bool batchAllowed(const std::string& source, const std::string& destination, std::string* refusal);
+// The files are converted on that many threads, 0: one per core; the result
+// is the same on any number.
 BatchResult convertTree(const std::string& source, const std::string& destination,
-                        BatchProgress* progress = nullptr);
+                        BatchProgress* progress = nullptr, int threads = 0);
 // The report and "*** ready ***" in a new file "out*" of the private
 // temporary folder; its path, empty when it cannot be created.
 std::string writeBatchReport(const std::string& report);

@@ -9,9 +9,9 @@ namespace {
 
 using Id = CommandId;
 
-// Each command's help text and, after "\n", its tool tip.
-const std::map<CommandId, std::string>& helpTexts() {
-    static const std::map<CommandId, std::string> texts = {
+// The program's commands and the framework's.
+std::map<CommandId, std::string> commandTexts() {
+    return {
         {Id::ToFormat0, "Midi format 1 to format 0\nFormat 1 -> 0"},
         {Id::ToFormat1, "Midi format 0 to format 1\nFormat 0 -> 1"},
         {Id::Play, "Play midi\nPlay"},
@@ -87,6 +87,17 @@ const std::map<CommandId, std::string>& helpTexts() {
         {Id::ToggleToolbar, "Show or hide the toolbar\nToggle ToolBar"},
         {Id::ToggleStatusBar, "Show or hide the status bar\nToggle StatusBar"},
     };
+}
+
+// Each command's help text and, after "\n", its tool tip.
+const std::map<CommandId, std::string>& helpTexts() {
+    static const std::map<CommandId, std::string> texts = [] {
+        std::map<CommandId, std::string> all = commandTexts();
+        all[Id::TextEncodingAutomatic] = "show the texts of each song in the encoding found for it";
+        for (int i = 0; i < kTextEncodingCount; ++i)
+            all[textEncodingCommand(i)] = "show the texts of every song in this encoding";
+        return all;
+    }();
     return texts;
 }
 

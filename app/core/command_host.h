@@ -25,6 +25,8 @@ public:
     virtual ~MessageSink() = default;
     // A modal message box with an OK button.
     virtual void message(const std::string& text) = 0;
+    // The same for a failure or a refusal, which the window marks as such.
+    virtual void warning(const std::string& text) { message(text); }
 };
 
 class CommandHost : public MessageSink {

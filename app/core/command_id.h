@@ -3,6 +3,8 @@
 // are named after them ("cmd32773").
 #pragma once
 
+#include "app/core/text_encoding.h"
+
 namespace app {
 
 enum class CommandId : int {
@@ -72,6 +74,9 @@ enum class CommandId : int {
     Stretch = 32854,
     Mute = 32856,
     SetupMeasure = 32858,
+    // Settings > Text encoding: Automatic, then one command per encoding of
+    // the list, in its order
+    TextEncodingAutomatic = 32870,
 };
 
 constexpr int kRecentFileCount = 10;
@@ -84,6 +89,12 @@ constexpr CommandId recentFile(int index) {
 constexpr int recentFileIndex(CommandId id) {
     const int index = int(id) - int(CommandId::RecentFile);
     return index >= 0 && index < kRecentFileCount ? index : -1;
+}
+
+// The command that shows the texts in the encoding at position
+// 0..kTextEncodingCount-1 of the list.
+constexpr CommandId textEncodingCommand(int index) {
+    return CommandId(int(CommandId::TextEncodingAutomatic) + 1 + index);
 }
 
 }  // namespace app

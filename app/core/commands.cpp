@@ -1,5 +1,8 @@
 #include "app/core/commands.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/core/batch_command.h"
 #include "app/core/document_operations.h"
 #include "app/core/medley_command.h"
@@ -16,7 +19,7 @@ using Id = CommandId;
 const DocumentCommand kDocumentCommands[] = {
     {Id::ToFormat0, "0", formatOneWithoutErrors, toFormat0},
     {Id::ToFormat1, "1", formatZeroWithoutErrors, toFormat1},
-    {Id::Play, "&Play", midiWithoutErrors, play},
+    {Id::Play, "&Play", midiWithoutErrors, play, nullptr, playChecked},
     {Id::Stop, "S&top", always, stop, stopEnabled},
     {Id::Repair, "Check and &Repair MIDI", notText, repair},
     {Id::RiffToMidi, "R&IFF MIDI  to Standard MIDI", riffMidi, repair},
@@ -96,6 +99,40 @@ const ApplicationCommand kApplicationCommands[] = {
     {Id::TempoCalculator, "Tempo ca&lculator", anyTime},
 };
 
+// Settings > Text encoding; position -1 is Automatic.
+template <int index>
+const TextEncoding* encodingAt() {
+    return index < 0 ? nullptr : &textEncodings()[size_t(index)];
+}
+template <int index>
+bool encodingChosen(const CommandContext& context) {
+    return textEncodingIs(context, encodingAt<index>());
+}
+template <int index>
+void chooseEncoding(Workspace& workspace) {
+    workspace.useTextEncoding(encodingAt<index>());
+}
+
+template <int... index>
+std::vector<ApplicationCommand> textEncodingCommands(std::integer_sequence<int, index...>) {
+    return {
+        {Id::TextEncodingAutomatic, "&Automatic", anyTime, encodingChosen<-1>, chooseEncoding<-1>},
+        {textEncodingCommand(index), textEncodings()[size_t(index)].menuText, anyTime,
+         encodingChosen<index>, chooseEncoding<index>}...};
+}
+
+const std::vector<ApplicationCommand>& allApplicationCommands() {
+    static const std::vector<ApplicationCommand> all = [] {
+        std::vector<ApplicationCommand> commands(std::begin(kApplicationCommands),
+                                                 std::end(kApplicationCommands));
+        for (const ApplicationCommand& command :
+             textEncodingCommands(std::make_integer_sequence<int, kTextEncodingCount>()))
+            commands.push_back(command);
+        return commands;
+    }();
+    return all;
+}
+
 }  // namespace
 
 std::span<const DocumentCommand> documentCommands() {
@@ -122,11 +159,11 @@ bool runDocumentCommand(Workspace& workspace, Document& document, CommandId id) 
 }
 
 std::span<const ApplicationCommand> applicationCommands() {
-    return kApplicationCommands;
+    return allApplicationCommands();
 }
 
 const ApplicationCommand* findApplicationCommand(CommandId id) {
-    for (const ApplicationCommand& command : kApplicationCommands)
+    for (const ApplicationCommand& command : allApplicationCommands())
         if (command.id == id) return &command;
     return nullptr;
 }
@@ -136,13 +173,17 @@ CommandState commandState(CommandId id, const CommandContext& context) {
         return {recentFileListed(context, index), false};
     if (context.document)
         if (const DocumentCommand* command = findDocumentCommand(id))
-            return {commandEnabled(*command, context.workspace, *context.document), false};
+            return {
+                commandEnabled(*command, context.workspace, *context.document),
+                command->playbackChecked && command->playbackChecked(context.workspace.playback())};
     const ApplicationCommand* command = findApplicationCommand(id);
     if (!command) return {};
     return {command->enabled(context), command->checked && command->checked(context)};
 }
 
 bool isCheckItem(CommandId id) {
+    if (const DocumentCommand* command = findDocumentCommand(id))
+        if (command->playbackChecked) return true;
     const ApplicationCommand* command = findApplicationCommand(id);
     return command && command->checked;
 }

@@ -22,6 +22,8 @@ struct DocumentCommand {
     void (*run)(Workspace&, Document&);
     // Extra rule on the playback state, for the player commands; may be null.
     bool (*playbackRule)(const Playback&) = nullptr;
+    // When the item is shown checked; null: not a check item.
+    bool (*playbackChecked)(const Playback&) = nullptr;
 };
 
 std::span<const DocumentCommand> documentCommands();

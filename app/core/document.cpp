@@ -3,11 +3,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "app/core/info_collector.h"
+#include "app/core/song_texts.h"
 
 namespace app {
 
@@ -32,6 +34,19 @@ bool sameFileOnDisk(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// A text file's first megabyte tells its encoding; a letter cut off at its
+// end is left out, so that UTF-8 stays valid.
+std::string textSample(const std::string& path) {
+    constexpr size_t kSample = 1 << 20;
+    std::string sample = fileBytes(path, kSample + 1);
+    if (sample.size() <= kSample) return sample;
+    sample.resize(kSample);
+    for (int cut = 0;
+         cut < 3 && !sample.empty() && static_cast<unsigned char>(sample.back()) >= 0x80; ++cut)
+        sample.pop_back();
+    return sample;
+}
+
 }  // namespace
 
 Document::Document() = default;
@@ -52,8 +67,42 @@ bool Document::open(const std::string& path) {
         errorText_ = kTextFileError;
     else
         readSong();
+    decideTextEncoding();
+    showSongTexts();
     readFileTime();
     return true;
+}
+
+void Document::decideTextEncoding() {
+    if (text_) {
+        const std::string text = textSample(path_);
+        decided_ = &decideEncoding(std::span(&text, 1));
+    } else {
+        decided_ = &decideEncoding(textBytes(facts_.texts));
+    }
+}
+
+void Document::showSongTexts() {
+    if (text_ || !valid()) return;
+    showTexts(facts_, textEncoding());
+    textItems_ = facts_.highlightItems();
+}
+
+void Document::chooseTextEncoding(const TextEncoding* encoding) {
+    if (encoding == chosen_) return;
+    chosen_ = encoding;
+    // The listing holds the track names as they were shown.
+    trackInfoCache.clear();
+    showSongTexts();
+}
+
+std::string Document::songTextBytes(const std::string& shown) const {
+    if (const auto bytes = encodeText(shown, textEncoding())) return *bytes;
+    return shown;
+}
+
+std::string Document::shownPath() const {
+    return textEncoding().iconvName ? fileNameForDisplay(path_) : path_;
 }
 
 void Document::readSong() {
@@ -65,7 +114,6 @@ void Document::readSong() {
     errorText_.clear();
     facts_ = collector.facts();
     longPause_ = facts_.longPauseAtEnd();
-    textItems_ = facts_.highlightItems();
 }
 
 void Document::readFileTime() {
@@ -103,7 +151,7 @@ std::string Document::trackTitle(int32_t track) const {
 }
 
 std::string Document::windowTitle() const {
-    return modified_ ? path_ + " *" : path_;
+    return modified_ ? shownPath() + " *" : shownPath();
 }
 
 bool Document::entersRecentFiles() const {
@@ -152,6 +200,19 @@ bool copyFile(const std::string& from, const std::string& to) {
     // A partial copy must not pass for the file.
     if (!ok) std::remove(to.c_str());
     return ok;
+}
+
+std::string fileBytes(const std::string& path, size_t most) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[65536];
+    for (size_t got;
+         bytes.size() < most &&
+         (got = std::fread(buffer, 1, std::min(sizeof buffer, most - bytes.size()), file)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
 }
 
 }  // namespace app

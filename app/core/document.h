@@ -2,11 +2,13 @@
 // its life cycle (open, reload, save, save as, close, delete).
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/core/song_facts.h"
+#include "app/core/text_encoding.h"
 
 namespace app {
 
@@ -51,6 +53,17 @@ public:
     // the recent-file list.
     bool entersRecentFiles() const;
 
+    // The encoding its texts are shown in: the one chosen for all documents,
+    // else the one decided from its own texts when it was read.
+    const TextEncoding& textEncoding() const { return chosen_ ? *chosen_ : *decided_; }
+    // Null: decided from the texts. Shows the texts anew.
+    void chooseTextEncoding(const TextEncoding* encoding);
+    // A text the user typed (UTF-8) as the song's bytes: in the song's
+    // encoding, or as UTF-8 when a character has no place in it.
+    std::string songTextBytes(const std::string& shown) const;
+    // The path as the information text and the window title show it.
+    std::string shownPath() const;
+
     bool compressAllowed() const { return compressAllowed_; }
     void forbidCompress() { compressAllowed_ = false; }
 
@@ -64,6 +77,8 @@ public:
 private:
     void readSong();
     void readFileTime();
+    void decideTextEncoding();
+    void showSongTexts();
 
     std::string path_;
     bool text_ = false;
@@ -74,6 +89,8 @@ private:
     bool compressAllowed_ = true;
     bool modified_ = false;
     timespec fileTime_{};
+    const TextEncoding* chosen_ = nullptr;
+    const TextEncoding* decided_ = &utf8Encoding();
 };
 
 // The extension from the last "." of the file name is ".txt", in any case.
@@ -84,5 +101,7 @@ bool isRiffMidi(const std::string& path);
 long fileSizeOf(const std::string& path);
 // Copies byte by byte; false when either file cannot be opened or a write fails.
 bool copyFile(const std::string& from, const std::string& to);
+// The file's first bytes, at most that many; empty when it cannot be read.
+std::string fileBytes(const std::string& path, size_t most = SIZE_MAX);
 
 }  // namespace app

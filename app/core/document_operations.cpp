@@ -9,17 +9,19 @@
 #include "app/core/output_name.h"
 #include "app/core/paths.h"
 #include "app/core/polyphony_counter.h"
+#include "app/core/text_language.h"
 #include "smf/midi_filter.h"
 
 namespace app {
 
 void deleteDocument(Workspace& workspace, Document& document) {
-    const std::string question = format(text::kReallyDelete, document.path().c_str());
+    const std::string question = formatInUserLanguage(text::kReallyDelete, document.path().c_str());
     if (workspace.host().ask(question, true) != Answer::Yes) return;
     // The playback must let go of the file before it disappears.
     workspace.playback().stopIfPlaying(document.path());
     if (!document.deleteFile()) {
-        workspace.host().message(format(text::kCannotDelete, document.path().c_str()));
+        workspace.host().warning(
+            formatInUserLanguage(text::kCannotDelete, document.path().c_str()));
         return;
     }
     document.setModified(true);
@@ -56,7 +58,7 @@ CompressStatus compressFile(const std::string& input, const std::string& output)
 
 std::string compressionReport(long originalSize, long compressedSize) {
     const int ratio = int(100 - compressedSize * 100 / originalSize);
-    return format(text::kCompressed, originalSize, compressedSize, ratio);
+    return formatInUserLanguage(text::kCompressed, originalSize, compressedSize, ratio);
 }
 
 void compressDocument(Workspace& workspace, Document& document) {
@@ -65,9 +67,9 @@ void compressDocument(Workspace& workspace, Document& document) {
     switch (compressFile(document.path(), output)) {
         case CompressStatus::CannotOpen:
         case CompressStatus::CannotCreate:
-            return host.message(text::kOperationFailed);
+            return host.warning(text::kOperationFailed);
         case CompressStatus::ReadFailed:
-            return host.message(text::kMidiFormatErrors);
+            return host.warning(text::kMidiFormatErrors);
         case CompressStatus::Done:
             break;
     }
@@ -80,7 +82,10 @@ void compressDocument(Workspace& workspace, Document& document) {
             return;
         }
     }
-    host.message(compressed > 0 ? text::kCompressionNotNecessary : text::kOperationFailed);
+    if (compressed > 0)
+        host.message(text::kCompressionNotNecessary);
+    else
+        host.warning(text::kOperationFailed);
     std::remove(output.c_str());
     document.forbidCompress();
 }
@@ -98,13 +103,17 @@ PolyphonyResult maximumPolyphony(const std::string& path) {
 
 std::string polyphonyReport(const PolyphonyResult& result) {
     const uint32_t ms = result.ms;
-    return format(text::kPolyphony, result.maximum, int(ms / 3600000), int(ms / 60000 % 60),
-                  int(ms / 1000 % 60), int(ms % 1000), long(result.tick));
+    return formatInUserLanguage(text::kPolyphony, result.maximum, int(ms / 3600000),
+                                int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000),
+                                long(result.tick));
 }
 
 void showPolyphony(Workspace& workspace, Document& document) {
     const PolyphonyResult result = maximumPolyphony(document.path());
-    workspace.host().message(result.ok ? polyphonyReport(result) : text::kOperationFailed);
+    if (result.ok)
+        workspace.host().message(polyphonyReport(result));
+    else
+        workspace.host().warning(text::kOperationFailed);
 }
 
 void copyInformation(Workspace& workspace, Document& document) {
@@ -124,7 +133,7 @@ void editDocument(Workspace& workspace, Document& document) {
         }
     }
     const std::string failure = shellOpenMessage(workspace.playback().shellOpen()(path), path);
-    if (!failure.empty()) workspace.host().message(failure);
+    if (!failure.empty()) workspace.host().warning(failure);
 }
 
 }  // namespace app

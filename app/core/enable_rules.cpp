@@ -72,6 +72,9 @@ bool recentFileListed(const CommandContext& c, int index) {
 bool verboseSet(const CommandContext& c) {
     return c.workspace.settings.verbose;
 }
+bool textEncodingIs(const CommandContext& c, const TextEncoding* encoding) {
+    return c.workspace.settings.textEncoding == encoding;
+}
 bool toolbarsShown(const CommandContext& c) {
     return c.window.toolbarsShown;
 }

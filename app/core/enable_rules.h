@@ -51,6 +51,8 @@ bool recentFileListed(const CommandContext&, int index);
 bool verboseSet(const CommandContext&);
 bool toolbarsShown(const CommandContext&);
 bool statusBarShown(const CommandContext&);
+// The encoding chosen for all documents is this one; null for Automatic.
+bool textEncodingIs(const CommandContext&, const TextEncoding* encoding);
 template <MidiMode mode>
 bool midiModeIs(const CommandContext& context) {
     return context.workspace.settings.midiMode == mode;

@@ -10,7 +10,7 @@ class InfoCollector : public MidiParallelReader {
 public:
     explicit InfoCollector(const char* path);
 
-    // The facts after a successful readFile.
+    // The facts after a successful readFile; the texts as bytes, not shown yet.
     const SongFacts& facts() const { return facts_; }
 
     void error(const char* message) override;
@@ -23,14 +23,8 @@ public:
     void endOfFile() override;
 
 private:
-    void addTimedText(int32_t kind, const std::string& text, std::string& block, int32_t& lines);
-    void addKaraokeText(std::string text);
-    void addTitle(const std::string& text);
-
     SongFacts facts_;
     bool tempoSeen_ = false;
-    int32_t textEvents_ = 0;
-    int32_t textLines_ = 0, lyricLines_ = 0, markerLines_ = 0;
 };
 
 }  // namespace app

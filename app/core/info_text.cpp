@@ -4,6 +4,7 @@
 
 #include "app/core/format.h"
 #include "listing/track_info.h"
+#include "smf/division.h"
 
 namespace app {
 
@@ -11,14 +12,9 @@ namespace {
 
 constexpr const char* kEnd = "\r\n";
 
-TextLanguage& language() {
-    static TextLanguage chosen;
-    return chosen;
-}
-
 // A text of the information text, in the user's language.
 std::string L(const char* english) {
-    return language() ? language()(english) : english;
+    return inUserLanguage(english);
 }
 
 std::string formatName(int32_t format) {
@@ -34,20 +30,32 @@ std::string formatName(int32_t format) {
     }
 }
 
-std::string textOfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return format("cannot open %s", path.c_str());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The whole file, in the document's encoding.
+std::string textOfFile(const Document& document) {
+    std::ifstream in(document.path(), std::ios::binary);
+    if (!in) return format("cannot open %s", document.shownPath().c_str());
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return decodeText(bytes, document.textEncoding());
+}
+
+std::string resolutionText(int32_t division) {
+    const int frames = smpteFramesPerSecond(division);
+    if (frames == 29)
+        return format(
+            L("MIDI resolution:\t29.97 frames per second (drop frame), %d units per frame").c_str(),
+            smpteUnitsPerFrame(division));
+    if (frames != 0)
+        return format(L("MIDI resolution:\t%d frames per second, %d units per frame").c_str(),
+                      frames, smpteUnitsPerFrame(division));
+    return format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), division, division * 4);
 }
 
 void appendFacts(std::string& text, const SongFacts& f) {
     text += format(L("Filesize:\t%ld bytes").c_str(), long(f.fileSize)) + kEnd;
     text +=
         format(L("MIDI version:\t%d (%s)").c_str(), f.format, formatName(f.format).c_str()) + kEnd;
-    text += format(L("MIDI tracks:\t %d").c_str(), f.tracks) + kEnd;
-    text += format(L("MIDI resolution:\t%d units per beat (1/%d)").c_str(), f.resolution,
-                   f.resolution * 4) +
-            kEnd;
+    text += format(L("MIDI tracks:\t%d").c_str(), f.tracks) + kEnd;
+    text += resolutionText(f.resolution) + kEnd;
     text += L("MIDI song time:\t") + songTimeText(f.songLengthMs) + kEnd;
     text += format(L("MIDI initial tempo:\t%d beats per minute").c_str(), f.initialTempo) + kEnd;
 }
@@ -77,26 +85,22 @@ void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
     if (info.stream()) info.printListing(out, verbose);
 }
 
-void setTextLanguage(TextLanguage chosen) {
-    language() = std::move(chosen);
-}
-
 std::string songTimeText(uint32_t ms) {
-    return format("%u:%02u.%u", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return format("%u:%02u.%03u", ms / 60000, ms / 1000 % 60, ms % 1000);
 }
 
 std::string informationText(Document& document, bool verbose, const TrackListing& listing) {
-    if (document.isText()) return textOfFile(document.path());
+    if (document.isText()) return textOfFile(document);
     document.highlightOffset = document.highlightLine = -1;
     const SongFacts& f = document.facts();
-    std::string text = L("Filename:\t") + document.path() + kEnd;
+    std::string text = L("Filename:\t") + document.shownPath() + kEnd;
     if (!document.valid())
         text += document.errorText() + kEnd;
     else
         appendFacts(text, f);
     if (!f.copyright.empty()) text += L("MIDI copyright:\t") + f.copyright + kEnd;
     text += L("MIDI lyrics:\t");
-    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : " not");
+    text += L(f.hasLyrics ? (f.karaoke ? "karaoke words" : "words") : "not");
     text += L(" available") + kEnd;
     text += kEnd + trackInformation(document, verbose, listing);
     appendBlock(text, document, "Text:", f.textBlock, kTextKindText);
@@ -133,17 +137,21 @@ const std::string& trackInformation(Document& document, bool verbose, const Trac
     if (!out) return cache;
     listing(document.path(), out, verbose);
     std::rewind(out);
+    // Track names in the listing are the song's bytes.
+    auto take = [&cache, &encoding = document.textEncoding()](const std::string& line) {
+        if (const auto shown = polishTrackInfoLine(decodeText(line, encoding)))
+            cache += *shown + kEnd;
+    };
     std::string line;
     for (int c; (c = std::fgetc(out)) != EOF;) {
         if (c != '\n') {
             line += char(c);
             continue;
         }
-        if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
+        take(line);
         line.clear();
     }
-    if (!line.empty())
-        if (const auto shown = polishTrackInfoLine(line)) cache += *shown + kEnd;
+    if (!line.empty()) take(line);
     std::fclose(out);
     return cache;
 }

@@ -8,13 +8,9 @@
 #include <string>
 
 #include "app/core/document.h"
+#include "app/core/text_language.h"
 
 namespace app {
-
-// The information text's labels and words in the user's language (bytes as
-// the text holds them); English until the window program sets one.
-using TextLanguage = std::function<std::string(const char* english)>;
-void setTextLanguage(TextLanguage language);
 
 // Writes the track information listing of a song, short or verbose.
 using TrackListing = std::function<void(const std::string& songPath, FILE* out, bool verbose)>;
@@ -22,7 +18,9 @@ using TrackListing = std::function<void(const std::string& songPath, FILE* out, 
 // The track information listing of the song, through TrackInfo.
 void writeTrackListing(const std::string& songPath, FILE* out, bool verbose);
 
-// The whole text; sets the document's highlight offset and line.
+// The whole text, as UTF-8: the song's texts in the document's encoding, the
+// path as the file system's bytes are shown. Sets the document's highlight
+// offset and line.
 std::string informationText(Document& document, bool verbose, const TrackListing& listing);
 // The track information, from the document's cache while the verbose
 // setting is the one it was built with.
@@ -30,7 +28,7 @@ const std::string& trackInformation(Document& document, bool verbose, const Trac
 // One line of the listing as the view shows it; none for lines it skips.
 std::optional<std::string> polishTrackInfoLine(std::string line);
 
-// "%d:%02d.%d" of minutes, seconds and milliseconds.
+// Minutes, seconds and milliseconds: "1:54.040".
 std::string songTimeText(uint32_t ms);
 
 }  // namespace app

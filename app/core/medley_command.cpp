@@ -7,6 +7,7 @@
 #include "app/core/messages.h"
 #include "app/core/output_name.h"
 #include "app/core/run_tool.h"
+#include "app/core/text_language.h"
 #include "smf/midi_reader.h"
 
 namespace app {
@@ -24,7 +25,7 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
         void warning(const char*) override {}
     } reader(song);
     if (!reader.isOpen() || !reader.readFile()) {
-        workspace.host().message(format(text::kCorruptMedleySong, song.c_str()));
+        workspace.host().warning(formatInUserLanguage(text::kCorruptMedleySong, song.c_str()));
         workspace.open(song);
         return "";
     }
@@ -43,7 +44,7 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
         }
         std::remove(output.c_str());
     }
-    workspace.host().message(format(text::kMedleyMergeFailed, song.c_str()));
+    workspace.host().warning(formatInUserLanguage(text::kMedleyMergeFailed, song.c_str()));
     workspace.open(song);
     return "";
 }
@@ -53,9 +54,9 @@ std::string medleyPart(Workspace& workspace, const std::string& song,
 void runMedley(Workspace& workspace) {
     std::vector<std::string>& songs = workspace.settings.medleySongs;
     if (!workspace.host().medleyDialog(songs)) return;
-    if (songs.size() < 2) return workspace.host().message(text::kTooFewFiles);
+    if (songs.size() < 2) return workspace.host().warning(text::kTooFewFiles);
     if (songs.size() > size_t(kMaxMedleySongs))
-        return workspace.host().message(format(text::kTooManyFiles, kMaxMedleySongs));
+        return workspace.host().warning(formatInUserLanguage(text::kTooManyFiles, kMaxMedleySongs));
     std::vector<std::string> converted;
     ArgVector chain;
     chain.reset("sqchain");
@@ -75,7 +76,7 @@ void runMedley(Workspace& workspace) {
         args = chain;
         RunTool(args);
         if (!FileExists(output) || !workspace.openOutput(output))
-            workspace.host().message(text::kOperationFailed);
+            workspace.host().warning(text::kOperationFailed);
     }
     // Only the copies made here; the user's songs stay.
     for (const std::string& copy : converted) std::remove(copy.c_str());

@@ -14,6 +14,7 @@ constexpr const char* kAlreadyFormat1 = "Midi has already format 1";
 constexpr const char* kFormat2To1 = "Format 2 to format 1 conversion currently not supported";
 constexpr const char* kRepairNotNeeded =
     "Midi file has valid standard midi format. Repair not needed.";
+constexpr const char* kNoMidiData = "No midi data found. Repair not possible.";
 constexpr const char* kMuchDataLost = "Warning: much data lost during conversion.";
 constexpr const char* kConversionFailed = "Conversion failed.";
 constexpr const char* kInvalidResolution = "Invalid resolution: %s";

@@ -106,4 +106,10 @@ bool makeFolders(const std::string& path, unsigned mode) {
     return false;
 }
 
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
 }  // namespace app

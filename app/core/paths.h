@@ -20,6 +20,9 @@ std::string profilePath();                       // configDir()/velutto.ini
 std::string stateFile(const std::string& name);  // "velutto.log", "lastrepl.rpl"
 std::string tempFile(const std::string& name);   // "trkinfo.tmp", "sqinfo$.txt"
 
+// The path from the root, "." and ".." taken out; its bytes as they are.
+std::string absolutePath(const std::string& path);
+
 // Creates a folder and its parents with the given mode; true when it exists.
 bool makeFolders(const std::string& path, unsigned mode);
 

@@ -7,6 +7,7 @@
 #include "app/core/messages.h"
 #include "app/core/output_name.h"
 #include "app/core/play_filter.h"
+#include "app/core/text_language.h"
 #include "smf/midi_writer.h"
 
 namespace app {
@@ -18,15 +19,15 @@ std::string shellOpenMessage(int result, const std::string& path) {
             return text::kOutOfResources;
         case 2:
         case 3:
-            return format(text::kFileNotFound, path.c_str());
+            return formatInUserLanguage(text::kFileNotFound, path.c_str());
         case 5:
         case 26:
-            return format(text::kAccessDenied, path.c_str());
+            return formatInUserLanguage(text::kAccessDenied, path.c_str());
         case 11:
-            return format(text::kFileInvalid, path.c_str());
+            return formatInUserLanguage(text::kFileInvalid, path.c_str());
         case 27:
         case 31:
-            return format(text::kNoApplication, path.c_str());
+            return formatInUserLanguage(text::kNoApplication, path.c_str());
         default:
             return "";
     }
@@ -55,8 +56,9 @@ void Playback::stopIfPlaying(const std::string& path) {
 }
 
 void Playback::showError(int error) {
-    lastError_ = format(text::kMciError, error, sequencer_.errorText(error).c_str());
-    messages_.message(lastError_);
+    lastError_ = formatInUserLanguage(text::kMciError, error,
+                                      inUserLanguage(sequencer_.errorText(error).c_str()).c_str());
+    messages_.warning(lastError_);
 }
 
 bool Playback::play(const std::string& path, int device, bool temporaryCopy,
@@ -90,7 +92,7 @@ void Playback::playWithDefaultPlayer(const std::string& path, bool temporaryCopy
     playingFile_.clear();
     const std::string failure = shellOpenMessage(shellOpen_(path), path);
     if (!failure.empty()) {
-        messages_.message(failure);
+        messages_.warning(failure);
         if (temporaryCopy) std::remove(path.c_str());
         return;
     }
@@ -111,7 +113,7 @@ void Playback::sendDeviceMessage(DeviceMessage kind, int device) {
     const std::string path = NewOutputName();
     if (!writeDeviceMessageFile(kind, path)) {
         std::remove(path.c_str());
-        messages_.message(text::kOperationFailed);
+        messages_.warning(text::kOperationFailed);
         return;
     }
     play(path, device, false, "");
@@ -133,7 +135,7 @@ std::string preparePlaybackFile(const std::string& documentPath, MidiMode mode,
         filter.detachWriter();
     }
     if (ok) return copy;
-    messages.message(text::kPrepareFailed);
+    messages.warning(text::kPrepareFailed);
     std::remove(copy.c_str());
     return documentPath;
 }

@@ -32,28 +32,39 @@ void PolyphonyCounter::noteOff(int channel, int note, int) {
         if (chosen == notes_.end() || it->start > chosen->start) chosen = it;
     }
     if (chosen == notes_.end()) return;
-    if (chosen->held)
+    if (holdDown_[size_t(channel)] || chosen->sostenuto)
         chosen->released = true;
     else
         notes_.erase(chosen);
 }
 
 void PolyphonyCounter::control(int channel, int controller, int value) {
-    if (controller == 64 || controller == 66) return pedal(channel, value >= 64);
+    if (controller == 64) return hold(channel, value >= 64);
+    if (controller == 66) return sostenuto(channel, value >= 64);
     if (controller == 123)
         for (int key = 0; key < 128; ++key) noteOff(channel, key, 0);
 }
 
-void PolyphonyCounter::pedal(int channel, bool down) {
-    if (down) {
-        for (SoundingNote& n : notes_)
-            if (n.channel == channel) n.held = true;
-        return;
-    }
-    std::erase_if(notes_,
-                  [&](const SoundingNote& n) { return n.channel == channel && n.released; });
+void PolyphonyCounter::hold(int channel, bool down) {
+    holdDown_[size_t(channel)] = down;
+    if (!down) endReleasedNotes(channel);
+}
+
+void PolyphonyCounter::sostenuto(int channel, bool down) {
+    bool& pedal = sostenutoDown_[size_t(channel)];
+    // Pressed again while down, it catches no further notes.
+    if (down == pedal) return;
+    pedal = down;
     for (SoundingNote& n : notes_)
-        if (n.channel == channel) n.held = false;
+        if (n.channel == channel) n.sostenuto = down;
+    if (!down) endReleasedNotes(channel);
+}
+
+void PolyphonyCounter::endReleasedNotes(int channel) {
+    if (holdDown_[size_t(channel)]) return;
+    std::erase_if(notes_, [&](const SoundingNote& n) {
+        return n.channel == channel && n.released && !n.sostenuto;
+    });
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 // where the most sound first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,12 +30,19 @@ private:
         int channel;
         int key;
         uint32_t start;
-        bool held;      // a pedal was down while it sounded
-        bool released;  // its note-off came while held
+        bool released;   // its note-off came while a pedal held it
+        bool sostenuto;  // it sounded when the sostenuto pedal went down
     };
-    void pedal(int channel, bool down);
+    void hold(int channel, bool down);
+    void sostenuto(int channel, bool down);
+    // Ends the released notes of the channel that no pedal holds any more.
+    void endReleasedNotes(int channel);
 
     std::vector<SoundingNote> notes_;  // in the order they started
+    // The hold pedal (64) holds every note released while it is down; the
+    // sostenuto pedal (66) only those that sounded when it went down.
+    std::array<bool, 16> holdDown_{};
+    std::array<bool, 16> sostenutoDown_{};
     int maximum_ = 0;
     uint32_t maximumTick_ = 0;
     uint32_t maximumMs_ = 0;

@@ -21,6 +21,14 @@ struct TextItem {
 
 constexpr int32_t kMaxTitledTracks = 256;
 
+// A text meta event as the file holds it.
+struct SongText {
+    int32_t type = 0;   // of the meta event, 1..15
+    int32_t track = 0;  // 1-based, of the event
+    uint32_t timeMs = 0;
+    std::string bytes;
+};
+
 struct SongFacts {
     int32_t format = 0;
     int32_t tracks = 0;
@@ -28,7 +36,9 @@ struct SongFacts {
     int32_t fileSize = 0;
     uint32_t songLengthMs = 0;
     uint32_t songLengthTicks = 0;
-    int32_t initialTempo = 0;  // beats per minute
+    int32_t initialTempo = 0;     // beats per minute
+    std::vector<SongText> texts;  // every text event, in song order
+    // What is shown of the texts, in the document's encoding (showTexts).
     bool karaoke = false;
     bool hasLyrics = false;
     std::string textBlock;

@@ -10,6 +10,8 @@
 #include "app/core/output_name.h"
 #include "app/core/paths.h"
 #include "app/core/run_tool.h"
+#include "app/core/text_language.h"
+#include "tools/mend_io.h"
 
 namespace app::commands {
 
@@ -23,7 +25,7 @@ ArgVector& startArgs(const char* tool) {
 
 void openOrFail(Workspace& workspace, const std::string& output) {
     if (!FileExists(output) || !workspace.openOutput(output))
-        workspace.host().message(text::kOperationFailed);
+        workspace.host().warning(text::kOperationFailed);
 }
 
 // The document's path and a fresh output, then the run; returns the output.
@@ -86,9 +88,9 @@ std::string secondsText(long milliseconds) {
 
 void toFormat0(Workspace& workspace, Document& document) {
     CommandHost& host = workspace.host();
-    if (!document.valid()) return host.message(text::kCannotConvert);
+    if (!document.valid()) return host.warning(text::kCannotConvert);
     if (document.facts().format == 0) return host.message(text::kAlreadyFormat0);
-    if (document.facts().format == 2) return host.message(text::kFormat2To0);
+    if (document.facts().format == 2) return host.warning(text::kFormat2To0);
     ArgVector& args = startArgs("sqmerge");
     const std::string output = NewOutputName();
     args.add(document.path());
@@ -96,25 +98,33 @@ void toFormat0(Workspace& workspace, Document& document) {
     if (RunTool(args) != 0) {
         // What a failed merge left behind is no document.
         std::remove(output.c_str());
-        return host.message(text::kOperationFailed);
+        return host.warning(text::kOperationFailed);
     }
-    if (!workspace.openOutput(output)) host.message(text::kOperationFailed);
+    if (!workspace.openOutput(output)) host.warning(text::kOperationFailed);
 }
 
 void toFormat1(Workspace& workspace, Document& document) {
     CommandHost& host = workspace.host();
-    if (!document.valid()) return host.message(text::kCannotConvert);
+    if (!document.valid()) return host.warning(text::kCannotConvert);
     if (document.facts().format == 1) return host.message(text::kAlreadyFormat1);
-    if (document.facts().format == 2) return host.message(text::kFormat2To1);
+    if (document.facts().format == 2) return host.warning(text::kFormat2To1);
     runAndReopen(workspace, startArgs("sqsplit"), document);
 }
 
 void repair(Workspace& workspace, Document& document) {
-    const std::string output = runOnDocument(startArgs("sqmend"), document);
-    if (!FileExists(output)) return workspace.host().status(text::kRepairNotNeeded);
-    if (!workspace.openOutput(output)) return workspace.host().message(text::kOperationFailed);
-    if (fileSizeOf(output) + 5000 < fileSizeOf(document.path()))
-        workspace.host().message(text::kMuchDataLost);
+    ArgVector& args = startArgs("sqmend");
+    const std::string output = NewOutputName();
+    args.add(document.path());
+    args.add(output);
+    const int status = RunTool(args);
+    CommandHost& host = workspace.host();
+    if (!FileExists(output)) {
+        if (status == 0) return host.status(text::kRepairNotNeeded);
+        return host.warning(mend::lacksMidiData(document.path().c_str()) ? text::kNoMidiData
+                                                                         : text::kOperationFailed);
+    }
+    if (!workspace.openOutput(output)) return host.warning(text::kOperationFailed);
+    if (fileSizeOf(output) + 5000 < fileSizeOf(document.path())) host.warning(text::kMuchDataLost);
 }
 
 void fade(Workspace& workspace, Document& document) {
@@ -256,11 +266,11 @@ void midiToText(Workspace& workspace, Document& document) {
 void textToMidi(Workspace& workspace, Document& document) {
     const std::string output = runOnDocument(startArgs("sqbuild"), document);
     if (FileExists(output)) {
-        if (!workspace.openOutput(output)) workspace.host().message(text::kOperationFailed);
+        if (!workspace.openOutput(output)) workspace.host().warning(text::kOperationFailed);
         return;
     }
     const std::string first = workspace.textCompilerError ? workspace.textCompilerError() : "";
-    workspace.host().message(first.empty() ? std::string(text::kConversionFailed)
+    workspace.host().warning(first.empty() ? std::string(text::kConversionFailed)
                                            : first + " " + text::kConversionFailed);
 }
 
@@ -327,7 +337,8 @@ void changeResolution(Workspace& workspace, Document& document) {
     if (!chosen) return;
     const long resolution = number(*chosen);
     if (resolution < 1 || resolution > 32767)
-        return workspace.host().message(format(text::kInvalidResolution, chosen->c_str()));
+        return workspace.host().warning(
+            formatInUserLanguage(text::kInvalidResolution, chosen->c_str()));
     if (resolution == document.facts().resolution)
         return workspace.host().message(text::kResolutionNotDifferent);
     ArgVector& args = startArgs("sqclone");
@@ -339,14 +350,15 @@ void changeResolution(Workspace& workspace, Document& document) {
 void copyright(Workspace& workspace, Document& document) {
     CommandHost& host = workspace.host();
     if (!document.facts().copyright.empty())
-        return host.message(format(text::kCopyrightShow, document.facts().copyright.c_str()));
+        return host.message(
+            formatInUserLanguage(text::kCopyrightShow, document.facts().copyright.c_str()));
     const auto notice = host.textDialog(text::kCopyrightCaption, text::kCopyrightPrompt, "");
     if (!notice || notice->empty()) return;
     const std::string output = NewOutputName();
-    if (!copyFile(document.path(), output)) return host.message(text::kOperationFailed);
+    if (!copyFile(document.path(), output)) return host.warning(text::kOperationFailed);
     ArgVector& args = startArgs("sqnotice");
     args.add("-c");
-    args.add(*notice);
+    args.add(document.songTextBytes(*notice));
     args.add(output);
     RunTool(args);
     openOrFail(workspace, output);
@@ -362,7 +374,7 @@ void trackTitles(Workspace& workspace, Document& document) {
         if (title == document.trackTitle(track)) continue;
         args.add("-set");
         args.addf("%d", track);
-        args.add(title);
+        args.add(document.songTextBytes(title));
     }
     runAndReopen(workspace, args, document);
 }

@@ -43,4 +43,10 @@ std::vector<std::string> trackDescriptions(const std::string& songPath) {
     return descriptions;
 }
 
+std::vector<std::string> trackDescriptions(const Document& document) {
+    std::vector<std::string> descriptions = trackDescriptions(document.path());
+    for (std::string& line : descriptions) line = decodeText(line, document.textEncoding());
+    return descriptions;
+}
+
 }  // namespace app

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/document.h"
+
 namespace app {
 
 // At most this many tracks are offered for sorting.
@@ -13,5 +15,7 @@ constexpr int kMostSortedTracks = 255;
 // "Track 2 Channel 1 Title "Piano"  Program GrandPno" for each track of the
 // song; none when it cannot be read.
 std::vector<std::string> trackDescriptions(const std::string& songPath);
+// The same for the document's song, the titles in the document's encoding.
+std::vector<std::string> trackDescriptions(const Document& document);
 
 }  // namespace app

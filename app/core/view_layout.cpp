@@ -45,6 +45,11 @@ size_t labelLength(const std::string& line) {
     return colon + 1;
 }
 
+size_t tabbedLabelLength(const std::string& line) {
+    const size_t length = labelLength(line);
+    return length > 0 && length < line.size() && line[length] == '\t' ? length : 0;
+}
+
 std::vector<HighlightSpan> highlightSpans(const std::string& infoText, const Document& document,
                                           const LyricHighlight& range) {
     std::vector<HighlightSpan> spans;
@@ -60,6 +65,7 @@ std::vector<HighlightSpan> highlightSpans(const std::string& infoText, const Doc
             if (lineEnd != std::string::npos) column = start - lineEnd - 1;
         }
         spans.push_back({document.highlightLine + item.line, column,
+                         infoText.substr(start - column, column),
                          infoText.substr(start, size_t(item.length))});
     }
     return spans;

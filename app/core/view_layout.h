@@ -28,10 +28,14 @@ std::vector<std::string> visibleLines(const std::string& text,
 // Characters of the label drawn in red: up to and including the first ":"
 // when the first character that is not white space is a letter; 0 otherwise.
 size_t labelLength(const std::string& line);
+// The label's length when a tab follows it: the values after such labels
+// stand in one column, behind the widest of them. 0 for other lines.
+size_t tabbedLabelLength(const std::string& line);
 
 struct HighlightSpan {
-    int32_t line;   // of the information text
-    size_t column;  // characters of that line before the item
+    int32_t line;        // of the information text
+    size_t column;       // bytes of that line before the item
+    std::string before;  // those bytes: the view measures them to place the item
     std::string text;
 };
 // The highlighted items of the range inside the information text built for

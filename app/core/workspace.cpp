@@ -5,8 +5,14 @@
 #include "app/core/format.h"
 #include "app/core/messages.h"
 #include "app/core/profile.h"
+#include "app/core/text_language.h"
 
 namespace app {
+
+namespace {
+constexpr const char* kTextEncodingKey = "TextEncoding";
+constexpr const char* kAutomaticEncoding = "Automatic";
+}  // namespace
 
 Workspace::Workspace(CommandHost& host, Playback& playback) : host_(host), playback_(playback) {}
 
@@ -14,6 +20,7 @@ Workspace::~Workspace() = default;
 
 Document* Workspace::open(const std::string& path) {
     auto document = std::make_unique<Document>();
+    document->chooseTextEncoding(settings.textEncoding);
     if (!document->open(path)) return nullptr;
     documents_.push_back(std::move(document));
     Document& opened = *documents_.back();
@@ -23,6 +30,7 @@ Document* Workspace::open(const std::string& path) {
 
 Document* Workspace::openNew() {
     documents_.push_back(std::make_unique<Document>());
+    documents_.back()->chooseTextEncoding(settings.textEncoding);
     Document& created = *documents_.back();
     host_.documentOpened(created);
     return &created;
@@ -45,7 +53,7 @@ void Workspace::checkModifiedOutside(Document& document) {
     if (checking_) return;
     checking_ = true;
     if (document.changedOnDisk()) {
-        host_.message(format(text::kModifiedOutside, document.path().c_str()));
+        host_.message(formatInUserLanguage(text::kModifiedOutside, document.path().c_str()));
         document.open(document.path());
     }
     checking_ = false;
@@ -53,8 +61,14 @@ void Workspace::checkModifiedOutside(Document& document) {
 
 bool Workspace::save(Document& document, const std::string& path) {
     if (document.save(path)) return true;
-    host_.message(text::kOperationFailed);
+    host_.warning(text::kOperationFailed);
     return false;
+}
+
+void Workspace::useTextEncoding(const TextEncoding* encoding) {
+    settings.textEncoding = encoding;
+    for (const auto& document : documents_) document->chooseTextEncoding(encoding);
+    host_.redrawAllViews();
 }
 
 void Workspace::loadSettings() {
@@ -62,12 +76,15 @@ void Workspace::loadSettings() {
     const int mode = profile.getInt("Settings", "MidiMode", int(settings.midiMode));
     if (mode >= 0 && mode <= 2) settings.midiMode = MidiMode(mode);
     settings.midiDevice = profile.getInt("Settings", "MidiDevice", settings.midiDevice);
+    settings.textEncoding = findTextEncoding(profile.getString("Settings", kTextEncodingKey, ""));
 }
 
 void Workspace::saveSettings() const {
     Profile profile = userProfile();
     profile.setInt("Settings", "MidiMode", int(settings.midiMode));
     profile.setInt("Settings", "MidiDevice", settings.midiDevice);
+    profile.setString("Settings", kTextEncodingKey,
+                      settings.textEncoding ? settings.textEncoding->name : kAutomaticEncoding);
     profile.save();
 }
 

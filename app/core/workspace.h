@@ -19,8 +19,9 @@ namespace app {
 struct Settings {
     MidiMode midiMode = MidiMode::None;
     int midiDevice = 0;
-    bool verbose = false;                  // verbose track information
-    std::vector<std::string> medleySongs;  // of the last Medley dialog
+    bool verbose = false;                        // verbose track information
+    const TextEncoding* textEncoding = nullptr;  // of all documents; null: each decides
+    std::vector<std::string> medleySongs;        // of the last Medley dialog
 };
 
 // The mute tool's direct entry: source, destination, method 0..3, flags of
@@ -47,7 +48,11 @@ public:
     // Save and Save As; the operation-failed message when the move failed.
     bool save(Document& document, const std::string& path);
 
-    // MIDI mode and device from the profile at start, back at exit.
+    // Shows the texts of every document in the encoding (null: the one each
+    // decided from its texts), now and for the documents opened later.
+    void useTextEncoding(const TextEncoding* encoding);
+
+    // MIDI mode, device and text encoding from the profile at start, back at exit.
     void loadSettings();
     void saveSettings() const;
 

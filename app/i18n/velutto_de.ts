@@ -32,12 +32,20 @@
         <translation>unbekannt</translation>
     </message>
     <message>
-        <source>MIDI tracks:	 %d</source>
-        <translation>MIDI-Spuren:	 %d</translation>
+        <source>MIDI tracks:	%d</source>
+        <translation>MIDI-Spuren:	%d</translation>
     </message>
     <message>
         <source>MIDI resolution:	%d units per beat (1/%d)</source>
         <translation>MIDI-Auflösung:	%d Einheiten pro Schlag (1/%d)</translation>
+    </message>
+    <message>
+        <source>MIDI resolution:	%d frames per second, %d units per frame</source>
+        <translation>MIDI-Auflösung:	%d Bilder pro Sekunde, %d Einheiten pro Bild</translation>
+    </message>
+    <message>
+        <source>MIDI resolution:	29.97 frames per second (drop frame), %d units per frame</source>
+        <translation>MIDI-Auflösung:	29,97 Bilder pro Sekunde (Drop-Frame), %d Einheiten pro Bild</translation>
     </message>
     <message>
         <source>MIDI song time:	</source>
@@ -64,8 +72,8 @@
         <translation>Text</translation>
     </message>
     <message>
-        <source> not</source>
-        <translation> nicht</translation>
+        <source>not</source>
+        <translation>nicht</translation>
     </message>
     <message>
         <source> available</source>
@@ -153,7 +161,7 @@
     </message>
     <message>
         <source>E&amp;xit</source>
-        <translation>&amp;Beenden</translation>
+        <translation>B&amp;eenden</translation>
     </message>
     <message>
         <source>Recent File</source>
@@ -245,11 +253,11 @@
     </message>
     <message>
         <source>Edit MIDI trac&amp;k titles</source>
-        <translation>MIDI-&amp;Spurtitel bearbeiten</translation>
+        <translation>MI&amp;DI-Spurtitel bearbeiten</translation>
     </message>
     <message>
         <source>Calculate maximum note pol&amp;yphony</source>
-        <translation>Maximale Noten-&amp;Polyphonie berechnen</translation>
+        <translation>Maximale Noten-Pol&amp;yphonie berechnen</translation>
     </message>
     <message>
         <source>&amp;Change MIDI Format</source>
@@ -289,7 +297,7 @@
     </message>
     <message>
         <source>Compre&amp;ss MIDI</source>
-        <translation>MIDI kompri&amp;mieren</translation>
+        <translation>MIDI k&amp;omprimieren</translation>
     </message>
     <message>
         <source>MIDI to &amp;ASCII text</source>
@@ -317,7 +325,7 @@
     </message>
     <message>
         <source>Generate rh&amp;ythmic controller values</source>
-        <translation>&amp;Rhythmische Controllerwerte erzeugen</translation>
+        <translation>Rh&amp;ythmische Controllerwerte erzeugen</translation>
     </message>
     <message>
         <source>&amp;Trim delay at end of song</source>
@@ -329,7 +337,7 @@
     </message>
     <message>
         <source>Map chann&amp;el numbers ...</source>
-        <translation>&amp;Kanalnummern zuordnen ...</translation>
+        <translation>Kanalnu&amp;mmern zuordnen ...</translation>
     </message>
     <message>
         <source>&amp;Humanize MIDI</source>
@@ -353,7 +361,7 @@
     </message>
     <message>
         <source>Co&amp;unt in tempo</source>
-        <translation>&amp;Einzählen im Tempo</translation>
+        <translation>E&amp;inzählen im Tempo</translation>
     </message>
     <message>
         <source>Change midi resolution (PP&amp;Q)</source>
@@ -365,11 +373,107 @@
     </message>
     <message>
         <source>&amp;Mute voices</source>
-        <translation>Stimmen &amp;stummschalten</translation>
+        <translation>Stimmen st&amp;ummschalten</translation>
     </message>
     <message>
         <source>Generate setup measu&amp;re ...</source>
-        <translation>Setup-&amp;Takt erzeugen ...</translation>
+        <translation>Setu&amp;p-Takt erzeugen ...</translation>
+    </message>
+    <message>
+        <source>&amp;Text encoding</source>
+        <translation>&amp;Textkodierung</translation>
+    </message>
+    <message>
+        <source>&amp;Automatic</source>
+        <translation>&amp;Automatisch</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>show the texts of each song in the encoding found for it</source>
+        <translation>zeigt die Texte jedes Lieds in der Kodierung, die für es gefunden wurde</translation>
+    </message>
+    <message>
+        <source>show the texts of every song in this encoding</source>
+        <translation>zeigt die Texte aller Lieder in dieser Kodierung</translation>
+    </message>
+    <message>
+        <source>Windows-1252 (Western European)</source>
+        <translation>Windows-1252 (Westeuropäisch)</translation>
+    </message>
+    <message>
+        <source>Windows-1250 (Central European)</source>
+        <translation>Windows-1250 (Mitteleuropäisch)</translation>
+    </message>
+    <message>
+        <source>Windows-1251 (Cyrillic)</source>
+        <translation>Windows-1251 (Kyrillisch)</translation>
+    </message>
+    <message>
+        <source>Windows-1253 (Greek)</source>
+        <translation>Windows-1253 (Griechisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-1 (Western European)</source>
+        <translation>ISO-8859-1 (Westeuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-2 (Central European)</source>
+        <translation>ISO-8859-2 (Mitteleuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-3 (South European)</source>
+        <translation>ISO-8859-3 (Südeuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-4 (Baltic)</source>
+        <translation>ISO-8859-4 (Baltisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-5 (Cyrillic)</source>
+        <translation>ISO-8859-5 (Kyrillisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-7 (Greek)</source>
+        <translation>ISO-8859-7 (Griechisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-9 (Turkish)</source>
+        <translation>ISO-8859-9 (Türkisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-13 (Baltic)</source>
+        <translation>ISO-8859-13 (Baltisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-15 (Western European)</source>
+        <translation>ISO-8859-15 (Westeuropäisch)</translation>
+    </message>
+    <message>
+        <source>ISO-8859-16 (South-Eastern European)</source>
+        <translation>ISO-8859-16 (Südosteuropäisch)</translation>
+    </message>
+    <message>
+        <source>Shift-JIS (Japanese)</source>
+        <translation>Shift-JIS (Japanisch)</translation>
+    </message>
+    <message>
+        <source>EUC-JP (Japanese)</source>
+        <translation>EUC-JP (Japanisch)</translation>
+    </message>
+    <message>
+        <source>GB18030 (Chinese, simplified)</source>
+        <translation>GB18030 (Chinesisch, vereinfacht)</translation>
+    </message>
+    <message>
+        <source>Big5 (Chinese, traditional)</source>
+        <translation>Big5 (Chinesisch, traditionell)</translation>
+    </message>
+    <message>
+        <source>EUC-KR (Korean)</source>
+        <translation>EUC-KR (Koreanisch)</translation>
     </message>
     <message>
         <source>Midi &amp;Standard</source>
@@ -401,7 +505,7 @@
     </message>
     <message>
         <source>&amp;Tile</source>
-        <translation>&amp;Nebeneinander</translation>
+        <translation>Neben&amp;einander</translation>
     </message>
     <message>
         <source>&amp;Arrange Icons</source>
@@ -878,6 +982,82 @@ Diese Datei kann nicht geöffnet werden.</translation>
         <translation>Kein MIDI-Ausgabegerät vorhanden.</translation>
     </message>
     <message>
+        <source>Really delete %s?</source>
+        <translation>%s wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Cannot delete %s</source>
+        <translation>%s kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>original file:   %6ld Bytes
+compressed file: %6ld Bytes
+compression ratio: %d%%</source>
+        <translation>Originaldatei:      %6ld Bytes
+komprimierte Datei: %6ld Bytes
+Kompressionsrate: %d%%</translation>
+    </message>
+    <message>
+        <source>Cannot generate medley with corrupt midi %s
+</source>
+        <translation>Mit der fehlerhaften Midi %s kann kein Medley erzeugt werden
+</translation>
+    </message>
+    <message>
+        <source>conversion of midi version to type 0 failed for %s
+</source>
+        <translation>Umwandlung von %s in Midi-Format 0 misslungen
+</translation>
+    </message>
+    <message>
+        <source>Too many files (max. %d allowed)
+</source>
+        <translation>Zu viele Dateien (höchstens %d erlaubt)
+</translation>
+    </message>
+    <message>
+        <source>MCI error %d: %s
+</source>
+        <translation>MCI-Fehler %d: %s
+</translation>
+    </message>
+    <message>
+        <source>Convert %s/*.* to %s</source>
+        <translation>%s/*.* umwandeln nach %s</translation>
+    </message>
+    <message>
+        <source>Invalid resolution: %s</source>
+        <translation>Ungültige Auflösung: %s</translation>
+    </message>
+    <message>
+        <source>Copyright:
+
+%s</source>
+        <translation>Copyright:
+
+%s</translation>
+    </message>
+    <message>
+        <source>%s has been modified outside this program! Loading it again.</source>
+        <translation>%s wurde außerhalb dieses Programms geändert! Die Datei wird neu geladen.</translation>
+    </message>
+    <message>
+        <source>The file %s was not found.</source>
+        <translation>Die Datei %s wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The operating system denied access to file %s</source>
+        <translation>Das Betriebssystem verweigert den Zugriff auf die Datei %s</translation>
+    </message>
+    <message>
+        <source>The file %s is invalid.</source>
+        <translation>Die Datei %s ist ungültig.</translation>
+    </message>
+    <message>
+        <source>There is no application associated with the extension of file %s</source>
+        <translation>Der Endung der Datei %s ist kein Programm zugeordnet</translation>
+    </message>
+    <message>
         <source>Operation failed. Use repair function to be sure that the midi file is functional. Other reasons might be: disk full or error, file path invalid, midi file invalid, output file write protected, ...</source>
         <translation>Vorgang fehlgeschlagen. Verwenden Sie die Reparaturfunktion, um sicherzugehen, dass die Midi-Datei funktioniert. Andere Gründe können sein: Datenträger voll oder fehlerhaft, Dateipfad ungültig, Midi-Datei ungültig, Ausgabedatei schreibgeschützt, ...</translation>
     </message>
@@ -904,6 +1084,10 @@ Diese Datei kann nicht geöffnet werden.</translation>
     <message>
         <source>Midi file has valid standard midi format. Repair not needed.</source>
         <translation>Die Midi-Datei hat ein gültiges Standard-Midi-Format. Reparatur nicht nötig.</translation>
+    </message>
+    <message>
+        <source>No midi data found. Repair not possible.</source>
+        <translation>Keine Midi-Daten gefunden. Reparatur nicht möglich.</translation>
     </message>
     <message>
         <source>Warning: much data lost during conversion.</source>
@@ -936,6 +1120,14 @@ Diese Datei kann nicht geöffnet werden.</translation>
     <message>
         <source>Compression not necessary</source>
         <translation>Komprimierung nicht nötig</translation>
+    </message>
+    <message>
+        <source>Maximum Note Polyphony:
+
+%d notes are playing at %d:%02d:%02d.%03d (midi unit %ld)</source>
+        <translation>Maximale Notenpolyphonie:
+
+%d Noten klingen gleichzeitig bei %d:%02d:%02d.%03d (MIDI-Einheit %ld)</translation>
     </message>
     <message>
         <source>couldn't prepare for midi player, play original midi</source>
@@ -1209,6 +1401,12 @@ Diese Datei kann nicht geöffnet werden.</translation>
         <translation>Anschlagstärke überblenden</translation>
     </message>
     <message>
+        <source>Time: 0:00 - %d:%02d	Units: 0 - %ld	Beats: 0 - %ld
+</source>
+        <translation>Zeit: 0:00 - %d:%02d	Einheiten: 0 - %ld	Schläge: 0 - %ld
+</translation>
+    </message>
+    <message>
         <source>Time</source>
         <translation>Zeit</translation>
     </message>
@@ -1470,6 +1668,14 @@ Schreibweise: min:sekunden[.mikrosekunden]</translation>
 </context>
 <context>
     <name>ui::ResolutionDialog</name>
+    <message>
+        <source>29.97 frames per second (drop frame), %1 units per frame</source>
+        <translation>29,97 Bilder pro Sekunde (Drop-Frame), %1 Einheiten pro Bild</translation>
+    </message>
+    <message>
+        <source>%1 frames per second, %2 units per frame</source>
+        <translation>%1 Bilder pro Sekunde, %2 Einheiten pro Bild</translation>
+    </message>
     <message>
         <source>Change Resolution</source>
         <translation>Auflösung ändern</translation>

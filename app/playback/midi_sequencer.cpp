@@ -16,8 +16,16 @@ void MidiSequencer::start(std::shared_ptr<const Song> song, Completion completio
     completion_ = std::move(completion);
     stopRequested_ = false;
     playing_ = true;
+    timeZero_ = false;
+    std::promise<void> prepared;
+    std::future<void> workerPrepared = prepared.get_future();
+    worker_ = std::thread(&MidiSequencer::run, this, std::move(prepared));
+    // Asking for a priority can take a few milliseconds; they are spent
+    // before time zero, not at the cost of the first notes.
+    workerPrepared.wait();
     clock_.start();
-    worker_ = std::thread(&MidiSequencer::run, this);
+    timeZero_ = true;
+    timeZero_.notify_one();
 }
 
 void MidiSequencer::stop() {
@@ -35,8 +43,10 @@ void MidiSequencer::join() {
     if (worker_.joinable()) worker_.join();
 }
 
-void MidiSequencer::run() {
-    preferPunctualWakeUps();
+void MidiSequencer::run(std::promise<void> prepared) {
+    clock_.setWorkerRealtime(preferPunctualWakeUps());
+    prepared.set_value();
+    timeZero_.wait(false);
     const Song& song = *song_;
     for (const SongEvent& event : song.events) {
         if (!clock_.waitUntil(event.timeMs, stopRequested_)) break;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -32,7 +33,7 @@ public:
     bool playing() const { return playing_; }
 
 private:
-    void run();
+    void run(std::promise<void> prepared);
     void join();
 
     MidiOut& out_;
@@ -41,7 +42,8 @@ private:
     Completion completion_;
     std::thread worker_;
     std::atomic<bool> stopRequested_ = false;
-    std::atomic<bool> playing_ = false;  // from start until the end or stop
+    std::atomic<bool> playing_ = false;   // from start until the end or stop
+    std::atomic<bool> timeZero_ = false;  // the clock has started; the worker may play
 };
 
 }  // namespace playback

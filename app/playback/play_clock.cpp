@@ -2,6 +2,17 @@
 
 namespace playback {
 
+namespace {
+// Lets the other hardware thread of the core run while this one waits.
+void waitAMoment() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+}  // namespace
+
 void SteadyPlayClock::start() {
     origin_ = std::chrono::steady_clock::now();
 }
@@ -13,8 +24,12 @@ uint32_t SteadyPlayClock::nowMs() {
 
 bool SteadyPlayClock::waitUntil(uint32_t ms, const std::atomic<bool>& stopped) {
     const auto due = origin_ + std::chrono::milliseconds(ms);
-    std::unique_lock lock(mutex_);
-    wakeUp_.wait_until(lock, due, [&] { return stopped.load(); });
+    {
+        std::unique_lock lock(mutex_);
+        wakeUp_.wait_until(lock, due - std::chrono::microseconds(awakeStretch_),
+                           [&] { return stopped.load(); });
+    }
+    while (!stopped && std::chrono::steady_clock::now() < due) waitAMoment();
     return !stopped;
 }
 

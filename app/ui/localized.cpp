@@ -17,12 +17,9 @@ QString localized(const char* english) {
     return QCoreApplication::translate(kContext, english);
 }
 
+// The core's texts are UTF-8, as the catalog's are: one untranslated shows as it is.
 QString localized(const std::string& english) {
-    const QString text = localized(english.c_str());
-    // The core's texts are bytes; an untranslated one keeps every byte.
-    return text == QString::fromUtf8(english.c_str())
-               ? QString::fromLatin1(english.data(), qsizetype(english.size()))
-               : text;
+    return localized(english.c_str());
 }
 
 QList<QTranslator*> installTranslations(QCoreApplication& application) {

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/core/profile.h"
 #include "app/playback/device_sequencer.h"
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(VELUTTO_APP_ID);
     ui::installTranslations(application);
     QApplication::setWindowIcon(ui::applicationIcon());
-    const QStringList files = QApplication::arguments().mid(1);
+    // The file names as the shell gave their bytes; Qt took out its own options.
+    const std::vector<std::string> files(argv + 1, argv + argc);
     auto sequencer = playback::systemSequencer(playback::sourcesFromProfile(app::userProfile()));
     playback::DeviceSequencer* device = sequencer.get();
     ui::CVeluttoApp velutto(std::move(sequencer));
@@ -53,8 +56,8 @@ int main(int argc, char** argv) {
     });
     // The desktop hands over every file chosen; the first decides the start,
     // as a single one does, and any other that fails is reported by its window.
-    if (!velutto.start(files.value(0))) return 1;
-    for (const QString& file : files.mid(1)) velutto.frame().openFile(file);
+    if (!velutto.start(files.empty() ? std::string() : files.front())) return 1;
+    for (size_t i = 1; i < files.size(); ++i) velutto.frame().openFile(files[i]);
     QObject::connect(&application, &QApplication::aboutToQuit, [&velutto] { velutto.exit(); });
     return application.exec();
 }

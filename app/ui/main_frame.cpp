@@ -5,24 +5,31 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
+#include <optional>
 
 #include "app/core/command_help.h"
 #include "app/core/commands.h"
 #include "app/core/info_text.h"
+#include "app/core/paths.h"
 #include "app/core/profile.h"
+#include "app/core/window_placement.h"
+#include "app/core/window_title.h"
 #include "app/ui/application_icon.h"
 #include "app/ui/localized.h"
 #include "app/ui/menu_layout.h"
 #include "app/ui/qt_command_host.h"
+#include "app/ui/texts.h"
+#include "app/ui/toolbar_icons.h"
 
 namespace ui {
 
@@ -49,114 +56,45 @@ const std::multimap<Id, QKeySequence>& accelerators() {
     return keys;
 }
 
-// Icons from the desktop's theme (symbolic ones where the theme has only
-// those); where it has none, the tool tip's initials on a button face.
-QIcon themeIcon(Id id) {
-    static const std::map<Id, const char*> names = {
-        {Id::Open, "document-open"},
-        {Id::SaveAs, "document-save-as"},
-        {Id::CopyInformation, "edit-copy"},
-        {Id::Edit, "document-edit"},
-        {Id::Play, "media-playback-start"},
-        {Id::PlayWithDefaultPlayer, "send-to"},
-        {Id::About, "help-about"},
-        {Id::Repair, "tools-check-spelling"},
-        {Id::Medley, "list-add"},
-        {Id::Compress, "zoom-out"},
-        {Id::TextConversion, "format-text-plaintext"},
-        {Id::KaraokeToMidi, "media-view-subtitles"},
-        {Id::MidiToKaraoke, "insert-text"},
-        {Id::RiffToMidi, "document-revert"},
-        {Id::Polyphony, "view-grid"},
-        {Id::Copyright, "document-properties"},
-        {Id::TrackTitles, "format-text-bold"},
-        {Id::TempoCalculator, "appointment-new"},
-        {Id::InitializeDevice, "system-reboot"},
-        {Id::Fade, "audio-volume-low"},
-        {Id::Volume, "audio-volume-high"},
-        {Id::Mute, "audio-volume-muted"},
-        {Id::Controllers, "view-more-horizontal"},
-        {Id::Resolution, "zoom-in"},
-        {Id::TrimEnd, "go-last"},
-        {Id::Cut, "edit-cut"},
-        {Id::SortTracks, "view-sort-ascending"},
-        {Id::Transpose, "go-up"},
-        {Id::MapChannels, "go-jump"},
-        {Id::SplitDrums, "view-app-grid"},
-        {Id::SplitPrograms, "view-list-bullet"},
-        {Id::ReplaceNotes, "edit-find-replace"},
-        {Id::Stretch, "object-flip-horizontal"},
-        {Id::CountIn, "media-skip-backward"},
-        {Id::SetupMeasure, "document-page-setup"},
-    };
-    const auto name = names.find(id);
-    if (name == names.end()) return {};
-    for (const QString& candidate : {QString(name->second), QString(name->second) + "-symbolic"})
-        if (QIcon::hasThemeIcon(candidate)) return QIcon::fromTheme(candidate);
-    return {};
-}
-
-// Without a desktop session (no platform theme) Qt looks for icons nowhere;
-// the themes of the system are where the desktop would find them.
-void useDesktopIcons() {
-    QStringList paths = QIcon::themeSearchPaths();
-    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    for (const QString& dir : dataDirs.split(':', Qt::SkipEmptyParts))
-        if (!paths.contains(dir + "/icons")) paths << dir + "/icons";
-    QIcon::setThemeSearchPaths(paths);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
-        QIcon::setThemeName("Adwaita");
-}
-
-QIcon initialsIcon(Id id) {
-    const char* tip = app::toolTip(id);
-    QString initials;
-    for (const QString& word : QString(tip ? tip : "?").split(' ', Qt::SkipEmptyParts))
-        for (const QChar ch : word)
-            if (ch.isLetterOrNumber() && initials.size() < 2) {
-                initials += ch;
-                break;
-            }
-    QPixmap face(32, 32);
-    face.fill(Qt::transparent);
-    QPainter painter(&face);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x3b, 0x6e, 0xa5));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(face.rect().adjusted(2, 2, -2, -2), 6, 6);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(initials.size() > 1 ? 13 : 17);
-    painter.setFont(font);
-    painter.drawText(face.rect(), Qt::AlignCenter, initials);
-    return QIcon(face);
-}
-
-QIcon commandIcon(Id id) {
-    const QIcon themed = themeIcon(id);
-    return themed.isNull() ? initialsIcon(id) : themed;
-}
-
 // The text of a menu item without the accelerator shown after the tab.
 QString menuLabel(const char* text) {
     return localized(QString(text).section('\t', 0, 0).trimmed().toStdString());
 }
 
-std::string rectangleText(const QRect& r) {
+// Left, top, right and bottom on the screen; right and bottom lie just
+// outside the window, as the desktop counts them.
+std::string screenRectangleText(const QWidget& window) {
+    const QPoint topLeft =
+        window.isWindow() ? window.frameGeometry().topLeft() : window.mapToGlobal(QPoint(0, 0));
+    const QSize size = window.isWindow() ? window.frameGeometry().size() : window.size();
     return QString("%1,%2,%3,%4")
-        .arg(r.left())
-        .arg(r.top())
-        .arg(r.right())
-        .arg(r.bottom())
+        .arg(topLeft.x())
+        .arg(topLeft.y())
+        .arg(topLeft.x() + size.width())
+        .arg(topLeft.y() + size.height())
         .toStdString();
+}
+
+QRect boxRect(const app::WindowBox& box) {
+    return QRect(box.x, box.y, box.width, box.height);
+}
+
+app::WindowBox rectBox(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// The mnemonic of a recent file is the last digit of its number, as in "1&0".
+QString recentFileLabel(int number, const QString& path) {
+    QString digits = QString::number(number);
+    digits.insert(digits.size() - 1, '&');
+    return digits + ' ' + path;
 }
 
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
     setObjectName("mainFrame");
-    setWindowTitle("velutto");
+    setWindowTitle(app::kApplicationTitle);
     setWindowIcon(applicationIcon());
     useDesktopIcons();
     setAcceptDrops(true);
@@ -165,7 +103,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea
     const app::Profile profile = app::userProfile();
     for (int i = 1; i <= app::kRecentFileCount; ++i) {
         const std::string file = profile.getString(kRecentSection, "File" + std::to_string(i), "");
-        if (!file.empty()) recentFiles_ << QString::fromStdString(file);
+        if (!file.empty()) recentFiles_.push_back(file);
     }
     createActions();
     buildToolbars();
@@ -323,7 +261,7 @@ void CMainFrame::runCommand(Id id) {
 bool CMainFrame::runWindowCommand(Id id) {
     app::Document* document = activeDocument();
     if (const int index = app::recentFileIndex(id); index >= 0) {
-        if (index < recentFiles_.size()) openFile(recentFiles_[index]);
+        if (size_t(index) < recentFiles_.size()) openFile(recentFiles_[size_t(index)]);
         return true;
     }
     if (const auto handler = handlers_.find(id); handler != handlers_.end()) {
@@ -352,7 +290,7 @@ bool CMainFrame::runWindowCommand(Id id) {
             if (document) openWindow(*document);
             return true;
         case Id::Cascade:
-            mdi_->cascadeSubWindows();
+            cascadeWindows();
             return true;
         case Id::Tile:
             mdi_->tileSubWindows();
@@ -388,22 +326,37 @@ void CMainFrame::updateCommands() {
         const QString title = windowTitleOf(frame->document());
         if (frame->windowTitle() != title) frame->setWindowTitle(title);
     }
+    const QString title = mainWindowTitle(document);
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+QString CMainFrame::mainWindowTitle(const app::Document* active) {
+    if (!active) return app::kApplicationTitle;
+    // A new document has no path; its window's name stands for it.
+    const std::string name = active->path().empty()
+                                 ? toCoreText(windowTitleOf(*active))
+                                 : app::fileNameForDisplay(app::documentTitle(active->path()));
+    return fromCoreText(app::mainWindowTitle(name));
 }
 
 // ---- documents -------------------------------------------------------------
 
 app::Document* CMainFrame::openFile(const QString& path) {
+    return openFile(toPath(path));
+}
+
+app::Document* CMainFrame::openFile(const std::string& path) {
     if (!workspace_) return nullptr;
-    const std::string file = QFileInfo(path).absoluteFilePath().toStdString();
-    app::Document* document = workspace_->open(file);
+    app::Document* document = workspace_->open(app::absolutePath(path));
     if (!document) {
         QMessageBox box(QMessageBox::Warning, "velutto",
-                        localized("%1\nCannot open this file.").arg(path), QMessageBox::Ok, this);
+                        localized("%1\nCannot open this file.").arg(fromPath(path)),
+                        QMessageBox::Ok, this);
         box.setObjectName("messageBox");
         box.exec();
         return nullptr;
     }
-    if (document->entersRecentFiles()) addRecentFile(fromBytes(document->path()));
+    if (document->entersRecentFiles()) addRecentFile(document->path());
     return document;
 }
 
@@ -428,9 +381,7 @@ void CMainFrame::openWindow(app::Document& document) {
         for (CVeluttoView* v : views(&document)) v->refresh();
     });
     mdi_->addSubWindow(frame);
-    // Before the main window is laid out the area has no size of its own yet.
-    const QSize area = mdi_->isVisible() ? mdi_->size() : QSize(900, 560);
-    frame->resize(area * 0.85);
+    placeAfterLastWindow(frame);
     frame->show();
     view->setFocus();
     updateCommands();
@@ -438,7 +389,7 @@ void CMainFrame::openWindow(app::Document& document) {
 
 QString CMainFrame::windowTitleOf(const app::Document& document) {
     // A new document has no file: it is named after the program, numbered.
-    if (!document.path().empty()) return fromBytes(document.windowTitle());
+    if (!document.path().empty()) return fromCoreText(document.windowTitle());
     auto [found, added] = newDocumentNumbers_.try_emplace(&document, 0);
     if (added) found->second = ++newDocuments_;
     return QString("Velutto%1").arg(found->second);
@@ -478,7 +429,7 @@ bool CMainFrame::closeDocument(app::Document& document, bool ask) {
     if (!workspace_) return false;
     if (ask && document.modified()) {
         const std::string question =
-            localized("Save changes to %1?").arg(fromBytes(document.path())).toStdString();
+            toCoreText(localized("Save changes to %1?").arg(fromPath(document.path())));
         switch (workspace_->host().ask(question, true)) {
             case app::Answer::Cancel:
                 return false;
@@ -503,14 +454,56 @@ void CMainFrame::childClosing(CChildFrame* frame, bool& accept) {
 }
 
 void CMainFrame::saveDocument(app::Document& document, bool choosePath) {
-    QString path = fromBytes(document.path());
+    std::string path = document.path();
     if (choosePath) {
-        path = QFileDialog::getSaveFileName(this, "Save As", path, kOpenFilter);
-        if (path.isEmpty()) return;
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, "Save As", fromPath(path), kOpenFilter);
+        if (chosen.isEmpty()) return;
+        path = toPath(chosen);
     }
-    if (workspace_->save(document, path.toStdString()) && document.entersRecentFiles())
-        addRecentFile(path);
+    if (workspace_->save(document, path) && document.entersRecentFiles())
+        addRecentFile(document.path());
     updateCommands();
+}
+
+int CMainFrame::cascadeStep() const {
+    // One title bar, so that each window's title shows below the one before.
+    return std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+void CMainFrame::placeAfterLastWindow(CChildFrame* frame) {
+    std::optional<app::WindowBox> last;
+    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (window == frame) break;
+        if (!window->isMinimized() && !window->isMaximized()) last = rectBox(window->geometry());
+    }
+    const QSize area = areaSize();
+    frame->setGeometry(
+        boxRect(app::nextWindowPlace(area.width(), area.height(), last, cascadeStep())));
+}
+
+QSize CMainFrame::areaSize() {
+    // Before the main window shows, its layout gives the area its size.
+    if (!mdi_->isVisible()) layout()->activate();
+    return mdi_->contentsRect().size();
+}
+
+void CMainFrame::cascadeWindows() {
+    // The active window goes last, on top of the others.
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!window->isMinimized() && window != active) windows.push_back(window);
+    if (active && !active->isMinimized()) windows.push_back(active);
+    const QSize area = areaSize();
+    const std::vector<app::WindowBox> places =
+        app::cascadePlaces(area.width(), area.height(), int(windows.size()), cascadeStep());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized()) windows[i]->showNormal();
+        windows[i]->setGeometry(boxRect(places[i]));
+        windows[i]->raise();
+    }
+    if (active) mdi_->setActiveSubWindow(active);
 }
 
 void CMainFrame::arrangeIcons() {
@@ -523,14 +516,15 @@ void CMainFrame::arrangeIcons() {
     }
 }
 
-void CMainFrame::addRecentFile(const QString& path) {
-    recentFiles_.removeAll(path);
-    recentFiles_.prepend(path);
-    while (recentFiles_.size() > app::kRecentFileCount) recentFiles_.removeLast();
+void CMainFrame::addRecentFile(const std::string& path) {
+    std::erase(recentFiles_, path);
+    recentFiles_.insert(recentFiles_.begin(), path);
+    if (recentFiles_.size() > size_t(app::kRecentFileCount))
+        recentFiles_.resize(app::kRecentFileCount);
     app::Profile profile = app::userProfile();
-    for (int i = 0; i < app::kRecentFileCount; ++i)
+    for (size_t i = 0; i < size_t(app::kRecentFileCount); ++i)
         profile.setString(kRecentSection, "File" + std::to_string(i + 1),
-                          i < recentFiles_.size() ? recentFiles_[i].toStdString() : "");
+                          i < recentFiles_.size() ? recentFiles_[i] : "");
     profile.save();
     updateRecentFiles();
 }
@@ -538,9 +532,9 @@ void CMainFrame::addRecentFile(const QString& path) {
 void CMainFrame::updateRecentFiles() {
     for (int i = 0; i < app::kRecentFileCount; ++i) {
         QAction* a = actions_[app::recentFile(i)];
-        const bool used = i < recentFiles_.size();
+        const bool used = size_t(i) < recentFiles_.size();
         a->setVisible(used || i == 0);
-        a->setText(used ? QString("&%1 %2").arg(i + 1).arg(recentFiles_[i])
+        a->setText(used ? recentFileLabel(i + 1, fromPath(recentFiles_[size_t(i)]))
                         : localized(app::kRecentFileText));
     }
 }
@@ -549,10 +543,10 @@ void CMainFrame::updateRecentFiles() {
 
 void CMainFrame::writeWindowRectangles() {
     app::Profile profile = app::userProfile();
-    profile.setString("Init", "MainPos", rectangleText(frameGeometry()));
+    profile.setString("Init", "MainPos", screenRectangleText(*this));
     for (QToolBar* bar : toolbars_)
         profile.setString("Init", (bar->objectName() + "Pos").toStdString(),
-                          rectangleText(bar->geometry()));
+                          screenRectangleText(*bar));
     profile.save();
 }
 
@@ -574,8 +568,12 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+    // The path from the URL's own bytes: a name that is no UTF-8 arrives
+    // percent-encoded, and decoding it to text would lose those bytes.
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) openFile(url.toLocalFile());
+        if (url.isLocalFile())
+            openFile(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                         .toStdString());
     event->acceptProposedAction();
 }
 

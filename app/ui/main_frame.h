@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/core/command_id.h"
@@ -30,7 +31,10 @@ public:
     // neither runs itself nor leaves to the core.
     void setCommandHandler(app::CommandId id, std::function<void()> handler);
 
-    // Open, recent file, drop and command line: null when the file cannot be opened.
+    // Open, recent file, drop and command line: null when the file cannot be
+    // opened. The path is the file system's bytes; a typed or chosen name is
+    // encoded as the file system does.
+    app::Document* openFile(const std::string& path);
     app::Document* openFile(const QString& path);
     void openWindow(app::Document& document);
     void closeWindows(app::Document& document);
@@ -45,7 +49,8 @@ public:
     // Enables and checks every command as the core's rules say.
     void updateCommands();
     bool showsDocumentMenu() const { return documentMenu_; }
-    const QStringList& recentFiles() const { return recentFiles_; }
+    // The paths, as bytes, most recent first.
+    const std::vector<std::string>& recentFiles() const { return recentFiles_; }
     QMdiArea* mdiArea() const { return mdi_; }
     std::vector<QToolBar*> toolbars() const { return toolbars_; }
 
@@ -62,21 +67,27 @@ private:
     void buildStatusBar();
     // The commands that act on the window; false for the others.
     bool runWindowCommand(app::CommandId id);
-    void addRecentFile(const QString& path);
+    void addRecentFile(const std::string& path);
     void updateRecentFiles();
     void saveDocument(app::Document& document, bool choosePath);
     void arrangeIcons();
+    void cascadeWindows();
+    // A new window: one title bar lower and to the right of the last one.
+    void placeAfterLastWindow(CChildFrame* frame);
+    int cascadeStep() const;
+    QSize areaSize();
     void writeWindowRectangles();
     void childClosing(CChildFrame* frame, bool& accept);
     std::vector<CChildFrame*> frames(const app::Document* document) const;
     QString windowTitleOf(const app::Document& document);
+    QString mainWindowTitle(const app::Document* active);
 
     app::Workspace* workspace_ = nullptr;
     QMdiArea* mdi_;
     std::map<app::CommandId, QAction*> actions_;
     std::map<app::CommandId, std::function<void()>> handlers_;
     std::vector<QToolBar*> toolbars_;
-    QStringList recentFiles_;
+    std::vector<std::string> recentFiles_;
     bool documentMenu_ = false;
     CChildFrame* closingFrame_ = nullptr;
     std::map<const app::Document*, int> newDocumentNumbers_;  // Velutto1, Velutto2, ...

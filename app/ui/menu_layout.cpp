@@ -20,6 +20,14 @@ MenuItem submenu(const char* title, std::vector<MenuItem> items) {
     return {Kind::Submenu, {}, title, std::move(items)};
 }
 
+// Automatic, then every encoding of the list.
+MenuItem textEncodingMenu() {
+    std::vector<MenuItem> items{item(Id::TextEncodingAutomatic)};
+    for (int i = 0; i < app::kTextEncodingCount; ++i)
+        items.push_back(item(app::textEncodingCommand(i)));
+    return submenu("&Text encoding", std::move(items));
+}
+
 MenuItem viewMenu() {
     return submenu("&View",
                    {item(Id::ToggleToolbar), item(Id::ToggleStatusBar), item(Id::Verbose)});
@@ -63,7 +71,7 @@ const std::vector<MenuBar>& menuWithDocument() {
         {"&Settings",
          {submenu("Midi &Standard",
                   {item(Id::ModeNone), item(Id::ModeGmOnly), item(Id::ModeGmReset)}),
-          item(Id::OutputDevice)}},
+          item(Id::OutputDevice), textEncodingMenu()}},
         {"&Window",
          {item(Id::NewWindow), item(Id::Cascade), item(Id::Tile), item(Id::ArrangeIcons),
           viewMenu()}},

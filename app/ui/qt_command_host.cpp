@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QStatusBar>
 
 #include "app/ui/dialogs/batch_progress_window.h"
@@ -28,18 +27,23 @@
 #include "app/ui/dialogs/volume_dialog.h"
 #include "app/ui/localized.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/texts.h"
 
 namespace ui {
-
-QString fromBytes(const std::string& text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 QtCommandHost::QtCommandHost(CMainFrame& frame) : frame_(frame) {}
 QtCommandHost::~QtCommandHost() = default;
 
 void QtCommandHost::message(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, "velutto", localized(text), QMessageBox::Ok, &frame_);
+    showMessageBox(QMessageBox::Information, text);
+}
+
+void QtCommandHost::warning(const std::string& text) {
+    showMessageBox(QMessageBox::Warning, text);
+}
+
+void QtCommandHost::showMessageBox(QMessageBox::Icon icon, const std::string& text) {
+    QMessageBox box(icon, "velutto", localized(text), QMessageBox::Ok, &frame_);
     box.setObjectName("messageBox");
     box.exec();
 }
@@ -49,7 +53,7 @@ void QtCommandHost::status(const std::string& text) {
 }
 
 void QtCommandHost::copyToClipboard(const std::string& text) {
-    QApplication::clipboard()->setText(fromBytes(text));
+    QApplication::clipboard()->setText(fromCoreText(text));
 }
 
 void QtCommandHost::redrawAllViews() {

@@ -2,6 +2,7 @@
 // status bar, document windows, the lyric highlight and the dialogs.
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
@@ -18,6 +19,7 @@ public:
     ~QtCommandHost() override;
 
     void message(const std::string& text) override;
+    void warning(const std::string& text) override;
     void status(const std::string& text) override;
     app::Answer ask(const std::string& question, bool withCancel) override;
     void copyToClipboard(const std::string& text) override;
@@ -54,12 +56,11 @@ public:
                                           int selected) override;
 
 private:
+    void showMessageBox(QMessageBox::Icon icon, const std::string& text);
+
     CMainFrame& frame_;
     // The window of the last batch conversion; the main frame owns it.
     QPointer<BatchProgressWindow> progress_;
 };
-
-// Texts of the program are bytes; they are shown as Latin-1 so that no byte is lost.
-QString fromBytes(const std::string& text);
 
 }  // namespace ui

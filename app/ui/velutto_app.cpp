@@ -1,7 +1,10 @@
 #include "app/ui/velutto_app.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QMessageBox>
-#include <QProcess>
+#include <cerrno>
 #include <chrono>
 
 #include "app/core/command_log.h"
@@ -12,6 +15,7 @@
 #include "app/ui/dialogs/about_dialog.h"
 #include "app/ui/dialogs/tempo_dialog.h"
 #include "app/ui/localized.h"
+#include "app/ui/texts.h"
 
 namespace ui {
 
@@ -34,10 +38,24 @@ uint32_t steadyMilliseconds() {
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+extern "C" char** environ;
+
+// Runs the program found on the search path with the arguments as bytes, as
+// a file name must reach it; its exit status, -1 when it could not run.
+int runAndWait(const char* program, const std::string& argument) {
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The desktop's opener, started with the path as its one argument, never
 // through a shell; its exit status as the result codes the commands know.
 int openWithDesktop(const std::string& path) {
-    const int status = QProcess::execute("xdg-open", {QString::fromStdString(path)});
+    const int status = runAndWait("xdg-open", path);
     switch (status) {
         case 0:
             return 33;
@@ -59,9 +77,7 @@ CVeluttoApp::CVeluttoApp(std::unique_ptr<app::Sequencer> sequencer, app::ShellOp
     playback_ = std::make_unique<app::Playback>(*sequencer_, *host_, steadyMilliseconds,
                                                 shellOpen ? shellOpen : openWithDesktop);
     workspace_ = std::make_unique<app::Workspace>(*host_, *playback_);
-    // The view shows the text's bytes as Latin-1; German needs nothing beyond it.
-    app::setTextLanguage(
-        [](const char* english) { return localized(english).toLatin1().toStdString(); });
+    app::setTextLanguage([](const char* english) { return toCoreText(localized(english)); });
     using app::CommandId;
     frame_->setCommandHandler(CommandId::About, [this] { runAboutDialog(frame_.get()); });
     frame_->setCommandHandler(CommandId::TempoCalculator, [this] { runTempoDialog(frame_.get()); });
@@ -83,8 +99,12 @@ CVeluttoApp::~CVeluttoApp() {
 }
 
 bool CVeluttoApp::start(const QString& file) {
+    return start(toPath(file));
+}
+
+bool CVeluttoApp::start(const std::string& file) {
     workspace_->loadSettings();
-    if (!file.isEmpty() && !frame_->openFile(file)) return false;
+    if (!file.empty() && !frame_->openFile(file)) return false;
     frame_->show();
     app::AppendLog("*** New VELUTTO session ***\n");
     return true;

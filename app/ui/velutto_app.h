@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "app/core/playback.h"
 #include "app/core/workspace.h"
@@ -21,8 +22,9 @@ public:
                          app::ShellOpen shellOpen = {});
     ~CVeluttoApp();
 
-    // Start-up with the command line's file (may be empty); false when that
-    // file cannot be opened (the program then ends).
+    // Start-up with the command line's file, its bytes (may be empty); false
+    // when that file cannot be opened (the program then ends).
+    bool start(const std::string& file);
     bool start(const QString& file);
     void exit();
     // The sequencer reached the end of the song (on the window program's thread).

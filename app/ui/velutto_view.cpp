@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/core/view_layout.h"
-#include "app/ui/qt_command_host.h"
+#include "app/ui/texts.h"
 
 namespace ui {
 
@@ -17,10 +17,6 @@ namespace {
 QColor randomLightColour() {
     auto channel = [] { return 192 + int(QRandomGenerator::global()->bounded(64)); };
     return QColor(channel(), channel(), channel());
-}
-
-int measuredWidth(const QFontMetrics& metrics, const QString& line) {
-    return metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 10), Qt::TextExpandTabs, line).width();
 }
 
 }  // namespace
@@ -35,6 +31,8 @@ CVeluttoView::CVeluttoView(app::Document& document, TextSource text, PlaybackClo
     setObjectName("veluttoView");
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    lineOption_.setWrapMode(QTextOption::NoWrap);
+    lineOption_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalScrollBar()->setSingleStep(app::kLineHeight);
     connect(&checkTimer_, &QTimer::timeout, this, &CVeluttoView::checkOutsideChange);
     checkTimer_.start(5000);
@@ -58,15 +56,29 @@ void CVeluttoView::measure() {
     auto height = [&](const std::string&) { return metrics.height(); };
     lines_.clear();
     labels_.clear();
-    textWidth_ = 0;
+    int widestLabel = 0;  // of the labels a tab follows
     for (const std::string& line : app::visibleLines(fullText_, height)) {
-        // Latin-1 shows every byte of the text as one character.
-        lines_ << fromBytes(line).remove('\n');
-        labels_.push_back(int(app::labelLength(line)));
-        textWidth_ = std::max(textWidth_, measuredWidth(metrics, lines_.back()));
+        lines_ << fromCoreText(line).remove('\n');
+        labels_.push_back(int(fromCoreText(line.substr(0, app::labelLength(line))).size()));
+        if (app::tabbedLabelLength(line) > 0)
+            widestLabel = std::max(widestLabel,
+                                   metrics.horizontalAdvance(lines_.back().left(labels_.back())));
     }
+    // Tabs stop behind the widest of them, so that their values stand in one
+    // column; a text without such labels keeps the usual tab stops.
+    lineOption_.setTabStopDistance(widestLabel > 0
+                                       ? widestLabel + 2 * metrics.horizontalAdvance(' ')
+                                       : QTextOption().tabStopDistance());
+    textWidth_ = 0;
+    for (int i = 0; i < lines_.size(); ++i)
+        textWidth_ = std::max(textWidth_, columnX(i, int(lines_[i].size())));
     textHeight_ = int(lines_.size()) * app::kLineHeight;
     updateScrollBars();
+}
+
+int CVeluttoView::columnX(int line, int column) const {
+    if (line < 0 || line >= lines_.size()) return 0;
+    return QFontMetrics(font()).horizontalAdvance(lines_[line].left(column), lineOption_);
 }
 
 void CVeluttoView::updateScrollBars() {
@@ -92,28 +104,25 @@ void CVeluttoView::paintEvent(QPaintEvent*) {
     const int last =
         std::min<int>(int(lines_.size()), first + viewport()->height() / app::kLineHeight + 2);
     for (int i = first; i < last; ++i) {
-        const QRect band(left, top + lineTop(i), 1 << 20, app::kLineHeight);
+        const QRectF band(left, top + lineTop(i), 1 << 20, app::kLineHeight);
         painter.setPen(Qt::black);
-        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter, lines_[i]);
+        painter.drawText(band, lines_[i], lineOption_);
         if (labels_[size_t(i)] == 0) continue;
         painter.setPen(Qt::red);
-        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter,
-                         lines_[i].left(labels_[size_t(i)]));
+        painter.drawText(band, lines_[i].left(labels_[size_t(i)]), lineOption_);
     }
     drawHighlight(painter, top);
 }
 
 void CVeluttoView::drawHighlight(QPainter& painter, int top) {
-    const QFontMetrics metrics(font());
     painter.setPen(Qt::blue);
     for (const app::HighlightSpan& span : app::highlightSpans(fullText_, document_, highlight_)) {
         if (span.line < 0 || span.line >= lines_.size()) continue;
         // The x position: the width of the line's characters before the item.
-        const int x = measuredWidth(metrics, lines_[span.line].left(qsizetype(span.column)));
-        const QRect band(x - horizontalScrollBar()->value(), top + lineTop(span.line), 1 << 20,
-                         app::kLineHeight);
-        painter.drawText(band, Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignVCenter,
-                         fromBytes(span.text));
+        const int x = columnX(span.line, int(fromCoreText(span.before).size()));
+        const QRectF band(x - horizontalScrollBar()->value(), top + lineTop(span.line), 1 << 20,
+                          app::kLineHeight);
+        painter.drawText(band, fromCoreText(span.text), lineOption_);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QStringList>
+#include <QTextOption>
 #include <QTimer>
 #include <functional>
 
@@ -32,6 +33,8 @@ public:
     void stopHighlight();
 
     const QStringList& lines() const { return lines_; }
+    // Where the character at column of a line is drawn, from the text's left edge.
+    int columnX(int line, int column) const;
     QColor background() const { return background_; }
     const app::LyricHighlight& highlight() const { return highlight_; }
 
@@ -55,9 +58,10 @@ private:
     TextSource text_;
     PlaybackClock clock_;
     QColor background_;
-    std::string fullText_;     // bytes, as the document built them
+    std::string fullText_;     // UTF-8, as the document built it
     QStringList lines_;        // the lines shown, truncation included
     std::vector<int> labels_;  // characters of each line drawn in red
+    QTextOption lineOption_;   // one line, tabs at the value column
     int textWidth_ = 0;
     int textHeight_ = 0;
     QTimer checkTimer_;

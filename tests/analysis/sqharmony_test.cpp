@@ -168,6 +168,51 @@ TEST(Sqharmony, FollowsTheSongsMeter) {
         << r.out;
 }
 
+TEST(Sqharmony, ListsEachHalfOnceWhenATimeSignatureStandsOnTheHalfBar) {
+    // C in the first half of a 4/4 measure, then a time signature on its
+    // half bar, A minor after it, and F in the next measure.
+    const struct {
+        int numerator;
+        uint32_t rest;  // ticks from the half bar to the next measure
+        const char* list;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {4,
+         192,
+         "M001/1  4/4:  C\nM001/2  4/4:  Am\nM002/1  4/4:  F\n",
+         {"0 C", "192 Am", "384 F"}},
+        {3, 96, "M001/1  4/4:  C\nM001/2  3/4:  Am\nM002  3/4:  F\n", {"0 C", "192 Am", "288 F"}},
+        // A 2/4 measure ends where the second half would begin.
+        {2, 192, "M001/1  4/4:  C\nM002  2/4:  Am\nM003  2/4:  F\n", {"0 C", "192 Am", "384 F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numerator);
+        SmfBuilder song(0, kDivision);
+        song.track().timeSignature(4, 2);
+        const auto triad = [&song](std::initializer_list<int> keys, uint32_t length) {
+            for (int key : keys) song.noteOn(0, key, 90);
+            song.delta(length);
+            for (int key : keys) song.noteOff(0, key);
+        };
+        triad({60, 64, 67}, kMeasure / 2);
+        song.timeSignature(c.numerator, 2);
+        triad({57, 60, 64}, c.rest);
+        triad({53, 57, 60}, kDivision);
+        TempDir dir;
+        ToolResult r = harmony(song.bytes(), {"-half", "IN"}, dir);
+        EXPECT_EQ(r.out, c.list);
+        r = harmony(song.bytes(), {"-half", "IN", "OUT"}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> markers;
+        for (const std::string& line : chordEvents(dir.file("out.mid"), 1)) {
+            const std::string name = line.substr(line.find("'[") + 2);
+            markers.push_back(line.substr(0, line.find(' ')) + " " +
+                              name.substr(0, name.find(']')));
+        }
+        EXPECT_EQ(markers, c.markers);
+    }
+}
+
 TEST(Sqharmony, NamesTheChordTrackWithoutAnAddress) {
     TempDir dir;
     ASSERT_EQ(harmony(triadSong({{2, false}}, kMeasure), {"IN", "OUT"}, dir).status, 0);

@@ -26,7 +26,8 @@ inline std::ostream& operator<<(std::ostream& out, CommandId id) {
 
 class FakeHost : public app::CommandHost {
 public:
-    std::vector<std::string> messages;
+    std::vector<std::string> messages;  // every message box, warnings too
+    std::vector<std::string> warnings;
     std::vector<std::string> statuses;
     std::vector<std::string> questions;
     std::vector<std::string> opened;      // paths of documents that got a window
@@ -61,8 +62,13 @@ public:
     int deviceSelected = -2;  // what the device dialog showed selected
     bool medleyOk = false;
     std::vector<std::string> medleySongs;
+    app::BatchProgress* progress = nullptr;  // what the batch command shows its run in
 
     void message(const std::string& t) override { messages.push_back(t); }
+    void warning(const std::string& t) override {
+        messages.push_back(t);
+        warnings.push_back(t);
+    }
     void status(const std::string& t) override { statuses.push_back(t); }
     app::Answer ask(const std::string& q, bool) override {
         questions.push_back(q);
@@ -130,6 +136,7 @@ public:
         if (!medleySongs.empty()) songs = medleySongs;
         return medleyOk;
     }
+    app::BatchProgress* batchProgress() override { return progress; }
 };
 
 // Records the commands a sequencer gets; errors on request.

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
+#include "app/core/batch_command.h"
 #include "app/core/batch_conversion.h"
 #include "app/core/paths.h"
 #include "tests/app_core/app_fixture.h"
@@ -213,6 +215,135 @@ TEST_F(Batch, TheReportGoesToAPrivateFile) {
     EXPECT_NE(second, path);
     std::remove(path.c_str());
     std::remove(second.c_str());
+}
+
+// Every kind of file a batch meets, in nested folders, and a destination
+// that already holds a file and a file where a folder should go.
+class MixedBatch : public Batch {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 320; ++i) {
+            const std::string folder = "a" + std::to_string(i % 3) + "/b" + std::to_string(i % 5);
+            const std::string name = folder + "/s" + std::to_string(i) + (i % 7 ? ".mid" : ".KAR");
+            put(name, song(i));
+            if (i % 40 == 0) put(folder + "/cover" + std::to_string(i) + ".jpg", {0xFF, 0xD8});
+        }
+        prepareDestination();
+    }
+    // Songs of their own size and notes; one in eight of each kind.
+    static Bytes song(int i) {
+        const int note = 30 + i % 60;
+        SmfBuilder formatOne(1, 96);
+        formatOne.track().tempo(500000 + i).track();
+        for (int n = 0; n <= i % 9; ++n) formatOne.noteOn(0, note, 90).delta(24).noteOff(0, note);
+        formatOne.track().noteOn(1, note + 1, 80).delta(48).noteOff(1, note + 1);
+        Bytes bytes = formatOne.bytes();
+        switch (i % 8) {
+            case 3:
+                return SmfBuilder(0, 96).noteOn(0, note, 90).bytes();
+            case 4:
+                return {'n', 'o', ' ', 's', 'o', 'n', 'g'};
+            case 5:
+                return SmfBuilder(2, 96).track().noteOn(0, note, 1).track().bytes();
+            case 6:  // cut inside the last track: merged up to the cut
+                bytes.resize(bytes.size() - 3);
+                return bytes;
+            case 7:  // the second track's tag destroyed: the merge fails and the file is copied
+                bytes[22 + 8 + 4 + 4] ^= 0x20;
+                bytes.erase(bytes.begin() + 22 + 8 + 4 + 4, bytes.begin() + 22 + 8 + 4 + 8);
+                return bytes;
+            default:
+                return bytes;
+        }
+    }
+    void prepareDestination() {
+        fs::remove_all(dst());
+        fs::create_directories(dst() + "/a1");
+        writeFile(dst() + "/a1/b3", {'f'});  // not a folder
+        fs::create_directories(dst() + "/a0/b0");
+        writeFile(dst() + "/a0/b0/s75.mid", {'o', 'l', 'd'});  // a format 0 song
+    }
+    // Every file below the destination with its bytes.
+    std::map<std::string, Bytes> destinationTree() const {
+        std::map<std::string, Bytes> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dst()))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), dst()).string()] = readFileBytes(entry.path());
+        return files;
+    }
+    app::BatchResult convert(int threads, app::BatchProgress* progress = nullptr) {
+        std::string out, err;
+        StreamCapture quiet;  // the merges' percentages, several hundred of them
+        return app::convertTree(src(), dst(), progress, threads);
+    }
+};
+
+TEST_F(MixedBatch, ManyThreadsGiveTheReportAndTheFilesOfOne) {
+    const app::BatchResult one = convert(1);
+    const std::map<std::string, Bytes> tree = destinationTree();
+    const size_t oneMerges = merges();
+    for (const char* line :
+         {" is already midi format 0\n", " is not valid midi format\n",
+          " has format that cannot be converted with this utility\n",
+          " format conversion failed. Maybe file contains errors or disk full.\n",
+          "/a0/b0/s75.mid already exists\n", "cannot create directory "})
+        EXPECT_NE(one.report.find(line), std::string::npos) << line;
+    int walked = 0, merged = 0;
+    for (int i = 0; i < 320; ++i) {
+        if (i % 15 == 13) continue;  // in a1/b3, which is not made
+        ++walked;
+        if (i % 8 <= 2 || i % 8 == 6) ++merged;
+    }
+    EXPECT_EQ(one.files, walked);
+    EXPECT_EQ(one.converted, merged);
+    for (int threads : {2, 5, 16}) {
+        prepareDestination();
+        const size_t mergesBefore = merges();
+        const app::BatchResult many = convert(threads);
+        EXPECT_EQ(many.report, one.report) << threads << " threads";
+        EXPECT_EQ(many.files, one.files);
+        EXPECT_EQ(many.converted, one.converted);
+        EXPECT_TRUE(destinationTree() == tree) << threads << " threads";
+        EXPECT_EQ(merges() - mergesBefore, oneMerges);
+    }
+}
+
+TEST_F(MixedBatch, AbortStopsEveryThreadWhereOneStops) {
+    Aborting progress;
+    progress.abortAfter = 70;
+    const app::BatchResult one = convert(1, &progress);
+    const std::map<std::string, Bytes> tree = destinationTree();
+    EXPECT_EQ(one.files, 70);
+    for (int threads : {4, 16}) {
+        prepareDestination();
+        Aborting again;
+        again.abortAfter = 70;
+        const app::BatchResult many = convert(threads, &again);
+        EXPECT_EQ(again.lines, progress.lines);
+        EXPECT_EQ(many.report, one.report);
+        EXPECT_EQ(many.files, 70);
+        EXPECT_TRUE(destinationTree() == tree) << threads << " threads";
+    }
+}
+
+// The window program's command: its progress window, Abort, then the report.
+TEST_F(MixedBatch, TheCommandStopsAtAbortAndShowsWhatWasDone) {
+    Aborting progress;
+    progress.abortAfter = 25;
+    host.progress = &progress;
+    host.folders = {{true, src() + "/"}, {true, dst() + "/"}};
+    {
+        StreamCapture quiet;
+        app::runBatchCommand(workspace);
+    }
+    EXPECT_EQ(progress.shown, 25);
+    ASSERT_EQ(shellOpened.size(), 1u);
+    const Bytes report = readFileBytes(shellOpened[0]);
+    prepareDestination();
+    Aborting alone;
+    alone.abortAfter = 25;
+    EXPECT_EQ(std::string(report.begin(), report.end()),
+              convert(1, &alone).report + "*** ready ***");
 }
 
 }  // namespace

@@ -95,8 +95,25 @@ TEST_F(CommandStates, CheckMarksFollowTheSettingsAndTheWindow) {
         EXPECT_TRUE(s.enabled) << c.id;
         EXPECT_EQ(s.checked, c.checked) << c.id;
     }
-    for (const Id id : {Id::Open, Id::Play, Id::Medley, Id::ToFormat0})
+    for (const Id id : {Id::Open, Id::Stop, Id::Medley, Id::ToFormat0})
         EXPECT_FALSE(app::isCheckItem(id)) << id;
+}
+
+TEST_F(CommandStates, PlayIsCheckedWhileASongPlays) {
+    Document& first = openDocument(formatOne());
+    Document& second = openDocument(song("zero.mid", SmfBuilder(0, 96).noteOn(0, 60, 1).bytes()));
+    EXPECT_TRUE(app::isCheckItem(Id::Play));
+    EXPECT_FALSE(state(Id::Play, &first).checked);
+    ASSERT_TRUE(app::runCommand(workspace, &first, Id::Play));
+    EXPECT_TRUE(state(Id::Play, &first).checked);
+    EXPECT_TRUE(state(Id::Play, &first).enabled);
+    // Something plays: the item shows it whichever document is active.
+    EXPECT_TRUE(state(Id::Play, &second).checked);
+    ASSERT_TRUE(app::runCommand(workspace, &first, Id::Stop));
+    EXPECT_FALSE(state(Id::Play, &first).checked);
+    // Handed to the desktop's player, the song plays outside the program.
+    ASSERT_TRUE(app::runCommand(workspace, &first, Id::PlayWithDefaultPlayer));
+    EXPECT_FALSE(state(Id::Play, &first).checked);
 }
 
 TEST_F(CommandStates, RecentFilesAreEnabledAsFarAsTheListGoes) {

@@ -312,30 +312,36 @@ TEST_F(Commands, FormatChecksShowTheirMessages) {
     Document& zero = openDocument(song("zero.mid", SmfBuilder(0, 96).noteOn(0, 1, 1).bytes()));
     Document& two = openDocument(song("two.mid", SmfBuilder(2, 96).track().bytes()));
     Document& bad = openDocument(song("bad.mid", {'x'}));
+    // A refusal is a warning; a song already in the format only informs.
     struct Case {
         Id id;
         Document* document;
         const char* message;
+        bool warning;
     };
     const Case cases[] = {
-        {Id::ToFormat1, &one, "Midi has already format 1"},
-        {Id::ToFormat1, &two, "Format 2 to format 1 conversion currently not supported"},
-        {Id::ToFormat1, &bad, "Cannot convert. File contains errors."},
+        {Id::ToFormat1, &one, "Midi has already format 1", false},
+        {Id::ToFormat1, &two, "Format 2 to format 1 conversion currently not supported", true},
+        {Id::ToFormat1, &bad, "Cannot convert. File contains errors.", true},
     };
     for (const Case& c : cases) {
         host.messages.clear();
+        host.warnings.clear();
         app::commands::toFormat1(workspace, *c.document);
         EXPECT_EQ(host.messages, Args{c.message}) << c.message;
+        EXPECT_EQ(host.warnings.size(), c.warning ? 1u : 0u) << c.message;
     }
     const Case toZero[] = {
-        {Id::ToFormat0, &zero, "Midi has already format 0."},
-        {Id::ToFormat0, &two, "Format 2 to 0 conversion currently not supported."},
-        {Id::ToFormat0, &bad, "Cannot convert. File contains errors."},
+        {Id::ToFormat0, &zero, "Midi has already format 0.", false},
+        {Id::ToFormat0, &two, "Format 2 to 0 conversion currently not supported.", true},
+        {Id::ToFormat0, &bad, "Cannot convert. File contains errors.", true},
     };
     for (const Case& c : toZero) {
         host.messages.clear();
+        host.warnings.clear();
         app::commands::toFormat0(workspace, *c.document);
         EXPECT_EQ(host.messages, Args{c.message}) << c.message;
+        EXPECT_EQ(host.warnings.size(), c.warning ? 1u : 0u) << c.message;
     }
     EXPECT_EQ(log(), "");
 }
@@ -366,6 +372,7 @@ TEST_F(Commands, AToolThatLeavesNoOutputLeavesNoDocument) {
     app::runDocumentCommand(workspace, doc, Id::Fade);
     EXPECT_EQ(workspace.documents().size(), 1u);
     EXPECT_EQ(host.messages, Args{app::text::kOperationFailed});
+    EXPECT_EQ(host.warnings, Args{app::text::kOperationFailed});
 }
 
 TEST_F(Commands, RepairOfAValidFileSaysSoInTheStatusBar) {
@@ -376,6 +383,32 @@ TEST_F(Commands, RepairOfAValidFileSaysSoInTheStatusBar) {
     EXPECT_EQ(workspace.documents().size(), 1u);
 }
 
+TEST_F(Commands, RepairThatWritesNothingSaysWhy) {
+    const Bytes damaged = SmfBuilder(0, 96).noteOn(0, 60, 90).announceTracks(2).bytes();
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool goneBeforeTheRepair;
+        Args messages;
+    } cases[] = {
+        {"no midi file at all", {'a', 'b', 'c', '\n'}, false, {app::text::kNoMidiData}},
+        {"a file that is gone", damaged, true, {app::text::kOperationFailed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        host.warnings.clear();
+        const std::string path = song("song.mid", c.bytes);
+        Document& doc = openDocument(path);
+        if (c.goneBeforeTheRepair) std::remove(path.c_str());
+        app::runDocumentCommand(workspace, doc, Id::Repair);
+        EXPECT_EQ(host.statuses, Args{});
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(host.warnings, c.messages);
+    }
+    EXPECT_EQ(workspace.documents().size(), 2u);
+}
+
 TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
     Bytes junk = SmfBuilder(1, 96).track().track().trackLength(6000).noEndOfTrack().bytes();
     junk.insert(junk.end(), 6000, 0xFF);
@@ -383,7 +416,7 @@ TEST_F(Commands, RepairOpensTheRepairedCopyAndWarnsOfLostData) {
     app::runDocumentCommand(workspace, doc, Id::Repair);
     ASSERT_EQ(workspace.documents().size(), 2u);
     EXPECT_TRUE(workspace.documents().back()->modified());
-    EXPECT_EQ(host.messages, Args{"Warning: much data lost during conversion."});
+    EXPECT_EQ(host.warnings, Args{"Warning: much data lost during conversion."});
 
     host.messages.clear();
     Bytes shortTrack = SmfBuilder(0, 96).noteOn(0, 60, 90).trackLength(100).bytes();
@@ -398,15 +431,18 @@ TEST_F(Commands, ResolutionIsCheckedBeforeTheTool) {
     const struct {
         const char* chosen;
         const char* message;
-    } cases[] = {{"0 ppq", "Invalid resolution: 0 ppq"},
-                 {"32768", "Invalid resolution: 32768"},
-                 {"abc", "Invalid resolution: abc"},
-                 {" 96 ppq (GM)", "Resolution not different, no changes necessary\n"}};
+        bool warning;
+    } cases[] = {{"0 ppq", "Invalid resolution: 0 ppq", true},
+                 {"32768", "Invalid resolution: 32768", true},
+                 {"abc", "Invalid resolution: abc", true},
+                 {" 96 ppq (GM)", "Resolution not different, no changes necessary\n", false}};
     for (const auto& c : cases) {
         host.messages.clear();
+        host.warnings.clear();
         host.resolution = c.chosen;
         app::runDocumentCommand(workspace, doc, Id::Resolution);
         EXPECT_EQ(host.messages, Args{c.message}) << c.chosen;
+        EXPECT_EQ(host.warnings.size(), c.warning ? 1u : 0u) << c.chosen;
     }
     EXPECT_EQ(log(), "");
 }
@@ -416,6 +452,7 @@ TEST_F(Commands, CopyrightIsShownWhenPresentAndAddedToACopyOtherwise) {
         openDocument(song("with.mid", SmfBuilder(0, 96).text(2, "(c) 1999 Someone").bytes()));
     app::runDocumentCommand(workspace, with, Id::Copyright);
     EXPECT_EQ(host.messages, Args{"Copyright:\n\n(c) 1999 Someone"});
+    EXPECT_TRUE(host.warnings.empty());
 
     Document& without = openDocument(threeTracks());
     host.text = "(c) 2026 Me";

@@ -3,6 +3,7 @@
 #include "app/core/commands.h"
 #include "app/core/lyric_highlight.h"
 #include "tests/app_core/app_fixture.h"
+#include "tests/support/smpte_rates.h"
 
 namespace {
 
@@ -16,10 +17,12 @@ protected:
     }
 };
 
-TEST(SongTime, ShowsMinutesSecondsAndUnpaddedMilliseconds) {
+// Milliseconds in three digits: "1:54.40" would read as 400 ms.
+TEST(SongTime, ShowsMinutesSecondsAndMillisecondsInThreeDigits) {
     EXPECT_EQ(app::songTimeText(65 * 60000 + 3500), "65:03.500");
-    EXPECT_EQ(app::songTimeText(3 * 60000 + 7), "3:00.7");
-    EXPECT_EQ(app::songTimeText(0), "0:00.0");
+    EXPECT_EQ(app::songTimeText(3 * 60000 + 7), "3:00.007");
+    EXPECT_EQ(app::songTimeText(60000 + 54040), "1:54.040");
+    EXPECT_EQ(app::songTimeText(0), "0:00.000");
 }
 
 TEST_F(InfoText, DescribesASongLineByLine) {
@@ -38,7 +41,7 @@ TEST_F(InfoText, DescribesASongLineByLine) {
                                  std::to_string(bytes.size()) +
                                  " bytes\r\n"
                                  "MIDI version:\t0 (single track with multiple channels)\r\n"
-                                 "MIDI tracks:\t 1\r\n"
+                                 "MIDI tracks:\t1\r\n"
                                  "MIDI resolution:\t96 units per beat (1/384)\r\n"
                                  "MIDI song time:\t0:00.500\r\n"
                                  "MIDI initial tempo:\t120 beats per minute\r\n"
@@ -54,7 +57,7 @@ TEST_F(InfoText, DescribesASongLineByLine) {
 
 TEST_F(InfoText, SaysSoWhenThereAreNoLyrics) {
     Document& d = openDocument(song("plain.mid", SmfBuilder(0, 96).bytes()));
-    EXPECT_NE(textOf(d).find("MIDI lyrics:\t not available\r\n"), std::string::npos);
+    EXPECT_NE(textOf(d).find("MIDI lyrics:\tnot available\r\n"), std::string::npos);
     Document& k = openDocument(
         song("k.kar", SmfBuilder(0, 96).text(1, "@KMIDI KARAOKE FILE").text(5, "x").bytes()));
     EXPECT_NE(textOf(k).find("MIDI lyrics:\tkaraoke words available\r\n"), std::string::npos);
@@ -195,6 +198,42 @@ TEST_F(InfoText, ItemTimesFollowTheTempoOfAllTracks) {
                                                      .bytes()));
     ASSERT_EQ(d.textItems().size(), 1u);
     EXPECT_EQ(d.textItems()[0].time, 1500u);
+}
+
+TEST_F(InfoText, ASongTimedInFramesShowsFramesUnitsAndRealTime) {
+    const char* resolutions[] = {
+        "MIDI resolution:\t24 frames per second, 4 units per frame\r\n",
+        "MIDI resolution:\t25 frames per second, 40 units per frame\r\n",
+        "MIDI resolution:\t29.97 frames per second (drop frame), 80 units per frame\r\n",
+        "MIDI resolution:\t30 frames per second, 100 units per frame\r\n"};
+    for (size_t i = 0; i < std::size(kSmpteRates); ++i) {
+        const SmpteRate& rate = kSmpteRates[i];
+        SCOPED_TRACE(rate.name);
+        // A lyric 45 frames in and a note of 2000 units from frame 50, under
+        // tempo events that do not apply.
+        const Bytes bytes = SmfBuilder(1, rate.division)
+                                .tempo(250000)
+                                .delta(rate.ticksOfFrames(40))
+                                .tempo(2000000)
+                                .track()
+                                .delta(rate.ticksOfFrames(45))
+                                .text(5, "sung")
+                                .delta(rate.ticksOfFrames(5))
+                                .noteOn(0, 60, 100)
+                                .delta(2000)
+                                .noteOff(0, 60)
+                                .bytes();
+        Document& d = openDocument(song(std::to_string(i) + ".mid", bytes));
+        const std::string text = textOf(d);
+        EXPECT_NE(text.find(resolutions[i]), std::string::npos) << text;
+        const uint32_t length = rate.msAt(rate.ticksOfFrames(50) + 2000);
+        EXPECT_NE(text.find("MIDI song time:\t" + app::songTimeText(length) + "\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(d.facts().songLengthMs, length);
+        ASSERT_EQ(d.textItems().size(), 1u);
+        EXPECT_EQ(d.textItems()[0].time, rate.msAt(rate.ticksOfFrames(45)));
+    }
 }
 
 std::vector<app::TextItem> itemsAt(std::initializer_list<uint32_t> times) {

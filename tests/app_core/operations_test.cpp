@@ -167,6 +167,32 @@ TEST_F(Operations, PolyphonyCountsSoundingNotesAndPedals) {
     released.delta(10).control(0, 64, 0).delta(10);
     for (int k = 0; k < 4; ++k) released.noteOn(0, 70 + k, 90);
 
+    SmfBuilder struckWhileDown(0, 96);  // the pedal holds notes struck after it went down
+    struckWhileDown.control(0, 64, 127);
+    for (int k = 0; k < 4; ++k) struckWhileDown.noteOn(0, 60 + k, 90);
+    struckWhileDown.delta(10);
+    for (int k = 0; k < 4; ++k) struckWhileDown.noteOff(0, 60 + k);
+    struckWhileDown.delta(10);
+    for (int k = 0; k < 4; ++k) struckWhileDown.noteOn(0, 70 + k, 90);
+
+    // Sostenuto catches 60..63; the hold pedal holds them and 64..67. When
+    // it comes up, 60..63 go on sounding under five new notes.
+    SmfBuilder bothPedals(0, 96);
+    for (int k = 0; k < 4; ++k) bothPedals.noteOn(0, 60 + k, 90);
+    bothPedals.delta(10).control(0, 66, 127).control(0, 64, 127);
+    for (int k = 4; k < 8; ++k) bothPedals.noteOn(0, 60 + k, 90);
+    bothPedals.delta(10);
+    for (int k = 0; k < 8; ++k) bothPedals.noteOff(0, 60 + k);
+    bothPedals.delta(10).control(0, 64, 0).delta(10);
+    for (int k = 0; k < 5; ++k) bothPedals.noteOn(0, 70 + k, 90);
+
+    // Sostenuto holds 60, which sounded when it went down, and not 61; 60
+    // ends when it comes up.
+    SmfBuilder sostenuto(0, 96);
+    sostenuto.noteOn(0, 60, 90).delta(10).control(0, 66, 127).noteOn(0, 61, 90).delta(10);
+    sostenuto.noteOff(0, 60).noteOff(0, 61).delta(10).noteOn(0, 62, 90).noteOn(0, 63, 90);
+    sostenuto.delta(10).control(0, 66, 0).delta(10).noteOn(0, 64, 90);
+
     SmfBuilder otherChannel(0, 96);  // a pedal on channel 2 holds nothing of channel 1
     otherChannel.noteOn(0, 60, 90)
         .control(1, 64, 127)
@@ -189,6 +215,9 @@ TEST_F(Operations, PolyphonyCountsSoundingNotesAndPedals) {
         {"same key twice", sameKey.bytes(), 2, 10},
         {"hold pedal", held.bytes(), 8, 30},
         {"released pedal", released.bytes(), 4, 0},
+        {"notes struck while the hold pedal is down", struckWhileDown.bytes(), 8, 20},
+        {"hold pedal up while sostenuto is down", bothPedals.bytes(), 9, 40},
+        {"sostenuto", sostenuto.bytes(), 3, 30},
         {"other channel's pedal", otherChannel.bytes(), 1, 0},
         {"all notes off", allOff.bytes(), 3, 0},
     };

@@ -89,4 +89,15 @@ TEST_F(ProfileTest, TheBatchCommandRefusesTheSameFolder) {
     EXPECT_TRUE(host.questions.empty());
 }
 
+// The chosen folder can have gone before the run starts.
+TEST_F(ProfileTest, TheBatchCommandRefusesASourceThatIsGone) {
+    host.folders = {{true, dir.file("gone") + "/"}, {true, dir.file("out") + "/"}};
+    app::runBatchCommand(workspace);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{dir.file("gone") + ": No such file or directory"});
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(shellOpened.empty());
+    EXPECT_FALSE(fileExists(dir.file("out")));
+}
+
 }  // namespace

@@ -31,6 +31,31 @@ TEST_F(TrackDescriptions, NameEachTracksChannelTitleAndProgram) {
                      "Track 5 Channel - Title \"Caf\xE9\" "}));
 }
 
+// The Sort Tracks dialog shows the titles as the document reads them: "Café"
+// in Windows-1252 and a Cyrillic title in Windows-1251, each decided per song.
+TEST_F(TrackDescriptions, OfADocumentShowTheTitlesInItsEncoding) {
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"Caf\xE9 cr\xE8me br\xFBl\xE9"
+         "e",
+         "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e"},
+        {"\xCF\xE5\xF1\xED\xFF \xEE \xEB\xFE\xE1\xE2\xE8",  // Песня о любви
+         "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \xD0\xBE \xD0\xBB\xD1\x8E\xD0\xB1\xD0\xB2"
+         "\xD0\xB8"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = song(
+            "titled.mid", SmfBuilder(1, 96).track().tempo(500000).track().text(3, c.bytes).bytes());
+        app::Document& document = openDocument(path);
+        EXPECT_EQ(app::trackDescriptions(document).at(1),
+                  "Track 2 Channel - Title \"" + std::string(c.shown) + "\" ")
+            << document.textEncoding().name;
+    }
+}
+
 TEST_F(TrackDescriptions, AFirstTrackWithANameIsNoTempoTrack) {
     const std::string path =
         song("named.mid", SmfBuilder(1, 96).track().text(3, "Intro").tempo(500000).bytes());

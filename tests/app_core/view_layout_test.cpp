@@ -32,17 +32,24 @@ TEST(ViewLayout, TruncatesPastTheHeightLimit) {
 }
 
 TEST(ViewLayout, LabelsAreTheTextUpToTheFirstColon) {
+    // Only a label a tab follows places the column of the values.
     const struct {
         const char* line;
         size_t label;
-    } cases[] = {{"MIDI lyrics:\t not available", 12},
-                 {"  Volume: 100", 9},
-                 {"Track 2 [1]: \"Piano\" (GrandPno)", 12},
-                 {"", 0},
-                 {"1:02 no label", 0},
-                 {"\"quoted\": no", 0},
-                 {"no colon here", 0}};
-    for (const auto& c : cases) EXPECT_EQ(app::labelLength(c.line), c.label) << c.line;
+        size_t tabbed;
+    } cases[] = {{"MIDI lyrics:\tnot available", 12, 12},
+                 {"  Volume: 100", 9, 0},
+                 {"Track 2 [1]: \"Piano\" (GrandPno)", 12, 0},
+                 {"Filesize:\t143 bytes", 9, 9},
+                 {"Other Text:", 11, 0},
+                 {"", 0, 0},
+                 {"1:02\tno label", 0, 0},
+                 {"\"quoted\":\tno", 0, 0},
+                 {"no colon here", 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::labelLength(c.line), c.label) << c.line;
+        EXPECT_EQ(app::tabbedLabelLength(c.line), c.tabbed) << c.line;
+    }
 }
 
 class HighlightSpans : public AppTest {};

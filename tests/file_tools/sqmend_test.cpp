@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +107,21 @@ struct RepairCase {
 
 Bytes valid() {
     return songBuilder().bytes();
+}
+
+// The offset of the nth "MTrk" (from 1).
+long trackOffset(const Bytes& bytes, int n) {
+    long at = -1;
+    for (int i = 0; i < n; ++i) {
+        const Bytes rest(bytes.begin() + (at + 1), bytes.end());
+        at += 1 + offsetOf(rest, {'M', 'T', 'r', 'k'});
+    }
+    return at;
+}
+
+Bytes renamedTrack(Bytes bytes, int track, const std::string& name) {
+    std::copy(name.begin(), name.end(), bytes.begin() + trackOffset(bytes, track));
+    return bytes;
 }
 
 const RepairCase kRepairs[] = {
@@ -304,6 +321,29 @@ const RepairCase kRepairs[] = {
      [] {
          return songBuilder().headerExtra({0, 0}).bytes();
      }},
+    {"a track name off in case is taken as the track",
+     [] { return renamedTrack(valid(), 2, "MTrK"); },
+     [](const Bytes&) { return std::string("in.mid: MTrK changed to MTrk in track 2\n"); }, valid},
+    {"a track name one byte off is taken as the track",
+     [] { return renamedTrack(valid(), 1, std::string("MTr\0", 4)); },
+     [](const Bytes&) { return std::string("in.mid: MTr\\x00 changed to MTrk in track 1\n"); },
+     valid},
+    {"a damaged track name is no track when its length does not hold",
+     [] {
+         Bytes b = renamedTrack(valid(), 2, "mTrk");
+         b[trackOffset(valid(), 2) + 7] += 3;
+         return b;
+     },
+     [](const Bytes& in) {
+         return "in.mid: 1 track missing\nin.mid: number of tracks updated: 1\n"
+                "in.mid: remove garbage at end of midi (" +
+                std::to_string(long(in.size()) - trackOffset(valid(), 2)) + " bytes)\n";
+     },
+     [] {
+         SmfBuilder b(1, 96);
+         b.track().tempo(500000).text(3, "Tempo");
+         return b.bytes();
+     }},
     {"a format beyond 2 is set by the number of tracks",
      [] {
          Bytes b = valid();
@@ -379,6 +419,24 @@ TEST_F(SqmendTest, TreatsAnSnioHeaderBehindTheFirstFileAsAnotherFile) {
     EXPECT_EQ(hex(readFileBytes("extra1.mid")), hex(third));
 }
 
+TEST_F(SqmendTest, NeverWritesAnExtraFileOverTheOutput) {
+    const Bytes second = SmfBuilder(0, 120).noteOn(3, 50, 60).bytes();
+    Bytes all = valid();
+    all.insert(all.end(), second.begin(), second.end());
+    writeFile("in.mid", all);
+    for (const char* output : {"extra1.mid", "./extra1.mid"}) {
+        SCOPED_TRACE(output);
+        const ToolResult r = runTool({"sqmend", "in.mid", output});
+        EXPECT_EQ(r.out,
+                  "in.mid: Extra midi file found. Written to extra2.mid\n"
+                  "in.mid contains errors. Fixed output written to " +
+                      std::string(output) + "\n");
+        EXPECT_EQ(hex(readFileBytes("extra1.mid")), hex(valid()));
+        EXPECT_EQ(hex(readFileBytes("extra2.mid")), hex(second));
+        std::remove("extra1.mid");
+    }
+}
+
 TEST_F(SqmendTest, NeverWritesAnExtraFileOverTheInput) {
     const Bytes first = valid();
     const Bytes second = SmfBuilder(0, 120).noteOn(3, 50, 60).bytes();
@@ -402,16 +460,73 @@ TEST_F(SqmendTest, DropsGarbageBehindTheLastTrack) {
 }
 
 TEST_F(SqmendTest, WrapsFormat0EventsWhoseTrackHeaderIsLost) {
-    // 40 notes: the track is long enough to be recognised, and the low byte
-    // of its length cannot pass for the start of an event.
-    SmfBuilder song(0, 96);
-    for (int i = 0; i < 40; ++i) song.noteOn(0, 40 + i, 100).delta(24).noteOff(0, 40 + i);
-    const Bytes intact = song.bytes();
-    Bytes damaged = intact;
-    std::copy_n("XXXX", 4, damaged.begin() + 14);
-    const ToolResult r = mend(damaged);
-    EXPECT_EQ(r.out, fixed());
-    EXPECT_EQ(hex(readFileBytes("out.mid")), hex(intact));
+    // Notes enough for the track to be recognised. With 30 notes and a text
+    // the track is 0xFB bytes long: the last byte of its length would pass
+    // for a real-time message that starts a stream of events.
+    const struct {
+        int notes;
+        const char* text;
+    } songs[] = {{40, nullptr}, {30, "abc"}};
+    for (const auto& s : songs) {
+        SmfBuilder song(0, 96);
+        for (int i = 0; i < s.notes; ++i) song.noteOn(0, 40 + i, 100).delta(24).noteOff(0, 40 + i);
+        if (s.text) song.text(1, s.text);
+        const Bytes intact = song.bytes();
+        SCOPED_TRACE(hex(Bytes(intact.begin() + 18, intact.begin() + 22)));
+        Bytes damaged = intact;
+        std::copy_n("XXXX", 4, damaged.begin() + 14);
+        const ToolResult r = mend(damaged);
+        EXPECT_EQ(r.out, fixed());
+        EXPECT_EQ(hex(readFileBytes("out.mid")), hex(intact));
+        std::remove("out.mid");
+    }
+}
+
+TEST_F(SqmendTest, LeavesAFileNamedAsTheOutputAloneUnlessItWritesARepair) {
+    const Bytes existing = {'k', 'e', 'e', 'p'};
+    const struct {
+        const char* what;
+        Bytes input;
+        int status;
+        std::string out;
+        Bytes output;  // what out.mid holds afterwards
+    } cases[] = {
+        {"a valid file", valid(), 0, "in.mid is ok.\n", existing},
+        {"no midi data", {'t', 'e', 'x', 't'}, 1, "in.mid: No midi data found.\n", existing},
+        {"a damaged file", songBuilder().announceTracks(3).bytes(), 0,
+         "in.mid: 1 track missing\nin.mid: number of tracks updated: 2\n" + fixed(), valid()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("out.mid", existing);
+        ASSERT_EQ(::chmod("out.mid", 0640), 0);
+        const ToolResult r = mend(c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(hex(readFileBytes("out.mid")), hex(c.output));
+        struct stat info {};
+        ASSERT_EQ(::stat("out.mid", &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"in.mid", "out.mid"}));
+    }
+
+    // Without an output name the same holds for sqmend.mid.
+    writeFile("in.mid", valid());
+    writeFile("sqmend.mid", existing);
+    EXPECT_EQ(runTool({"sqmend", "in.mid"}).out, "in.mid is ok.\n");
+    EXPECT_EQ(readFileBytes("sqmend.mid"), existing);
+}
+
+TEST_F(SqmendTest, WritesARepairThroughALinkNamedAsTheOutput) {
+    writeFile("target.mid", {'o', 'l', 'd'});
+    ASSERT_EQ(::symlink("target.mid", "out.mid"), 0);
+    mend(songBuilder().announceTracks(3).bytes());
+    EXPECT_TRUE(std::filesystem::is_symlink("out.mid"));
+    EXPECT_EQ(hex(readFileBytes("target.mid")), hex(valid()));
 }
 
 TEST_F(SqmendTest, TracksOnlyMendsTheStructureAndCopiesEventsAsTheyAre) {

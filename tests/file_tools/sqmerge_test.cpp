@@ -152,7 +152,10 @@ TEST(Sqmerge, ShowsProgressUnlessQuiet) {
     song.noteOn(0, 60, 1);
     song.track().noteOn(1, 60, 1);
     Merge loud(song);
-    EXPECT_NE(loud.result.err.find("%\r"), std::string::npos);
+    // 16 bytes of track data: the two first deltas are read before the loop,
+    // each pass takes a note and the next delta (4 bytes), and the last pass
+    // finds no track left.
+    EXPECT_EQ(loud.result.err, "12%\r37%\r62%\routput written to " + loud.out + "\n");
     Merge quiet(song, {"-q"});
     EXPECT_EQ(quiet.result.err, "");
 }

@@ -211,7 +211,8 @@ TEST_F(SqnoticeTest, RefusesWrongArgumentsWithTheUsageText) {
 
     const ToolResult invalid = runTool({"sqnotice", "-x", a});
     EXPECT_EQ(invalid.status, 1);
-    EXPECT_EQ(invalid.out, "invalid option -x\n" + kUsage);
+    EXPECT_EQ(invalid.err, "invalid option -x\n");
+    EXPECT_EQ(invalid.out, kUsage);
 
     const ToolResult banner = runTool({"sqnotice", "-v"});
     EXPECT_EQ(banner.status, 0);

@@ -81,6 +81,17 @@ Bytes riffWithOddChunks() {
     return b;
 }
 
+// As a test file of a MIDI library has it: format 0, one track of 14 events
+// in 67 bytes, its name written "mTrk".
+Bytes trackNameInLowerCase() {
+    SmfBuilder s(0, 96);
+    s.text(3, "Tests").tempo(500000).timeSignature(4, 2).program(0, 0);
+    for (int note = 60; note < 64; ++note) s.noteOn(0, note, 100).delta(48).noteOff(0, note);
+    Bytes b = s.control(0, 7, 100).bytes();
+    b[14] = 'm';
+    return b;
+}
+
 struct MendCase {
     const char* name;
     Bytes (*input)();
@@ -156,6 +167,15 @@ const MendCase kMendCases[] = {
      {},
      1},
     {"running status after a meta event", runningStatusAfterMeta, 0, "in.mid is ok.\n", {}, {}, {}},
+    {"track name in lower case",
+     trackNameInLowerCase,
+     0,
+     "in.mid: mTrk changed to MTrk in track 1\n"
+     "in.mid contains errors. Fixed output written to out.mid\n",
+     {"1 0 noteOn 0 60 100", "1 192 noteOff 0 63 0", "1 192 control 0 7 100"},
+     {},
+     {},
+     1},
     {"riff wrapper with odd chunks",
      riffWithOddChunks,
      0,

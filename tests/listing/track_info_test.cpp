@@ -8,6 +8,7 @@
 
 #include "smf/names.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/smpte_rates.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -245,6 +246,18 @@ TEST(TrackInfoListing, ShowsTheFirstTempoAndTheLastTimeSignature) {
         EXPECT_NE(text.find(c.tempoLine), std::string::npos) << text;
         EXPECT_NE(text.find(c.tactLine), std::string::npos) << text;
         EXPECT_NE(text.find("Resolution: 1/384\n"), std::string::npos) << text;
+    }
+}
+
+TEST(TrackInfoListing, ShowsTheFramesOfASongTimedInFrames) {
+    const char* lines[] = {"Resolution: 24 frames per second, 4 units per frame\n",
+                           "Resolution: 25 frames per second, 40 units per frame\n",
+                           "Resolution: 29.97 frames per second (drop frame), 80 units per frame\n",
+                           "Resolution: 30 frames per second, 100 units per frame\n"};
+    for (size_t i = 0; i < std::size(kSmpteRates); ++i) {
+        const std::string text =
+            verboseListing(SmfBuilder(0, kSmpteRates[i].division).noteOn(0, 60, 100).bytes());
+        EXPECT_NE(text.find(lines[i]), std::string::npos) << text;
     }
 }
 

@@ -72,7 +72,7 @@ TEST_F(TrackInfoCommand, RefusesWrongArguments) {
     for (const auto& args : cases) {
         const ToolResult r = runCommand(args);
         EXPECT_EQ(r.status, 2) << args.size();
-        EXPECT_EQ(r.err, "usage: velutto-tool trackinfo [-verbose] FILE\n");
+        EXPECT_EQ(r.err, "usage: velutto-tool trackinfo [-verbose] [-encoding NAME] [-raw] FILE\n");
         EXPECT_EQ(r.out, "");
     }
 }

@@ -6,6 +6,7 @@
 #include "app/playback/synthesizer.h"
 #include "cli/commands.h"
 #include "tests/support/smf_builder.h"
+#include "tests/support/smpte_rates.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -93,6 +94,30 @@ TEST_F(RenderTest, ASongWithoutNotesRendersToSilenceOfItsLength) {
     const Wav wav = readWav(dir_.file("rest.wav"));
     EXPECT_EQ(wav.samples.size(), size_t(2 * playback::kRenderSampleRate));
     EXPECT_EQ(rms(wav.samples), 0.0);
+}
+
+TEST_F(RenderTest, ASongInFramesRendersToTheSampleAsLongAsItLastsInRealTime) {
+    for (const SmpteRate& rate : kSmpteRates) {
+        SCOPED_TRACE(rate.name);
+        // 300 frames are a whole number of samples also at 29.97 frames
+        // (10.01 s); the tempo events would shorten the song if they applied.
+        const uint32_t length = rate.ticksOfFrames(300);
+        SmfBuilder song(0, rate.division);
+        song.tempo(100000).program(0, 0).noteOn(0, 60, 100).delta(length / 2).tempo(50000);
+        song.noteOff(0, 60).delta(length - length / 2).endOfTrack();
+        writeFile(song_, song.bytes());
+        ASSERT_EQ(render(dir_.file("frames.wav")), 0);
+        const Wav wav = readWav(dir_.file("frames.wav"));
+        ASSERT_EQ(wav.sampleRate, playback::kRenderSampleRate);
+        const uint64_t frames = rate.microsAt(length) * playback::kRenderSampleRate / 1000000;
+        EXPECT_EQ(wav.samples.size(), size_t(2 * frames));
+        // The note sounds at the start; its end, half-way, has died away well
+        // before the last second.
+        const auto second = ptrdiff_t(2 * playback::kRenderSampleRate);
+        ASSERT_GT(wav.samples.size(), size_t(2 * second));
+        EXPECT_GT(rms({wav.samples.begin(), wav.samples.begin() + second / 2}), 100.0);
+        EXPECT_EQ(rms({wav.samples.end() - second, wav.samples.end()}), 0.0);
+    }
 }
 
 TEST_F(RenderTest, RenderingFailsWithAMessageAndStatus1) {

@@ -2,11 +2,13 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/playback/midi_sequencer.h"
 #include "app/playback/recording_midi_out.h"
 #include "app/playback/song.h"
 #include "tests/playback/song_fixtures.h"
+#include "tests/support/smpte_rates.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -139,6 +141,126 @@ TEST_F(SequencerTest, ANewStartStopsTheOldSongAndPlaysFromTheBeginning) {
     const std::vector<RecordedMessage> replay(messages.begin() + 17, messages.end());
     EXPECT_EQ(describe(replay), describe(song_.expected));
     EXPECT_EQ(completions_.count(), 0);
+}
+
+// A clock that notes what the sequencer tells it, and on which thread.
+class NotingClock : public playback::VirtualPlayClock {
+public:
+    void start() override {
+        note("start");
+        VirtualPlayClock::start();
+    }
+    void setWorkerRealtime(bool) override { note("priority"); }
+    std::vector<std::string> calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    void note(const char* call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::string(call) +
+                         (std::this_thread::get_id() == tester_ ? " tester" : " worker"));
+    }
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::thread::id tester_ = std::this_thread::get_id();
+};
+
+// Asking for a priority takes time; spent after time zero, it would make the first notes late.
+TEST_F(SequencerTest, TheWorkerHasItsPriorityBeforeTimeZero) {
+    NotingClock clock;
+    playback::RecordingMidiOut out{clock};
+    playback::MidiSequencer sequencer(out, clock);
+    for (int run = 0; run < 2; ++run) {
+        CompletionCounter completed;
+        sequencer.start(loaded_, completed.callback());
+        clock.runFree();
+        completed.waitForOne();
+    }
+    sequencer.stop();
+    // Each start after the first, and the stop, silence the channels.
+    EXPECT_EQ(out.messages().size(), 2 * (song_.expected.size() + silence(0, {0, 3, 9}).size()));
+    const std::vector<std::string> expected = {"priority worker", "start tester", "priority worker",
+                                               "start tester"};
+    EXPECT_EQ(clock.calls(), expected);
+}
+
+// Awake for the last stretch or asleep to the end, as a real-time worker.
+TEST(SteadyPlayClock, NeverReturnsBeforeTheTimeAndAStopEndsAnyWait) {
+    for (const bool realtime : {false, true}) {
+        playback::SteadyPlayClock clock;
+        clock.setWorkerRealtime(realtime);
+        clock.start();
+        const std::atomic<bool> going = false;
+        for (uint32_t ms = 1; ms <= 30; ms += 3) {
+            EXPECT_TRUE(clock.waitUntil(ms, going));
+            EXPECT_GE(std::chrono::steady_clock::now(),
+                      clock.origin() + std::chrono::milliseconds(ms))
+                << ms << (realtime ? " real time" : "");
+        }
+        std::atomic<bool> stopped = false;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stopped = true;
+            clock.wake();
+        });
+        EXPECT_FALSE(clock.waitUntil(600'000, stopped));
+        stopper.join();
+    }
+}
+
+// Tempo events in the first track that must not apply; messages of two
+// more tracks at ticks between whole milliseconds and frames.
+fixtures::ThreeTrackSong framesSong(const SmpteRate& rate) {
+    const uint32_t frame = rate.ticksOfFrames(1);
+    SmfBuilder song(1, rate.division);
+    song.tempo(612345).delta(frame * 10).tempo(100000).delta(frame * 90).tempo(5000000);
+    song.track().program(0, 5).noteOn(0, 60, 100).delta(frame * 10 + 1).noteOn(3, 64, 90);
+    song.delta(frame * 37 + 3).noteOff(0, 60).delta(7).control(3, 64, 127);
+    song.delta(frame * 300).noteOff(3, 64).endOfTrack();
+    song.track().delta(frame * 10 + 1).sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    song.delta(1).noteOn(9, 36, 127).delta(frame * 1000).noteOff(9, 36).delta(3).endOfTrack();
+
+    fixtures::ThreeTrackSong result;
+    result.bytes = song.bytes();
+    auto add = [&](uint32_t tick, Bytes bytes) {
+        result.expected.push_back({rate.msAt(tick), std::move(bytes)});
+    };
+    const uint32_t second = frame * 10 + 1, third = second + frame * 37 + 3;
+    add(0, {0xC0, 5});
+    add(0, {0x90, 60, 100});
+    add(second, {0x93, 64, 90});
+    add(second, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    add(second + 1, {0x99, 36, 127});
+    add(third, {0x80, 60, 0});
+    add(third + 7, {0xB3, 64, 127});
+    add(third + 7 + frame * 300, {0x83, 64, 0});
+    add(second + 1 + frame * 1000, {0x89, 36, 0});
+    result.lengthMs = rate.msAt(second + 1 + frame * 1000 + 3);
+    return result;
+}
+
+TEST(FramesSequencer, EveryMessageOfASongInFramesArrivesAtItsRealTime) {
+    for (const SmpteRate& rate : kSmpteRates) {
+        SCOPED_TRACE(rate.name);
+        const fixtures::ThreeTrackSong song = framesSong(rate);
+        TempDir dir;
+        writeFile(dir.file("frames.mid"), song.bytes);
+        playback::SongLoad load = playback::loadSong(dir.file("frames.mid"));
+        ASSERT_TRUE(load.error.empty()) << load.error;
+        EXPECT_EQ(load.song.lengthMs, song.lengthMs);
+        const auto loaded = std::make_shared<const playback::Song>(std::move(load.song));
+
+        playback::VirtualPlayClock clock;
+        playback::RecordingMidiOut out{clock};
+        CompletionCounter completions;
+        playback::MidiSequencer sequencer(out, clock);
+        sequencer.start(loaded, completions.callback());
+        clock.runFree();
+        completions.waitForOne();
+        EXPECT_EQ(describe(out.messages()), describe(song.expected));
+    }
 }
 
 TEST(SongLoad, AFileThatCannotBeOpenedOrReadIsReported) {

@@ -210,9 +210,38 @@ TEST(MidiReader, TakesTheTempoFromThreeBytesWhateverTheLength) {
 }
 
 TEST(MidiReader, WarnsOfGarbageBehindTheEndOfTrackAndParsesIt) {
-    const Recorded r =
-        record(SmfBuilder().endOfTrack().raw({0x00, 0x90, 60}).noEndOfTrack().bytes());
-    EXPECT_EQ(r.messages.front(), "warning: 3 bytes garbage at end of track 1");
+    // The garbage counts from behind the end of track's length field, so data
+    // the end of track claims is garbage too.
+    const Bytes programChange = {0x00, 0xC0, 0x05};
+    const struct {
+        const char* what;
+        Bytes endOfTrack;
+        Bytes behind;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"nothing behind", {0xFF, 0x2F, 0x00}, {}, {}},
+        {"three bytes behind",
+         {0xFF, 0x2F, 0x00},
+         programChange,
+         {"warning: 3 bytes garbage at end of track 1"}},
+        {"a byte of data",
+         {0xFF, 0x2F, 0x01, 0x00},
+         {},
+         {"warning: 1 bytes garbage at end of track 1"}},
+        {"a byte of data and three bytes behind",
+         {0xFF, 0x2F, 0x01, 0x00},
+         programChange,
+         {"warning: 4 bytes garbage at end of track 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmfBuilder song;
+        song.noteOn(0, 60, 1).raw({0x00}).raw(c.endOfTrack).raw(c.behind).noEndOfTrack();
+        const Recorded r = record(song.bytes());
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.messages, c.messages);
+        EXPECT_EQ(contains(r.lines, "1 0 program 0 5"), !c.behind.empty());
+    }
 }
 
 TEST(MidiReader, PassesMalformedMetaEventsToMetaEvent) {

@@ -202,4 +202,35 @@ TEST(ToolTable, FindsEveryToolByItsName) {
     EXPECT_EQ(tool::findTool("sqnothing"), nullptr);
 }
 
+// Where each tool reports an option it does not have: the message stream,
+// standard error, unless the tool's own description names another.
+TEST(ToolTable, EveryToolReportsAnInvalidOptionOnItsStream) {
+    struct Row {
+        const char* tool;
+        bool onStandardOutput = false;
+        const char* text = "invalid option -x\n";
+    };
+    const Row rows[] = {
+        {"sqmerge"},   {"sqsplit"},   {"sqmend", false, "Invalid option -x.\n"},
+        {"sqchain"},   {"sqclone"},   {"sqorder"},
+        {"sqlabel"},   {"sqnotice"},  {"sqdump", true},
+        {"sqbuild"},   {"sqlyric"},   {"sqsing"},
+        {"sqslice"},   {"sqramp"},    {"sqshift"},
+        {"sqsweep"},   {"sqloosen"},  {"sqlength"},
+        {"sqcrop"},    {"sqroute"},   {"sqswap"},
+        {"sqsilence"}, {"sqparts"},   {"sqclick"},
+        {"sqprime"},   {"sqharmony"},
+    };
+    ASSERT_EQ(std::size(rows), tool::toolTable().size());
+    TempDir dir;
+    for (const Row& row : rows) {
+        ASSERT_NE(tool::findTool(row.tool), nullptr) << row.tool;
+        const ToolResult r = runTool({row.tool, "-x", dir.file("a.mid"), dir.file("b.mid")});
+        const std::string& reported = row.onStandardOutput ? r.out : r.err;
+        const std::string& other = row.onStandardOutput ? r.err : r.out;
+        EXPECT_EQ(reported.rfind(row.text, 0), 0u) << row.tool << ": " << reported;
+        EXPECT_EQ(other.find(row.text), std::string::npos) << row.tool << ": " << other;
+    }
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ struct Parse {
     std::vector<std::string> args;  // the parsed file names point into them
     std::vector<std::string> seen;
     tool::Parsed parsed;
-    std::string out;
+    std::string out, err;
 
     explicit Parse(std::vector<std::string> arguments) : args(std::move(arguments)) {
         const tool::Interface interface = {
@@ -88,7 +88,6 @@ struct Parse {
         for (std::string& a : args) argv.push_back(a.data());
         StreamCapture capture;
         parsed = tool::parseArguments(interface, int(argv.size()), argv.data());
-        std::string err;
         capture.finish(out, err);
     }
 };
@@ -107,9 +106,11 @@ TEST(ToolFrameArguments, OptionsTakeWhatTheyNeed) {
     Parse earlier({"-n", "-numbers"});
     EXPECT_FALSE(earlier.parsed.run);
     EXPECT_EQ(earlier.parsed.status, 1);
-    EXPECT_EQ(earlier.out, "invalid option -numbers\nusage\n");
+    EXPECT_EQ(earlier.err, "invalid option -numbers\n");
+    EXPECT_EQ(earlier.out, "usage\n");
     Parse file({"-n", "a.mid"});
-    EXPECT_EQ(file.out, "invalid option a.mid\nusage\n");
+    EXPECT_EQ(file.err, "invalid option a.mid\n");
+    EXPECT_EQ(file.out, "usage\n");
 
     Parse failed({"-fail", "x"});
     EXPECT_FALSE(failed.parsed.run);

@@ -87,7 +87,8 @@ TEST(Sqcrop, ArgumentsAndDamagedInput) {
     EXPECT_EQ(none.out.rfind("sqcrop removes pauses", 0), 0u);
     const ToolResult bad = runTool({"sqcrop", "-x", "a.mid"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out.rfind("invalid option -x\nsqcrop removes", 0), 0u);
+    EXPECT_EQ(bad.err, "invalid option -x\n");
+    EXPECT_EQ(bad.out.rfind("sqcrop removes", 0), 0u);
 
     Bytes bytes = paddedSong().bytes();
     bytes.resize(bytes.size() - 7);

@@ -167,7 +167,8 @@ TEST(Sqloosen, ReadsLevelsByName) {
     EXPECT_EQ(last.out.rfind("SqLoosen humanizes", 0), 0u);
     const ToolResult bad = runTool({"sqloosen", "-x", "a", "b"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out.rfind("invalid option -x\nSqLoosen", 0), 0u) << bad.out;
+    EXPECT_EQ(bad.err, "invalid option -x\n");
+    EXPECT_EQ(bad.out.rfind("SqLoosen", 0), 0u) << bad.out;
 }
 
 }  // namespace

@@ -331,7 +331,8 @@ TEST(Sqparts, CommandLine) {
     EXPECT_EQ(r.out.rfind("Track 1:\n", 0), 0u);
     r = runTool({"sqparts", "-x", in, out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "invalid option -x\n" + usage);
+    EXPECT_EQ(r.err, "invalid option -x\n");
+    EXPECT_EQ(r.out, usage);
     r = runTool({"sqparts", in, in});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "cannot convert midi to same file\n");

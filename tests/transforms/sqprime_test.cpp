@@ -237,7 +237,8 @@ TEST(Sqprime, OptionsAndCommandLine) {
     for (const char* exactOnly : {"-gmx", "-g", "-x", "-xgs"}) {
         const Primed p = prime(songWithResets(), {exactOnly});
         EXPECT_EQ(p.result.status, 1);
-        EXPECT_EQ(p.result.out, std::string("invalid option ") + exactOnly + "\n" + usage);
+        EXPECT_EQ(p.result.err, std::string("invalid option ") + exactOnly + "\n");
+        EXPECT_EQ(p.result.out, usage);
     }
     EXPECT_EQ(prime(songWithResets(), {"-setupmeasure"}).result.status, 0);
     EXPECT_EQ(prime(songWithResets(), {"-initialize"}).result.status, 0);

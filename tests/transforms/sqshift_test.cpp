@@ -179,7 +179,7 @@ TEST(Sqshift, AnswersWrongUseWithItsMessages) {
     const std::string none =
         "one of the options -velocity or -volume or -note must be specified!\n";
     const Case cases[] = {
-        {{"-v", "+1"}, "", "invalid option -v\n" + usage},
+        {{"-v", "+1"}, "invalid option -v\n", usage},
         {{"-note", "+"}, none, usage},
         // The value is left for the parser: here the first file name.
         {{"-note", "x"}, "option -note needs increment value (-127,+127)\n" + none, usage},

@@ -149,7 +149,8 @@ TEST(Sqswap, CommandLineErrors) {
 
     r = runTool({"sqswap", "-x", in, out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, std::string("invalid option -x\n") + kUsage);
+    EXPECT_EQ(r.err, "invalid option -x\n");
+    EXPECT_EQ(r.out, kUsage);
 
     r = runTool({"sqswap", in});
     EXPECT_EQ(r.status, 1);

@@ -84,6 +84,18 @@ TEST(TempoMap, ConvertsAcrossTempoChanges) {
     }
 }
 
+TEST(TempoMap, AFixedTempoStaysWhateverIsAdded) {
+    // 30 frames of 80 units take 1.001 s, as at 29.97 frames per second.
+    TempoMap map = TempoMap::fixedAt(1001000);
+    map.add(0, 250000);
+    map.add(1200, 1000000);
+    map.sort();
+    EXPECT_EQ(map.microsAt(2400, 2400), 1001000u);
+    EXPECT_EQ(map.microsAt(1, 2400), 417u);
+    EXPECT_EQ(map.ticksAt(60060000, 2400), 144000u);
+    EXPECT_EQ(Parsed("1:00.060000").time.toTicks(map, 2400), 144000u);
+}
+
 TEST(TempoMap, SurvivesDamagedValues) {
     TempoMap map;
     map.add(100, 0);

@@ -37,69 +37,11 @@
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tests/support_qt/screenshot.h"
+#include "tests/ui/window_program.h"
 
 namespace {
 
 using Id = app::CommandId;
-
-// A user's session: private config and state folders, a song on disk, and
-// the application started as `velutto [file]` starts it.
-class WindowProgram : public testing::Test {
-protected:
-    void SetUp() override {
-        setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
-        setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
-        // Tool outputs are named in the current folder.
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        SmfBuilder song(1, 96);
-        song.text(3, "Tempo").tempo(500000).text(2, "(c) velutto");
-        song.track()
-            .text(3, "Piano")
-            .program(0, 0)
-            .control(0, 7, 100)
-            .text(5, "Hel")
-            .noteOn(0, 60, 100)
-            .delta(96)
-            .noteOff(0, 60)
-            .text(5, "lo")
-            .noteOn(0, 64, 90)
-            .delta(96)
-            .noteOff(0, 64);
-        song.track().text(3, "Drums").noteOn(9, 36, 120).delta(48).noteOff(9, 36);
-        songPath = song.writeTo(dir.file("song.mid"));
-        velutto = std::make_unique<ui::CVeluttoApp>();
-    }
-    void TearDown() override {
-        // Nothing may ask a question while the test ends.
-        for (const auto& document : velutto->workspace().documents()) document->setModified(false);
-        velutto->exit();
-        velutto.reset();
-        std::filesystem::current_path(previousFolder);
-    }
-    ui::CMainFrame& frame() { return velutto->frame(); }
-    QStringList menuTitles() {
-        QStringList titles;
-        for (QAction* a : frame().menuBar()->actions()) titles << a->text();
-        return titles;
-    }
-    // Answers the next message box or question with the given button, and
-    // remembers its text.
-    void answerNextBox(QMessageBox::StandardButton button) {
-        QTimer::singleShot(0, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            boxText = box->text();
-            box->button(button)->click();
-        });
-    }
-
-    TempDir dir;
-    std::filesystem::path previousFolder;
-    std::string songPath;
-    std::unique_ptr<ui::CVeluttoApp> velutto;
-    QString boxText;
-};
 
 TEST_F(WindowProgram, StartsWithoutADocumentOnMenu128) {
     ASSERT_TRUE(velutto->start(QString()));
@@ -128,7 +70,8 @@ TEST_F(WindowProgram, OpensTheCommandLineFileWithItsInformationText) {
     EXPECT_TRUE(lines.contains("MIDI copyright:\t(c) velutto"));
     EXPECT_TRUE(lines.contains("MIDI lyrics:\twords available"));
     EXPECT_TRUE(lines.contains("Lyrics:"));
-    EXPECT_EQ(frame().recentFiles().value(0), QString::fromStdString(songPath));
+    ASSERT_FALSE(frame().recentFiles().empty());
+    EXPECT_EQ(frame().recentFiles().front(), songPath);
     saveScreenshot(frame(), "main-frame-song");
 }
 
@@ -165,7 +108,7 @@ TEST_F(WindowProgram, RunsAToolAndOpensItsOutputUnsaved) {
     EXPECT_EQ(output.facts().format, 0);
     EXPECT_EQ(frame().views(&output).size(), 1u);
     // The tool output is not a recent file, and its window title marks it.
-    EXPECT_EQ(frame().recentFiles().size(), 1);
+    EXPECT_EQ(frame().recentFiles().size(), 1u);
     frame().updateCommands();
     EXPECT_TRUE(frame().mdiArea()->activeSubWindow()->windowTitle().endsWith(" *"));
     frame().runCommand(Id::Tile);
@@ -242,31 +185,6 @@ TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
     EXPECT_TRUE(sent(0xB0, 123));         // all notes off on the channels the song used
     EXPECT_TRUE(sent(0xB9, 123));
     EXPECT_FALSE(sent(0xB5, 123));
-}
-
-// Answers every modal window that appears while `action` runs: message boxes
-// are remembered and closed, a dialog is handed to `drive`.
-QStringList whileModal(const std::function<void()>& action,
-                       const std::function<void(QDialog&)>& drive) {
-    QStringList boxes;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes << box->text();
-            // A question is answered Yes, a message confirmed.
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->accept();
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            drive(*dialog);
-        }
-    });
-    watcher.start(20);
-    action();
-    watcher.stop();
-    return boxes;
 }
 
 TEST_F(WindowProgram, MakesAMedleyOfTheSongsInItsDialog) {

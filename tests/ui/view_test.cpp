@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "app/core/document.h"
 #include "app/ui/velutto_view.h"
@@ -59,6 +62,37 @@ TEST(VeluttoView, ScrollsWithTheKeys) {
     EXPECT_EQ(bar->value(), v.view->viewport()->height());
     QTest::keyClick(v.view.get(), Qt::Key_Up);
     EXPECT_EQ(bar->value(), v.view->viewport()->height() - 16);
+}
+
+// The leftmost pixel of each line drawn in the colour the test asks for;
+// -1 where the line has none.
+std::vector<int> leftmostPixels(ui::CVeluttoView& view, int lines,
+                                const std::function<bool(QColor)>& wanted) {
+    const QImage picture = view.viewport()->grab().toImage();
+    std::vector<int> found(size_t(lines), -1);
+    for (int line = 0; line < lines; ++line)
+        for (int x = 0; x < picture.width() && found[size_t(line)] < 0; ++x)
+            for (int y = line * 16; y < line * 16 + 16 && y < picture.height(); ++y)
+                if (wanted(picture.pixelColor(x, y))) {
+                    found[size_t(line)] = x;
+                    break;
+                }
+    return found;
+}
+
+TEST(VeluttoView, LinesUpTheValuesAfterTheLabelsInOneColumn) {
+    TextView v(
+        "Filename:\t/songs/a.mid\r\nFilesize:\t143 bytes\r\nMIDI resolution:\t96 units per "
+        "beat\r\nMIDI initial tempo:\t120 beats per minute\r\nMIDI tracks:\t3\r\n");
+    v.view->resize(700, 200);
+    // The labels are red over black; the values only black.
+    const std::vector<int> values = leftmostPixels(
+        *v.view, 5, [](QColor c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; });
+    ASSERT_GT(values[0], 0);
+    for (size_t line = 0; line < values.size(); ++line)
+        // Glyphs differ by a pixel or two at their left edge; a tab stop is far more.
+        EXPECT_NEAR(values[line], values[0], 3) << "line " << line;
+    saveScreenshot(*v.view, "view-value-column");
 }
 
 TEST(VeluttoView, HasALightBackgroundOfItsOwn) {

@@ -206,11 +206,14 @@ TEST_F(ThreeTrackSong, TrackTitlesLeftAsTheyWereStillCountAsEdited) {
     EXPECT_EQ(dialog.values.titles[1], "Piano");
 }
 
-TEST(TrackTitlesDialog, TitleBytesComeBackAsTheyWere) {
+// The document hands over its titles decoded, as UTF-8; they show as they
+// read and come back unchanged when the edit leaves them so.
+TEST(TrackTitlesDialog, TitlesShowAsDecodedAndComeBackUnchanged) {
+    const std::string title = "Caf\xc3\xa9 \xce\xa9 \xe6\x97\xa5\xe6\x9c\xac";  // Café Ω 日本
     app::TrackTitleValues titles;
-    titles.titles = {"Caf\xe9 \x80\xff"};
+    titles.titles = {title};
     ui::TrackTitlesDialog dialog(nullptr, titles);
-    EXPECT_EQ(entries(dialog, 1059)[0], QString::fromLatin1("Track 1: Caf\xe9 \x80\xff"));
+    EXPECT_EQ(entries(dialog, 1059)[0], "Track 1: " + QString::fromUtf8(title));
     select(dialog, 1059, 0);
     QString shown;
     whileModal([&] { ctl<QPushButton>(dialog, 3)->click(); },
@@ -218,18 +221,21 @@ TEST(TrackTitlesDialog, TitleBytesComeBackAsTheyWere) {
                    shown = ctl<QLineEdit>(modal, 1058)->text();
                    ctl<QAbstractButton>(modal, 1)->click();
                });
-    EXPECT_EQ(shown, QString::fromLatin1("Caf\xe9 \x80\xff"));
-    EXPECT_EQ(dialog.values.titles[0], "Caf\xe9 \x80\xff");
+    EXPECT_EQ(shown, QString::fromUtf8(title));
+    EXPECT_EQ(dialog.values.titles[0], title);
 }
 
-TEST(MedleyDialog, PathsKeepTheirEncoding) {
-    std::vector<std::string> songs{"/m\xc3\xbasica/a.mid", "/b.mid"};
+TEST(MedleyDialog, PathsKeepTheirBytes) {
+    // UTF-8, and a Latin-1 byte that is no UTF-8: shown replaced, kept as it was.
+    std::vector<std::string> songs{"/m\xc3\xbasica/a.mid", "/b\xe4.mid"};
     whileModal([&] { ui::runMedleyDialog(nullptr, songs, {}); },
                [](QWidget& modal) {
-                   EXPECT_EQ(entries(modal, 1016)[0], QString::fromUtf8("/m\xc3\xbasica/a.mid"));
+                   EXPECT_EQ(entries(modal, 1016),
+                             (QStringList{QString::fromUtf8("/m\xc3\xbasica/a.mid"),
+                                          QString::fromUtf8("/b\xef\xbf\xbd.mid")}));
                    ctl<QPushButton>(modal, 2)->click();
                });
-    EXPECT_EQ(songs[0], "/m\xc3\xbasica/a.mid");
+    EXPECT_EQ(songs, (std::vector<std::string>{"/m\xc3\xbasica/a.mid", "/b\xe4.mid"}));
 }
 
 TEST(ChannelMapDialog, EveryChannelStartsOnItselfAndOkReadsTheTargets) {

@@ -218,6 +218,24 @@ TEST(ResolutionDialog, ShowsTheOldAndReturnsTheNewText) {
     EXPECT_EQ(dialog.newResolution, "960");
 }
 
+// A song timed in frames names its frames, not the division's 16 bits as ticks.
+TEST(ResolutionDialog, ShowsTheFramesOfASongTimedInFrames) {
+    const struct {
+        int division;
+        const char* shown;
+    } rows[] = {
+        {0xE728, "25 frames per second, 40 units per frame"},
+        {0xE850, "24 frames per second, 80 units per frame"},
+        {0xE350, "29.97 frames per second (drop frame), 80 units per frame"},
+        {0xE204, "30 frames per second, 4 units per frame"},
+        {0x8000 | 100, "32868 ppq"},  // no frame rate: read as ticks, as always
+    };
+    for (const auto& row : rows) {
+        ui::ResolutionDialog dialog(nullptr, row.division);
+        EXPECT_EQ(ctl<QLabel>(dialog, 1056)->text(), row.shown) << std::hex << row.division;
+    }
+}
+
 TEST(ChordDialog, BothIndexes) {
     ui::ChordDialog dialog(nullptr, {});
     dialog.show();

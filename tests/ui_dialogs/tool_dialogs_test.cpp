@@ -148,7 +148,7 @@ TEST(DirectoryChooser, ListsFoldersThenFilesAndWalksByDoubleClick) {
     writeFile(dir.file("music/b.mid"), {});
     writeFile(dir.file("music/A.kar"), {});
     ui::DirectoryChooser chooser(nullptr, "Choose directory with files to convert to format 0",
-                                 root + "/music/", {"/", root});
+                                 dir.file("music/"), {"/", dir.path()});
     chooser.show();
     EXPECT_EQ(chooser.windowTitle(), "Choose directory with files to convert to format 0");
     EXPECT_EQ(ctl<QLabel>(chooser, 1061)->text(), root + "/music");
@@ -158,11 +158,11 @@ TEST(DirectoryChooser, ListsFoldersThenFilesAndWalksByDoubleClick) {
 
     QListWidget* list = ctl<QListWidget>(chooser, 1060);
     emit list->itemDoubleClicked(list->item(2));
-    EXPECT_EQ(chooser.directory(), root + "/music/rock/");
+    EXPECT_EQ(chooser.directory(), dir.file("music/rock/"));
     EXPECT_EQ(entries(chooser, 1060), QStringList({"[..]"}));
     emit list->itemDoubleClicked(list->item(0));
     emit list->itemDoubleClicked(list->item(4));  // a file: nothing happens
-    EXPECT_EQ(chooser.directory(), root + "/music/");
+    EXPECT_EQ(chooser.directory(), dir.file("music/"));
 
     QComboBox* drives = ctl<QComboBox>(chooser, 1063);
     drives->setCurrentIndex(0);
@@ -174,7 +174,7 @@ TEST(DirectoryChooser, ListsFoldersThenFilesAndWalksByDoubleClick) {
 TEST(DirectoryChooser, NewDirectoryRefusesIllegalNames) {
     TempDir dir;
     const QString root = QString::fromStdString(dir.path());
-    ui::DirectoryChooser chooser(nullptr, "", root, {"/"});
+    ui::DirectoryChooser chooser(nullptr, "", dir.path(), {"/"});
     EXPECT_EQ(chooser.windowTitle(), "Directory chooser");
     QString caption;
     MessageAnswerer messages;

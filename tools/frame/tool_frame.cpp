@@ -43,10 +43,9 @@ const Option* findOption(const Interface& interface, size_t first, const char* a
 }
 
 void reportInvalidOption(const Interface& interface, const char* argument) {
-    std::fprintf(
-        interface.invalidOptionStream ? interface.invalidOptionStream : interface.usageStream,
-        interface.invalidOptionText ? interface.invalidOptionText : "invalid option %s\n",
-        argument);
+    std::fprintf(interface.invalidOptionStream ? interface.invalidOptionStream : stderr,
+                 interface.invalidOptionText ? interface.invalidOptionText : "invalid option %s\n",
+                 argument);
 }
 
 bool fail(const Interface& interface, Parsed& parsed, bool usage) {

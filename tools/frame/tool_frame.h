@@ -69,7 +69,8 @@ struct Interface {
     std::vector<const char*> usage;  // lines, each with its own "\n"
     std::vector<Option> options;     // in the order they are tried
     int fileArgs;                    // file arguments the tool needs
-    // Where an unknown option is reported; null: the usage stream.
+    // Where an unknown option is reported; null: standard error, the
+    // message stream, wherever the usage text goes.
     FILE* invalidOptionStream = nullptr;
     // Report an unknown option and go on parsing, instead of ending the run.
     bool skipUnknownOptions = false;

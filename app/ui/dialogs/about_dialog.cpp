@@ -13,6 +13,7 @@ namespace ui {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("About velutto"));
+    keepCaptionWhole(this);
     auto* icon = new QLabel(this);
     QIcon programIcon = QApplication::windowIcon();
     if (programIcon.isNull()) programIcon = style()->standardIcon(QStyle::SP_MediaVolume);

@@ -1,10 +1,15 @@
 #include "app/ui/dialogs/dialog_support.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 namespace ui {
 
@@ -60,7 +65,42 @@ void showMessage(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QStringLiteral("velutto"), text);
 }
 
-ParameterDialog::ParameterDialog(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+// Widens its window when it shows, after the layout has given it its size.
+class CaptionKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            const int width = captionWidth(*window);
+            window->setMinimumSize(window->minimumSizeHint().expandedTo(QSize(width, 0)));
+            if (window->width() < width) window->resize(width, window->height());
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int captionWidth(const QWidget& window) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int button =
+        std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 8);
+    return metrics.horizontalAdvance(window.windowTitle()) + 4 * button +
+           4 * metrics.averageCharWidth();
+}
+
+void keepCaptionWhole(QWidget* window) {
+    window->installEventFilter(new CaptionKeeper(window));
+}
+
+ParameterDialog::ParameterDialog(QWidget* parent) : QDialog(parent) {
+    keepCaptionWhole(this);
+}
 
 void ParameterDialog::accept() {
     exchange(false);

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "app/ui/texts.h"
+
 class QLineEdit;
 class QListWidget;
 
@@ -45,21 +47,19 @@ void selectRow(QListWidget* list, int row);
 
 QComboBox* comboWith(int id, QWidget* parent, const QStringList& entries, bool editable = false);
 
-// Texts of songs and of the program are bytes: shown as Latin-1, no byte
-// is lost on the way to the control and back.
+// Texts of songs as the document shows them, and of the program: UTF-8.
 inline QString fromSongText(const std::string& text) {
-    return QString::fromLatin1(text);
+    return fromCoreText(text);
 }
 inline std::string toSongText(const QString& text) {
-    return text.toLatin1().toStdString();
+    return toCoreText(text);
 }
-// File names are in the file system's encoding.
-inline QString fromPath(const std::string& path) {
-    return QString::fromLocal8Bit(path);
-}
-inline std::string toPath(const QString& path) {
-    return path.toLocal8Bit().toStdString();
-}
+
+// The width a title bar needs to show the window's caption whole: the
+// caption in the title bar's bold face beside an icon and three buttons.
+int captionWidth(const QWidget& window);
+// Keeps the window at least that wide whenever it shows.
+void keepCaptionWhole(QWidget* window);
 
 // A modal message box over the dialog, with an OK button.
 void showMessage(QWidget* parent, const QString& text);

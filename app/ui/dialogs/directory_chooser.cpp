@@ -1,6 +1,8 @@
 #include "app/ui/dialogs/directory_chooser.h"
 
-#include <QDir>
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -13,15 +15,11 @@
 namespace ui {
 namespace {
 
-// Sorted by their bytes, as the file system gives them.
-QStringList byteSorted(QStringList names) {
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
-    return names;
-}
+// The name the entry stands for, as the file system's bytes.
+constexpr int kNameRole = Qt::UserRole;
 
-QString withSlash(const QString& path) {
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+std::string withSlash(const std::string& path) {
+    return path.ends_with('/') ? path : path + '/';
 }
 
 bool isBracketed(const QString& text) {
@@ -29,47 +27,92 @@ bool isBracketed(const QString& text) {
 }
 
 // The root whose folder holds the path most closely.
-int rootOf(const QStringList& roots, const QString& path) {
+int rootOf(const std::vector<std::string>& roots, const std::string& path) {
     int best = -1;
-    for (int index = 0; index < roots.size(); ++index) {
-        const QString root = withSlash(roots[index]);
-        if (withSlash(path).startsWith(root) && (best < 0 || root.size() > roots[best].size()))
-            best = index;
+    for (size_t index = 0; index < roots.size(); ++index) {
+        const std::string root = withSlash(roots[index]);
+        if (withSlash(path).starts_with(root) &&
+            (best < 0 || root.size() > roots[size_t(best)].size()))
+            best = int(index);
     }
     return best;
 }
 
+struct FolderEntries {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+// Every entry but "." and "..", hidden ones too, each sorted by its bytes;
+// a link counts as what it leads to.
+FolderEntries entriesOf(const std::string& folder) {
+    FolderEntries entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        const bool isFolder =
+            ::stat((withSlash(folder) + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        (isFolder ? entries.folders : entries.files).push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(entries.folders.begin(), entries.folders.end());
+    std::sort(entries.files.begin(), entries.files.end());
+    return entries;
+}
+
+void addEntry(QListWidget* list, const QString& text, const std::string& name) {
+    auto* item = new QListWidgetItem(text, list);
+    item->setData(kNameRole, QByteArray(name.data(), qsizetype(name.size())));
+}
+
 }  // namespace
 
-QStringList mountedRoots() {
-    QStringList roots;
+std::vector<std::string> mountedRoots() {
+    std::vector<std::string> roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady()) roots << volume.rootPath();
-    roots.removeDuplicates();
-    return byteSorted(roots);
+        if (volume.isValid() && volume.isReady()) roots.push_back(toPath(volume.rootPath()));
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
 }
 
 // Every "." and ".." is resolved, not only trailing ones: a folder named in
-// the profile may hold them anywhere.
-QString normalDirectory(QString path) {
-    path = QDir::cleanPath(path);
-    // Above the root is the root.
-    while (path == QLatin1String("/..") || path.startsWith(QLatin1String("/../")))
-        path.remove(0, 3);
-    return path.isEmpty() ? QStringLiteral("/") : path;
+// the profile may hold them anywhere. Above the root is the root.
+std::string normalDirectory(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string folder;
+    for (const std::string& part : parts) folder += '/' + part;
+    return folder.empty() ? "/" : folder;
 }
 
-DirectoryChooser::DirectoryChooser(QWidget* parent, const QString& caption, const QString& initial,
-                                   const QStringList& roots)
+DirectoryChooser::DirectoryChooser(QWidget* parent, const QString& caption,
+                                   const std::string& initial,
+                                   const std::vector<std::string>& roots)
     : QDialog(parent), roots_(roots) {
     setWindowTitle(tr("Directory chooser"));
     if (!caption.isEmpty()) setWindowTitle(caption);
+    keepCaptionWhole(this);
     list_ = control<QListWidget>(1060, this);
     list_->setMinimumSize(320, 240);
     currentText_ = control<QLabel>(1061, this);
     currentText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     drives_ = control<QComboBox>(1063, this);
-    for (const QString& root : roots_) drives_->addItem(QStringLiteral("[-%1-]").arg(root));
+    for (const std::string& root : roots_)
+        drives_->addItem(QStringLiteral("[-%1-]").arg(fromPath(root)));
     auto* newFolder = control<QPushButton>(3, this, tr("&New directory"));
     newFolder->setAutoDefault(false);
     auto* listLabel = new QLabel(tr("&Directory:"), this);
@@ -93,31 +136,29 @@ DirectoryChooser::DirectoryChooser(QWidget* parent, const QString& caption, cons
     showDirectory(initial);
 }
 
-void DirectoryChooser::showDirectory(const QString& path) {
+void DirectoryChooser::showDirectory(const std::string& path) {
     current_ = normalDirectory(path);
-    currentText_->setText(current_);
+    currentText_->setText(fromPath(current_));
     list_->clear();
-    if (current_.size() > 1) list_->addItem(QStringLiteral("[..]"));
-    const QDir folder(current_);
-    const QDir::Filters hidden = QDir::Hidden | QDir::System;
-    for (const QString& name :
-         byteSorted(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | hidden)))
-        list_->addItem(QStringLiteral("[%1]").arg(name));
-    list_->addItems(byteSorted(folder.entryList(QDir::Files | hidden)));
+    if (current_.size() > 1) addEntry(list_, QStringLiteral("[..]"), "..");
+    const FolderEntries entries = entriesOf(current_);
+    for (const std::string& name : entries.folders)
+        addEntry(list_, QStringLiteral("[%1]").arg(fromPath(name)), name);
+    for (const std::string& name : entries.files) addEntry(list_, fromPath(name), name);
 }
 
-QString DirectoryChooser::directory() const {
+std::string DirectoryChooser::directory() const {
     return withSlash(current_);
 }
 
 void DirectoryChooser::enter(QListWidgetItem* item) {
-    const QString text = item->text();
-    if (!isBracketed(text)) return;
-    showDirectory(directory() + text.mid(1, text.size() - 2) + QLatin1Char('/'));
+    if (!isBracketed(item->text())) return;
+    showDirectory(directory() + item->data(kNameRole).toByteArray().toStdString() + '/');
 }
 
 void DirectoryChooser::rootChosen(int index) {
-    if (index >= 0 && index < roots_.size()) showDirectory(withSlash(roots_[index]));
+    if (index >= 0 && size_t(index) < roots_.size())
+        showDirectory(withSlash(roots_[size_t(index)]));
 }
 
 void DirectoryChooser::newDirectory() {
@@ -130,15 +171,16 @@ void DirectoryChooser::newDirectory() {
         showMessage(this, tr("Name contains illegal characters"));
         return;
     }
-    QDir(current_).mkdir(name);  // a failure shows in the list that follows
+    ::mkdir((directory() + toPath(name)).c_str(),
+            0777);  // a failure shows in the list that follows
     showDirectory(current_);
 }
 
 app::DirectoryChoice runDirectoryChooser(QWidget* parent, const std::string& caption,
                                          const std::string& initial) {
-    DirectoryChooser chooser(parent, fromSongText(caption), fromPath(initial));
+    DirectoryChooser chooser(parent, fromSongText(caption), initial);
     const bool ok = chooser.exec() == QDialog::Accepted;
-    return {ok, toPath(chooser.directory())};
+    return {ok, chooser.directory()};
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/core/command_host.h"
 #include "app/ui/dialogs/dialog_support.h"
@@ -14,27 +15,29 @@ class QListWidgetItem;
 namespace ui {
 
 // The mounted file systems' root folders.
-QStringList mountedRoots();
+std::vector<std::string> mountedRoots();
 // The folder a path names, without a trailing "/" (except the root) and
 // with "/.." and "/." resolved.
-QString normalDirectory(QString path);
+std::string normalDirectory(const std::string& path);
 
+// Folders are the file system's bytes throughout: a name that is no UTF-8
+// shows with replacement characters and still leads into its folder.
 class DirectoryChooser : public QDialog {
     Q_OBJECT
 public:
-    DirectoryChooser(QWidget* parent, const QString& caption, const QString& initial,
-                     const QStringList& roots = mountedRoots());
-    void showDirectory(const QString& path);
+    DirectoryChooser(QWidget* parent, const QString& caption, const std::string& initial,
+                     const std::vector<std::string>& roots = mountedRoots());
+    void showDirectory(const std::string& path);
     // The current folder with a trailing "/".
-    QString directory() const;
+    std::string directory() const;
 
 private:
     void enter(QListWidgetItem* item);
     void rootChosen(int index);
     void newDirectory();
 
-    QStringList roots_;
-    QString current_;
+    std::vector<std::string> roots_;
+    std::string current_;
     QListWidget* list_;
     QLabel* currentText_;
     QComboBox* drives_;

@@ -27,8 +27,10 @@ app::PositionType typeOf(const QComboBox* combo) {
 QString fadeInformationLine(SongLength song) {
     const long seconds = (song.milliseconds + 500) / 1000;
     const long beats = song.resolution ? (song.ticks + song.resolution / 2) / song.resolution : 0;
-    return QString::asprintf("Time: 0:00 - %d:%02d\tUnits: 0 - %ld\tBeats: 0 - %ld\n",
-                             int(seconds / 60), int(seconds % 60), song.ticks, beats);
+    const QString pattern =
+        FadeDialog::tr("Time: 0:00 - %d:%02d\tUnits: 0 - %ld\tBeats: 0 - %ld\n");
+    return QString::asprintf(pattern.toUtf8().constData(), int(seconds / 60), int(seconds % 60),
+                             song.ticks, beats);
 }
 
 FadeDialog::FadeDialog(QWidget* parent, SongLength song, app::FadeValues start)

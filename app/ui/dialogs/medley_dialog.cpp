@@ -9,6 +9,20 @@
 
 namespace ui {
 
+namespace {
+
+// Each entry keeps its song's path as bytes: the text shown may have lost
+// some of them.
+constexpr int kPathRole = Qt::UserRole;
+
+QListWidgetItem* songItem(const std::string& path) {
+    auto* item = new QListWidgetItem(fromPath(path));
+    item->setData(kPathRole, QByteArray(path.data(), qsizetype(path.size())));
+    return item;
+}
+
+}  // namespace
+
 QString chooseSongFile(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QObject::tr("Open"), QString(), midiOpenFilter());
 }
@@ -50,13 +64,13 @@ MedleyDialog::MedleyDialog(QWidget* parent, std::vector<std::string> start, Song
 void MedleyDialog::exchange(bool toControls) {
     if (toControls) {
         list_->clear();
-        for (const std::string& song : songs) list_->addItem(fromPath(song));
+        for (const std::string& song : songs) list_->addItem(songItem(song));
         updateButtons();
         return;
     }
     songs.clear();
     for (int row = 0; row < list_->count(); ++row)
-        songs.push_back(toPath(list_->item(row)->text()));
+        songs.push_back(list_->item(row)->data(kPathRole).toByteArray().toStdString());
 }
 
 void MedleyDialog::reject() {
@@ -68,7 +82,7 @@ void MedleyDialog::insertSong() {
     const QString path = chooser_(this);
     if (path.isEmpty()) return;
     const int row = selectedRow(list_);
-    list_->insertItem(row < 0 ? list_->count() : row, path);
+    list_->insertItem(row < 0 ? list_->count() : row, songItem(toPath(path)));
     updateButtons();
 }
 

@@ -135,15 +135,14 @@ void ReplaceNotesDialog::loadRules() {
     const QString path = chooseFile(false);
     if (path.isEmpty()) return;
     rules.clear();
-    rules.load(path.toLocal8Bit().constData());
+    rules.load(toPath(path).c_str());
     showRules(0);
 }
 
 void ReplaceNotesDialog::saveRules() {
     const QString path = chooseFile(true);
     if (path.isEmpty()) return;
-    if (!rules.save(path.toLocal8Bit().constData()))
-        showMessage(this, tr("Cannot write %1").arg(path));
+    if (!rules.save(toPath(path).c_str())) showMessage(this, tr("Cannot write %1").arg(path));
 }
 
 bool runReplaceNotesDialog(QWidget* parent, const std::string& rulesPath, RuleFileChooser chooser) {

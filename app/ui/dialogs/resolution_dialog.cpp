@@ -4,7 +4,19 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "smf/division.h"
+
 namespace ui {
+
+// A song timed in frames has no ticks per quarter note to show.
+QString ResolutionDialog::resolutionText(int division) {
+    const int frames = smpteFramesPerSecond(division);
+    const int units = smpteUnitsPerFrame(division);
+    if (frames == 29)
+        return tr("29.97 frames per second (drop frame), %1 units per frame").arg(units);
+    if (frames != 0) return tr("%1 frames per second, %2 units per frame").arg(frames).arg(units);
+    return QString::asprintf("%d ppq", division);
+}
 
 ResolutionDialog::ResolutionDialog(QWidget* parent, int oldResolution) : ParameterDialog(parent) {
     setWindowTitle(tr("Change Resolution"));
@@ -12,7 +24,7 @@ ResolutionDialog::ResolutionDialog(QWidget* parent, int oldResolution) : Paramet
                                       "it is given in  units per quarternote"),
                                    this);
     explanation->setWordWrap(true);
-    auto* old = control<QLabel>(1056, this, QString::asprintf("%d ppq", oldResolution));
+    auto* old = control<QLabel>(1056, this, resolutionText(oldResolution));
     newResolution_ = comboWith(1055, this,
                                {" 24 ppq", " 48 ppq", " 96 ppq (GM)", "120 ppq", "192 ppq",
                                 "240 ppq", "384 ppq", "480 ppq"},

@@ -17,6 +17,8 @@ public:
     std::string newResolution = " 96 ppq (GM)";
 
 private:
+    static QString resolutionText(int division);
+
     QComboBox* newResolution_;
 };
 

@@ -67,7 +67,7 @@ void SortTracksDialog::updateButtons() {
 std::optional<std::vector<int>> runSortTracksDialog(QWidget* parent,
                                                     const app::Document& document) {
     QStringList descriptions;
-    for (const std::string& line : app::trackDescriptions(document.path()))
+    for (const std::string& line : app::trackDescriptions(document))
         descriptions << fromSongText(line);
     SortTracksDialog dialog(parent, descriptions, document.facts().tracks);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

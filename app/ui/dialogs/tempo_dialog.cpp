@@ -18,6 +18,7 @@ uint32_t steadyTicks() {
 TempoDialog::TempoDialog(QWidget* parent, TickClock clock)
     : QDialog(parent), clock_(std::move(clock)) {
     setWindowTitle(tr("Tempo calculator (BPM)"));
+    keepCaptionWhole(this);
     auto* text = new QLabel(tr("Click with rhythm or press space at every beat"), this);
     intervals_ = control<QListWidget>(1078, this);
     intervals_->setFocusPolicy(Qt::NoFocus);
