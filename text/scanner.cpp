@@ -117,35 +117,24 @@ size_t includeLength(std::string_view text) {
 Scanner::Scanner(ErrorSink sink) : sink_(std::move(sink)) {}
 
 bool Scanner::readText(const std::string& name, std::string& text, int& errnoValue) {
-    errno = 0;
-    FILE* file = std::fopen(name.c_str(), "r");
-    if (!file) {
-        errnoValue = errno;
-        return false;
-    }
-    text.clear();
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) text.reserve(size_t(size));
-        std::fseek(file, 0, SEEK_SET);
-    }
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-    std::fclose(file);
-    // Text mode: a carriage return before a line feed disappears.
-    size_t out = text.find('\r');
-    if (out == std::string::npos) return true;
-    for (size_t i = out; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[out++] = text[i];
-    text.resize(out);
+    TextFile file;
+    if (!file.open(name, errnoValue)) return false;
+    text.assign(file.text());
     return true;
 }
 
 void Scanner::beginInput(const std::string& name, std::string text) {
+    beginInput(name, TextFile(text));
+}
+
+void Scanner::beginInput(const std::string& name, TextFile text) {
     std::printf("Compiling %s\n", name.c_str());
     inputs_.clear();
-    inputs_.push_back({name, std::move(text), 0, 1});
+    Input input;
+    input.name = name;
+    input.file = std::move(text);
+    input.text = input.file.text();
+    inputs_.push_back(std::move(input));
     state_ = State::Normal;
     ended_ = false;
 }
@@ -653,12 +642,13 @@ void Scanner::openInclude(std::string_view line) {
     }
     Input input;
     int errnoValue = 0;
-    if (!readText(name, input.text, errnoValue)) {
+    if (!input.file.open(name, errnoValue)) {
         report("cannot open include file " + name);
         return;
     }
     std::printf("Including %s\n", name.c_str());
     input.name = name;
+    input.text = input.file.text();
     inputs_.push_back(std::move(input));
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text_file.h"
 #include "text/text_form.h"
 
 namespace textform {
@@ -34,6 +35,7 @@ public:
 
     // The main text, already read; prints "Compiling %s\n".
     void beginInput(const std::string& name, std::string text);
+    void beginInput(const std::string& name, TextFile text);
     Token nextToken();
     const TokenValue& token() const { return token_; }
     long currentLine() const;
@@ -67,7 +69,8 @@ private:
     enum class State { Normal, Comment, ProgramValue };
     struct Input {
         std::string name;
-        std::string text;
+        TextFile file;
+        std::string_view text;  // the file's
         size_t position = 0;
         long line = 1;
     };
