@@ -252,6 +252,28 @@ TEST(Compiler, GivesAnEmptyFileForATextOfOnlyComments) {
     }
 }
 
+// The compiler maps its text: files of every length around a page, with and
+// without carriage returns, an include file among them, compile alike.
+TEST(Compiler, ReadsTextsOfAnyLengthAndLineEnd) {
+    TempDir dir;
+    const std::string part = dir.file("part.inc");
+    writeFile(part, Bytes{'+', 'd', '4', ';', '\r', '\n'});
+    const std::string head = kHeader + "MTrk(1)\n#include <" + part + ">\n+c4;";
+    const Bytes expected = compileText(head + "\nEND MTrk").bytes;
+    ASSERT_FALSE(expected.empty());
+    for (size_t length : {size_t(4095), size_t(4096), size_t(4097), size_t(8192)}) {
+        for (bool returns : {false, true}) {
+            std::string text = head;
+            // Blanks up to the length, the track's end at the very end of the file.
+            const std::string end = returns ? "\r\nEND MTrk" : "\nEND MTrk";
+            text += std::string(length - text.size() - end.size(), ' ') + end;
+            ASSERT_EQ(text.size(), length);
+            const Compiled c = compileText(text);
+            EXPECT_EQ(hex(c.bytes), hex(expected)) << length << returns << c.result.err;
+        }
+    }
+}
+
 TEST(Compiler, FollowsIncludeFilesWithTheirOwnLines) {
     TempDir dir;
     const std::string part = dir.file("part.inc");
