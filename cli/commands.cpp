@@ -15,6 +15,8 @@ constexpr Command kCommands[] = {
     {"play", "play [-device N] FILE", runPlay},
     {"devices", "devices", runDevices},
     {"render", "render FILE.mid OUT.wav", runRender},
+    {"roll", "roll [-width PIXELS] [-height PIXELS] [-from TIME -till TIME] song.mid picture.svg",
+     runRoll},
 };
 }  // namespace
 

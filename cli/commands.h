@@ -27,5 +27,6 @@ int runBatch(int argc, char** argv);
 int runPlay(int argc, char** argv);
 int runDevices(int argc, char** argv);
 int runRender(int argc, char** argv);
+int runRoll(int argc, char** argv);
 
 }  // namespace cli

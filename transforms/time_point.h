@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 // Tempo changes of a song by absolute tick; starts with 500000 at tick 0.
@@ -44,6 +45,10 @@ public:
 
     bool valid() const { return unit_ != Unit::Invalid; }
     uint32_t toTicks(const TempoMap& map, int32_t division) const;
+    // The song time of the "mm:ss" form, for a caller with a clock of its own.
+    std::optional<uint64_t> micros() const {
+        return unit_ == Unit::Micros ? std::optional<uint64_t>(value_) : std::nullopt;
+    }
 
 private:
     enum class Unit { Invalid, Ticks, Beats, Micros };

@@ -69,6 +69,7 @@ std::map<CommandId, std::string> commandTexts() {
         {Id::CopyInformation, "Copy content description to clipboard\nCopy"},
         {Id::RiffToMidi, "converts RIFF MIDI (*.rmi) to Standard MIDI (.mid)"},
         {Id::Verbose, "toggle between viewing short or verbose track information"},
+        {Id::PianoRoll, "Show or hide the notes of the song as a piano roll\nPiano Roll"},
         {Id::ModeGmReset, "inserts GM Reset Sysex before playing, removes other sysex data"},
         {Id::ModeNone, "play midi as in file"},
         {Id::Batch, "change midi format in many files of directory and subdirectories"},

@@ -44,6 +44,8 @@ public:
     // start or stop their lyric highlight.
     virtual void highlightStarted(Document&) {}
     virtual void highlightStopped(Document&) {}
+    // The piano roll of every document window shows or hides.
+    virtual void showPianoRolls(bool shown) { (void)shown; }
 
     // The dialogs; no value means Cancel. Each starts from the values given.
     virtual std::optional<FadeValues> fadeDialog(const Document&, FadeValues) { return {}; }

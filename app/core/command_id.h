@@ -74,6 +74,7 @@ enum class CommandId : int {
     Stretch = 32854,
     Mute = 32856,
     SetupMeasure = 32858,
+    PianoRoll = 32860,  // shows or hides the piano roll of every document window
     // Settings > Text encoding: Automatic, then one command per encoding of
     // the list, in its order
     TextEncodingAutomatic = 32870,

@@ -87,6 +87,7 @@ const ApplicationCommand kApplicationCommands[] = {
     {Id::ToFormat0, nullptr, withoutDocument, nullptr, runBatchCommand},
     {Id::Medley, "Generate MIDI &Medley", anyTime, nullptr, runMedley, "Generate Midi &Medley"},
     {Id::Verbose, "&Verbose trackinfo", anyTime, verboseSet, toggleVerbose},
+    {Id::PianoRoll, "&Piano roll", anyTime, pianoRollShown, togglePianoRoll},
     {Id::ModeGmReset, "GM &Reset", anyTime, midiModeIs<MidiMode::GmReset>,
      useMidiMode<MidiMode::GmReset>},
     {Id::ModeNone, "&No midi mode", anyTime, midiModeIs<MidiMode::None>,
@@ -209,6 +210,11 @@ const char* menuText(CommandId id, bool withDocument) {
 void toggleVerbose(Workspace& workspace) {
     workspace.settings.verbose = !workspace.settings.verbose;
     workspace.host().redrawAllViews();
+}
+
+void togglePianoRoll(Workspace& workspace) {
+    workspace.settings.pianoRoll = !workspace.settings.pianoRoll;
+    workspace.host().showPianoRolls(workspace.settings.pianoRoll);
 }
 
 void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& deviceNames) {

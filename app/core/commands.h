@@ -66,6 +66,8 @@ constexpr const char* kRecentFileText = "Recent File";
 
 // "&Verbose trackinfo": flips the setting; checked while it is set.
 void toggleVerbose(Workspace& workspace);
+// "&Piano roll": shows or hides the piano roll of every window; checked while shown.
+void togglePianoRoll(Workspace& workspace);
 // "MIDI Output ...": the device list with the current device selected when
 // it is one of them; OK takes the selected position, Cancel keeps the device.
 void selectOutputDevice(Workspace& workspace, const std::vector<std::string>& deviceNames);

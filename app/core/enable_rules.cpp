@@ -81,5 +81,8 @@ bool toolbarsShown(const CommandContext& c) {
 bool statusBarShown(const CommandContext& c) {
     return c.window.statusBarShown;
 }
+bool pianoRollShown(const CommandContext& c) {
+    return c.workspace.settings.pianoRoll;
+}
 
 }  // namespace app

@@ -51,6 +51,7 @@ bool recentFileListed(const CommandContext&, int index);
 bool verboseSet(const CommandContext&);
 bool toolbarsShown(const CommandContext&);
 bool statusBarShown(const CommandContext&);
+bool pianoRollShown(const CommandContext&);
 // The encoding chosen for all documents is this one; null for Automatic.
 bool textEncodingIs(const CommandContext&, const TextEncoding* encoding);
 template <MidiMode mode>

@@ -77,6 +77,9 @@ void Workspace::loadSettings() {
     if (mode >= 0 && mode <= 2) settings.midiMode = MidiMode(mode);
     settings.midiDevice = profile.getInt("Settings", "MidiDevice", settings.midiDevice);
     settings.textEncoding = findTextEncoding(profile.getString("Settings", kTextEncodingKey, ""));
+    settings.pianoRoll = profile.getInt("Settings", "PianoRoll", settings.pianoRoll) != 0;
+    settings.pianoRollHeight =
+        std::max(0, profile.getInt("Settings", "PianoRollHeight", settings.pianoRollHeight));
 }
 
 void Workspace::saveSettings() const {
@@ -85,6 +88,8 @@ void Workspace::saveSettings() const {
     profile.setInt("Settings", "MidiDevice", settings.midiDevice);
     profile.setString("Settings", kTextEncodingKey,
                       settings.textEncoding ? settings.textEncoding->name : kAutomaticEncoding);
+    profile.setInt("Settings", "PianoRoll", settings.pianoRoll);
+    profile.setInt("Settings", "PianoRollHeight", settings.pianoRollHeight);
     profile.save();
 }
 

@@ -21,6 +21,8 @@ struct Settings {
     int midiDevice = 0;
     bool verbose = false;                        // verbose track information
     const TextEncoding* textEncoding = nullptr;  // of all documents; null: each decides
+    bool pianoRoll = true;                       // the piano roll below the information text
+    int pianoRollHeight = 0;                     // its height in pixels; 0 until the user moved it
     std::vector<std::string> medleySongs;        // of the last Medley dialog
 };
 

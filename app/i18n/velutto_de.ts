@@ -1141,6 +1141,50 @@ Kompressionsrate: %d%%</translation>
         <source>It isn't allowed to convert to same directory.</source>
         <translation>Umwandeln in dasselbe Verzeichnis ist nicht erlaubt.</translation>
     </message>
+    <message>
+        <source>&amp;Piano roll</source>
+        <translation>&amp;Klavierrolle</translation>
+    </message>
+    <message>
+        <source>Show or hide the notes of the song as a piano roll</source>
+        <translation>Die Noten des Liedes als Klavierrolle zeigen oder verbergen</translation>
+    </message>
+    <message>
+        <source>Piano Roll</source>
+        <translation>Klavierrolle</translation>
+    </message>
+    <message>
+        <source>This song has no notes.</source>
+        <translation>Dieses Lied hat keine Noten.</translation>
+    </message>
+    <message>
+        <source>%1, track %2, channel %3, velocity %4, start %5 (%6), length %7 ticks (%8)</source>
+        <translation>%1, Spur %2, Kanal %3, Anschlag %4, Beginn %5 (%6), Länge %7 Einheiten (%8)</translation>
+    </message>
+    <message>
+        <source>Zoom in time</source>
+        <translation>Zeitlich vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom out time</source>
+        <translation>Zeitlich verkleinern</translation>
+    </message>
+    <message>
+        <source>Zoom in pitch</source>
+        <translation>In der Tonhöhe vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom out pitch</source>
+        <translation>In der Tonhöhe verkleinern</translation>
+    </message>
+    <message>
+        <source>Fit to window</source>
+        <translation>An das Fenster anpassen</translation>
+    </message>
+    <message>
+        <source>Show all tracks</source>
+        <translation>Alle Spuren zeigen</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -1,6 +1,7 @@
 // velutto [file...]: the window program.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/playback/device_sequencer.h"
 #include "app/ui/application_icon.h"
 #include "app/ui/localized.h"
+#include "app/ui/piano_roll_painter.h"
 #include "app/ui/velutto_app.h"
 
 namespace {
@@ -22,16 +24,31 @@ bool answerWithoutWindows(int argc, char** argv) {
         return true;
     }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::printf("usage: velutto [file...]\n       velutto --version\n");
+        std::printf(
+            "usage: velutto [file...]\n       velutto --version\n"
+            "       velutto --roll song.mid picture.png\n");
         return true;
     }
     return false;
+}
+
+// The piano roll as a picture: drawn offscreen, so no display is needed.
+bool isRollPicture(int argc, char** argv) {
+    return argc == 4 && std::strcmp(argv[1], "--roll") == 0;
+}
+
+int writeRollPicture(int argc, char** argv) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication application(argc, argv);
+    return ui::writeRollPicture(argv[2], argv[3]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (answerWithoutWindows(argc, argv)) return 0;
+    if (isRollPicture(argc, argv)) return writeRollPicture(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName("velutto");
     QApplication::setApplicationVersion(VELUTTO_VERSION);

@@ -370,15 +370,22 @@ void CMainFrame::openWindow(app::Document& document) {
         return workspace && app::highlightElapsed(workspace->playback(), d.path(), elapsed);
     };
     CVeluttoView* view = new CVeluttoView(document, text, clock);
-    CChildFrame* frame = new CChildFrame(view);
+    PianoRollView* roll = new PianoRollView(document, clock);
+    CChildFrame* frame = new CChildFrame(view, roll, workspace ? &workspace->settings : nullptr);
+    connect(roll, &PianoRollView::statusMessage, this,
+            [this](const QString& message) { statusBar()->showMessage(message); });
     frame->setWindowTitle(windowTitleOf(document));
     connect(frame, &CChildFrame::closing, this, &CMainFrame::childClosing);
     connect(view, &CVeluttoView::closeRequested, this,
             [this, &document] { closeDocument(document, false); });
     connect(view, &CVeluttoView::checkOutsideChange, this, [this, &document] {
         if (!workspace_) return;
+        const bool reloading = document.changedOnDisk();
         workspace_->checkModifiedOutside(document);
         for (CVeluttoView* v : views(&document)) v->refresh();
+        // The roll reads the song itself: only a song read anew needs it again.
+        if (reloading)
+            for (CChildFrame* f : frames(&document)) f->refresh();
     });
     mdi_->addSubWindow(frame);
     placeAfterLastWindow(frame);
@@ -402,6 +409,14 @@ std::vector<CChildFrame*> CMainFrame::frames(const app::Document* document) cons
         if (frame && (!document || &frame->document() == document)) out.push_back(frame);
     }
     return out;
+}
+
+void CMainFrame::showPianoRolls(bool shown) {
+    for (CChildFrame* frame : frames(nullptr)) frame->showRoll(shown);
+}
+
+void CMainFrame::refreshRollTexts() {
+    for (CChildFrame* frame : frames(nullptr)) frame->roll()->refreshTexts();
 }
 
 std::vector<CVeluttoView*> CMainFrame::views(const app::Document* document) const {

@@ -39,6 +39,9 @@ public:
     void openWindow(app::Document& document);
     void closeWindows(app::Document& document);
     std::vector<CVeluttoView*> views(const app::Document* document = nullptr) const;
+    void showPianoRolls(bool shown);
+    // After the documents' texts changed their encoding.
+    void refreshRollTexts();
     app::Document* activeDocument() const;
     // Closes a document, asking first whether a modified one is to be saved;
     // false when the user cancelled.

@@ -29,8 +29,8 @@ MenuItem textEncodingMenu() {
 }
 
 MenuItem viewMenu() {
-    return submenu("&View",
-                   {item(Id::ToggleToolbar), item(Id::ToggleStatusBar), item(Id::Verbose)});
+    return submenu("&View", {item(Id::ToggleToolbar), item(Id::ToggleStatusBar), item(Id::Verbose),
+                             item(Id::PianoRoll)});
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ const std::vector<ToolbarLayout>& toolbars() {
            Id::RiffToMidi}}},
         {"ConvertToolbar",
          145,
-         {{Id::Open, Id::SaveAs, Id::CopyInformation, Id::Edit},
+         {{Id::Open, Id::SaveAs, Id::CopyInformation, Id::Edit, Id::PianoRoll},
           {Id::Polyphony, Id::Copyright, Id::TrackTitles, Id::TempoCalculator},
           {Id::Play, Id::PlayWithDefaultPlayer, Id::ResetGm, Id::ResetGs, Id::ResetXg,
            Id::InitializeDevice},

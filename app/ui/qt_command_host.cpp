@@ -58,6 +58,7 @@ void QtCommandHost::copyToClipboard(const std::string& text) {
 
 void QtCommandHost::redrawAllViews() {
     for (CVeluttoView* view : frame_.views()) view->refresh();
+    frame_.refreshRollTexts();
 }
 
 app::Answer QtCommandHost::ask(const std::string& question, bool withCancel) {
@@ -86,6 +87,9 @@ void QtCommandHost::highlightStarted(app::Document& document) {
 }
 void QtCommandHost::highlightStopped(app::Document& document) {
     for (CVeluttoView* view : frame_.views(&document)) view->stopHighlight();
+}
+void QtCommandHost::showPianoRolls(bool shown) {
+    frame_.showPianoRolls(shown);
 }
 
 // ---- the dialogs, each modal over the main frame ------------------------------

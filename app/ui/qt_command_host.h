@@ -28,6 +28,7 @@ public:
     void documentClosed(app::Document& document) override;
     void highlightStarted(app::Document& document) override;
     void highlightStopped(app::Document& document) override;
+    void showPianoRolls(bool shown) override;
 
     // the dialogs
     std::optional<app::FadeValues> fadeDialog(const app::Document&, app::FadeValues) override;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/core/command_help.h"
+#include "app/ui/piano_roll_painter.h"
 
 namespace ui {
 
@@ -111,6 +112,7 @@ QString buttonFace(Id id) {
 }
 
 QIcon commandIcon(Id id) {
+    if (id == Id::PianoRoll) return pianoRollIcon();
     const QIcon themed = themeIcon(id);
     return themed.isNull() ? faceIcon(buttonFace(id)) : themed;
 }

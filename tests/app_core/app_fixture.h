@@ -35,6 +35,7 @@ public:
     app::Answer answer = app::Answer::Yes;
     std::vector<std::string> clipboard;
     int redraws = 0;
+    std::vector<bool> pianoRolls;  // each time the rolls were shown or hidden
 
     std::optional<app::FadeValues> fade;
     std::optional<app::VolumeValues> volume;
@@ -76,6 +77,7 @@ public:
     }
     void copyToClipboard(const std::string& t) override { clipboard.push_back(t); }
     void redrawAllViews() override { ++redraws; }
+    void showPianoRolls(bool shown) override { pianoRolls.push_back(shown); }
     void documentOpened(app::Document& d) override { opened.push_back(d.path()); }
     void highlightStarted(app::Document& d) override { highlights.push_back("start " + d.path()); }
     void highlightStopped(app::Document& d) override { highlights.push_back("stop " + d.path()); }

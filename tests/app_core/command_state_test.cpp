@@ -69,6 +69,8 @@ TEST_F(CommandStates, FollowTheActiveDocument) {
         {"arrange icons", Id::ArrangeIcons, "", true},
         {"new document", Id::New, "song", true},
         {"verbose is not set at start", Id::Verbose, "", true, false},
+        {"the piano roll shows at start", Id::PianoRoll, "song", true, true},
+        {"the piano roll toggles without a document too", Id::PianoRoll, "", true, true},
         {"no midi mode at start", Id::ModeNone, "song", true, true},
         {"GM only is not the mode at start", Id::ModeGmOnly, "", true, false},
         {"an unknown command", Id(12345), "song", false},
@@ -83,12 +85,14 @@ TEST_F(CommandStates, FollowTheActiveDocument) {
 TEST_F(CommandStates, CheckMarksFollowTheSettingsAndTheWindow) {
     workspace.settings.verbose = true;
     workspace.settings.midiMode = app::MidiMode::GmReset;
+    workspace.settings.pianoRoll = false;
     const app::WindowState window{0, false, true};
     const struct {
         Id id;
         bool checked;
     } cases[] = {{Id::Verbose, true},     {Id::ModeNone, false},      {Id::ModeGmOnly, false},
-                 {Id::ModeGmReset, true}, {Id::ToggleToolbar, false}, {Id::ToggleStatusBar, true}};
+                 {Id::ModeGmReset, true}, {Id::ToggleToolbar, false}, {Id::ToggleStatusBar, true},
+                 {Id::PianoRoll, false}};
     for (const auto& c : cases) {
         EXPECT_TRUE(app::isCheckItem(c.id)) << c.id;
         const app::CommandState s = state(c.id, nullptr, window);
@@ -131,6 +135,12 @@ TEST_F(CommandStates, TheCoreRunsTheCommandsThatNeedNoWindow) {
     EXPECT_TRUE(app::runCommand(workspace, nullptr, Id::Verbose));
     EXPECT_TRUE(workspace.settings.verbose);
     EXPECT_EQ(host.redraws, 1);
+    // The piano roll hides in every window, and shows again.
+    EXPECT_TRUE(app::runCommand(workspace, nullptr, Id::PianoRoll));
+    EXPECT_FALSE(workspace.settings.pianoRoll);
+    EXPECT_TRUE(app::runCommand(workspace, nullptr, Id::PianoRoll));
+    EXPECT_TRUE(workspace.settings.pianoRoll);
+    EXPECT_EQ(host.pianoRolls, (std::vector<bool>{false, true}));
 
     ASSERT_TRUE(app::runCommand(workspace, nullptr, Id::New));
     ASSERT_EQ(workspace.documents().size(), 1u);

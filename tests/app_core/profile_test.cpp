@@ -47,6 +47,23 @@ TEST_F(ProfileTest, TheMidiSettingsComeFromTheProfileAndGoBack) {
     EXPECT_EQ(next.settings.midiDevice, 4);
 }
 
+TEST_F(ProfileTest, ThePianoRollsPlaceComesFromTheProfileAndGoesBack) {
+    workspace.loadSettings();
+    EXPECT_TRUE(workspace.settings.pianoRoll);  // shown until the user hides it
+    EXPECT_EQ(workspace.settings.pianoRollHeight, 0);
+    workspace.settings.pianoRoll = false;
+    workspace.settings.pianoRollHeight = 233;
+    workspace.saveSettings();
+    const app::Profile profile(dir.file("config/velutto.ini"));
+    EXPECT_EQ(profile.getInt("Settings", "PianoRoll", -1), 0);
+    EXPECT_EQ(profile.getInt("Settings", "PianoRollHeight", -1), 233);
+    FakeHost otherHost;
+    app::Workspace next(otherHost, playback);
+    next.loadSettings();
+    EXPECT_FALSE(next.settings.pianoRoll);
+    EXPECT_EQ(next.settings.pianoRollHeight, 233);
+}
+
 TEST_F(ProfileTest, TheBatchCommandRemembersFoldersAndOpensTheReport) {
     std::filesystem::create_directories(dir.file("in"));
     std::filesystem::create_directories(dir.file("out"));
