@@ -289,7 +289,7 @@ TEST(RoundTrip, KeepsMeasureMarksAcrossChangesOfMeter) {
 }
 
 // Measure marks that end a bar early at a signature, with other events at
-// that tick between the mark and the signature (as abc converters write
+// that tick between the mark and the signature (as some converters write
 // pickup bars), and a signature of a later track itself.
 TEST(RoundTrip, KeepsMeasureMarksBeforeSignaturesAtTheirTick) {
     SmfBuilder pickup(1, 96);
