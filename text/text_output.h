@@ -96,13 +96,6 @@ public:
         }
         return *this;
     }
-    // At most 16 characters from a source of 16 readable bytes.
-    TextOutput& putPadded(const char* text, size_t n) {
-        room(16);
-        std::memcpy(buffer_.data() + used_, text, 16);
-        used_ += n;
-        return *this;
-    }
     // Two upper-case hexadecimal digits, as "%02X" prints a byte.
     TextOutput& hex2(unsigned value) {
         if (value > 0xFF) return format("%02X", value);
