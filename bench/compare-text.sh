@@ -19,8 +19,13 @@ midicsv "$work/song.mid" "$work/song.csv"
 
 . "$(dirname "$0")/timing.sh"
 
+# Each run writes a new file, as a user's conversion does: the outputs of the
+# run before are removed outside the timing, so that no tool pays for
+# truncating the last one's file.
+fresh() { rm -f "$work/ours.txt" "$work/peer.csv" "$work/ours.mid" "$work/peer.mid"; }
 t_dump=() t_build=() t_tocsv=() t_fromcsv=()
 for ((i = 0; i < runs; i++)); do
+  fresh
   t_dump+=("$(seconds "$build/velutto-tool" sqdump "$work/song.mid" "$work/ours.txt")")
   t_tocsv+=("$(seconds midicsv "$work/song.mid" "$work/peer.csv")")
   t_build+=("$(seconds "$build/velutto-tool" sqbuild "$work/song.txt" "$work/ours.mid")")
@@ -30,6 +35,7 @@ m_dump=$(printf '%s\n' "${t_dump[@]}" | median)
 m_tocsv=$(printf '%s\n' "${t_tocsv[@]}" | median)
 m_build=$(printf '%s\n' "${t_build[@]}" | median)
 m_fromcsv=$(printf '%s\n' "${t_fromcsv[@]}" | median)
+printf 'load: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'song: %s bytes, text %s bytes, csv %s bytes, %d runs each\n' "$(stat -c %s "$work/song.mid")" \
   "$(stat -c %s "$work/song.txt")" "$(stat -c %s "$work/song.csv")" "$runs"
 printf 'velutto-tool sqdump:  median %.3f s\n' "$m_dump"

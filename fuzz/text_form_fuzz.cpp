@@ -1,6 +1,7 @@
 // The text form on any bytes: the compiler ends and leaves a readable file
 // (or an empty one, for a text without a song) or none; a MIDI file the
-// reader accepts gives a text that compiles into a readable file.
+// reader accepts gives a text, marked with its measures or not, that
+// compiles into a readable file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -57,11 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!empty) __builtin_trap();  // a compiled file the reader refuses
     }
     std::remove(output.c_str());
-    // The bytes as a MIDI file, through its text.
+    // The bytes as a MIDI file, through its text, with measure marks too.
     if (!readsCleanly(std::span<const uint8_t>(data, size))) return 0;
-    run("sqdump", {input, text});
-    run("sqbuild", {text, output});
-    if (!exists(output) || !readsCleanly(output)) __builtin_trap();
-    std::remove(output.c_str());
+    for (const std::vector<std::string>& dump :
+         {std::vector<std::string>{input, text}, {"-tact", input, text}}) {
+        run("sqdump", dump);
+        run("sqbuild", {text, output});
+        if (!exists(output) || !readsCleanly(output)) __builtin_trap();
+        std::remove(output.c_str());
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
-// The measures of a song from the time signatures of its first track, for
-// the measure marks of the text writer.
+// The measures of each track of a song, for the measure marks of the text
+// writer: those of the time signatures of track 1 and of the track itself,
+// in time order, as the compiler checks them.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,13 @@ public:
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
                        int thirtySecondsPerQuarter) override;
+    void error(const char*) override {}
+    void warning(const char*) override {}
 
-    Measure measureAt(uint32_t tick) const { return measures_.measureAt(tick); }
-    uint32_t measureStart(int64_t k) const { return measures_.measureStart(k); }
-    uint32_t measureEnd(uint32_t tick) const { return measures_.measureEnd(tick); }
-    const std::vector<Signature>& signatures() const { return measures_.signatures(); }
+    // The measures a track (1-based) is marked by.
+    textform::Measures measuresOf(int32_t track) const;
 
 private:
-    textform::Measures measures_;
+    uint32_t ticksPerQuarter_ = 0;
+    std::vector<std::vector<Signature>> signatures_;  // per track, in file order
 };

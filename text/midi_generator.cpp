@@ -16,7 +16,7 @@ MidiGenerator::~MidiGenerator() {
 
 void MidiGenerator::abandon() {
     if (!output_) return;
-    pendingBytes_.clear();
+    pendingUsed_ = 0;
     std::fclose(output_);
     output_ = nullptr;
     std::remove(path_.c_str());
@@ -31,20 +31,25 @@ void MidiGenerator::close() {
 // ---- primitives --------------------------------------------------------------
 
 void MidiGenerator::flushBytes() {
-    if (output_ && !pendingBytes_.empty())
-        std::fwrite(pendingBytes_.data(), 1, pendingBytes_.size(), output_);
-    pendingBytes_.clear();
+    if (output_ && pendingUsed_) std::fwrite(pendingBytes_.get(), 1, pendingUsed_, output_);
+    pendingUsed_ = 0;
 }
 
 void MidiGenerator::writeVarLen(uint32_t v) {
     uint8_t bytes[kMaxVarLenBytes];
     const uint32_t length = encodeVarLen(v, bytes);
-    // Byte by byte: a range insert costs more than the few bytes.
     for (uint32_t i = 0; i < length; ++i) writeByte(bytes[i]);
 }
 
 void MidiGenerator::writeBytes(const uint8_t* data, size_t n) {
-    if (output_ && n) pendingBytes_.insert(pendingBytes_.end(), data, data + n);
+    if (!output_ || n == 0) return;
+    if (pendingUsed_ + n > kPendingSize) flushBytes();
+    if (n > kPendingSize) {
+        std::fwrite(data, 1, n, output_);
+        return;
+    }
+    std::memcpy(pendingBytes_.get() + pendingUsed_, data, n);
+    pendingUsed_ += n;
 }
 
 long MidiGenerator::outputSize() {
@@ -55,7 +60,6 @@ long MidiGenerator::outputSize() {
 }
 
 void MidiGenerator::eventStart(int status) {
-    if (pendingBytes_.size() >= kFlushAt) flushBytes();
     writeVarLen(pending_);
     lastTime_ += pending_;
     pending_ = 0;
@@ -114,7 +118,8 @@ void MidiGenerator::clearTranspositions() {
 }
 
 void MidiGenerator::beginTrack() {
-    ++tracksBegun_;
+    measures_.clear();
+    for (const Measures::Signature& signature : firstTrackSignatures_) measures_.add(signature);
     pending_ = 0;
     lastTime_ = 0;
     parts_.clear();
@@ -146,6 +151,7 @@ void MidiGenerator::finishTrack() {
     meta(0x2F, {});
     flushBytes();
     if (output_) endChunk(output_, chunkDataStart_);
+    if (trackCount_ == 0) firstTrackSignatures_ = measures_.signatures();
     ++trackCount_;
     trackWritten_ = false;
 }
@@ -162,7 +168,7 @@ int MidiGenerator::transposition() const {
 }
 
 void MidiGenerator::setMeasure(uint32_t numerator, uint32_t denominator) {
-    if (inFirstTrack()) measures_.add({position(), numerator & 0xFF, denominator & 0xFF});
+    if (enabled()) measures_.add({position(), numerator & 0xFF, denominator & 0xFF});
 }
 
 bool MidiGenerator::atMeasureStart() const {

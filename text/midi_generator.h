@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,12 @@ public:
     int noteOffVelocity = 0;
     void setTransposition(int semitones);
     int transposition() const;
-    // A time signature at the position. Measures follow the signatures of the
-    // first track, in every track, as the text writer marks them.
+    // A time signature at the position, when it is written. The measures of
+    // a track follow the signatures of the first track written and of the
+    // track itself, in time order, as the text writer marks them.
     void setMeasure(uint32_t numerator, uint32_t denominator);
     // False when "." stands off a measure boundary.
     bool atMeasureStart() const;
-    bool inFirstTrack() const { return tracksBegun_ <= 1; }
 
     // events, each written only when enabled
     void channelMessage(int status, int data1);
@@ -114,10 +115,12 @@ private:
     void eventStart(int status);
     // Bytes wait in memory until something needs the file itself.
     void writeByte(int b) {
-        if (output_) pendingBytes_.push_back(uint8_t(b));
+        if (!output_) return;
+        if (pendingUsed_ == kPendingSize) flushBytes();
+        pendingBytes_[pendingUsed_++] = uint8_t(b);
     }
     void flushBytes();
-    static constexpr size_t kFlushAt = size_t(1) << 20;
+    static constexpr size_t kPendingSize = size_t(1) << 20;
     void writeVarLen(uint32_t v);
     void writeBytes(const uint8_t* data, size_t n);
     long outputSize();
@@ -125,13 +128,14 @@ private:
 
     FILE* output_;
     std::string path_;
-    std::vector<uint8_t> pendingBytes_;
+    std::unique_ptr<uint8_t[]> pendingBytes_ = std::make_unique<uint8_t[]>(kPendingSize);
+    size_t pendingUsed_ = 0;
     long chunkDataStart_ = 0;  // of the chunk being written
     uint16_t trackCount_ = 0;
     long trackCountOffset_ = 0;
     uint32_t unit_ = 192;
-    Measures measures_{192};
-    int tracksBegun_ = 0;
+    Measures measures_{192};  // of the track being written
+    std::vector<Measures::Signature> firstTrackSignatures_;
     uint32_t pending_ = 0;
     uint32_t lastTime_ = 0;
     int lastStatus_ = kNone;

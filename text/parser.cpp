@@ -76,6 +76,7 @@ bool isEventStart(Token kind) {
 // ---- errors ------------------------------------------------------------------
 
 void ErrorReporter::report(const std::string& message) {
+    settleTactErrors(true);
     reportAt(scanner_.currentLine(), scanner_.tokenText(), message);
 }
 
@@ -91,20 +92,29 @@ void ErrorReporter::reportAt(long lineNumber, const std::string& tokenText,
     generator_.abandon();
 }
 
+void ErrorReporter::deferTactError() {
+    pendingTactErrors_.push_back(
+        {scanner_.currentLine(), scanner_.tokenText(), generator_.position()});
+}
+
+void ErrorReporter::settleWaitingTactErrors(bool onlyWhenMoved) {
+    if (onlyWhenMoved && generator_.position() == pendingTactErrors_.front().position) return;
+    const std::vector<PendingTactError> pending = std::move(pendingTactErrors_);
+    pendingTactErrors_.clear();
+    for (const PendingTactError& e : pending) reportAt(e.line, e.tokenText, "tact error");
+}
+
+void ErrorReporter::forgiveTactErrorsAtMeasureStart() {
+    if (!pendingTactErrors_.empty() &&
+        generator_.position() == pendingTactErrors_.front().position && generator_.atMeasureStart())
+        pendingTactErrors_.clear();
+}
+
 Parser::Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors)
     : scanner_(scanner), gen_(generator), errors_(errors) {}
 
 void Parser::error(const std::string& message) {
-    settleTactError(false);
     errors_.report(message);
-}
-
-void Parser::settleTactError(bool signatureFollows) {
-    if (!pendingTactError_) return;
-    const PendingTactError pending = std::move(*pendingTactError_);
-    pendingTactError_.reset();
-    if (signatureFollows && gen_.position() == pending.position) return;
-    errors_.reportAt(pending.line, pending.tokenText, "tact error");
 }
 
 void Parser::syntaxError() {
@@ -112,6 +122,7 @@ void Parser::syntaxError() {
 }
 
 void Parser::fatal(const std::string& message) {
+    errors_.settleTactErrors(false);
     error(message);
     throw Stop{};
 }
@@ -170,7 +181,7 @@ void Parser::filters() {
     }
 }
 
-// header: "MThd" ["Version" unsigned] ["Unit" unsigned] "END" "MThd"
+// header: "MThd" ["Version" unsigned] ["Unit" (unsigned | frame unit)] "END" "MThd"
 void Parser::header() {
     expect(Token::MThd);
     gen_.beginHeader();
@@ -187,7 +198,7 @@ void Parser::header() {
     }
     if (kind() == Token::Unit) {
         advance();
-        gen_.unit(expectUnsigned());
+        gen_.unit(kind() == Token::Signed ? frameUnit() : expectUnsigned());
         advance();
     } else {
         gen_.unit(192);
@@ -196,6 +207,18 @@ void Parser::header() {
     advance();
     expect(Token::MThd);
     advance();
+}
+
+// frame unit: signed unsigned, the division's two bytes: frames per second
+// negated, units per frame
+uint32_t Parser::frameUnit() {
+    const bool negative = token().negative;
+    const int32_t frames = int32_t(token().number);
+    advance();
+    const uint32_t units = expectUnsigned();
+    if (!negative || frames < -128 || frames == 0 || units > 255)
+        error("invalid SMPTE unit: frames per second -1..-128, units per frame 0..255");
+    return uint32_t(uint8_t(frames)) << 8 | (units & 0xFF);
 }
 
 // track: "MTrk" ["(" unsigned ")"] items "END" "MTrk"
@@ -209,7 +232,7 @@ void Parser::track() {
         gen_.setTrackChannel(kNone);
     gen_.openTrack();
     items();
-    settleTactError(false);
+    errors_.settleTactErrors(false);
     expect(Token::End);
     gen_.finishTrack();
     advance();
@@ -238,7 +261,7 @@ void Parser::items() {
 
 // item: event statement | simple statement | "Copy" "Part" string | part | loop
 void Parser::item() {
-    settleTactError(kind() == Token::Tact);
+    errors_.settleTactErrors(true);
     switch (kind()) {
         case Token::Copy:
             return copyPart();
@@ -316,12 +339,18 @@ uint32_t Parser::length() {
 
 // end: ";" | "."
 void Parser::endToken() {
+    expectEnd();
+    checkMeasure();
+}
+
+void Parser::expectEnd() {
     if (kind() != Token::Semicolon) expect(Token::Period);
+}
+
+// "." checks that the position lies at a measure start.
+void Parser::checkMeasure() {
     if (kind() != Token::Period || gen_.atMeasureStart()) return;
-    if (gen_.inFirstTrack())
-        pendingTactError_ = {scanner_.currentLine(), scanner_.tokenText(), gen_.position()};
-    else
-        error("tact error");
+    errors_.deferTactError();
 }
 
 void Parser::enterNesting() {
@@ -405,12 +434,17 @@ void Parser::loop() {
 // ---- event statements --------------------------------------------------------
 
 void Parser::progressStep() {
+    // The main text is read forward: nothing to do before the next percent.
+    const size_t offset = scanner_.mainOffset();
+    if (offset < nextPercentAt_) return;
     const size_t size = scanner_.mainSize();
-    const int percent = size == 0 ? 100 : int(uint64_t(scanner_.mainOffset()) * 100 / size);
+    const int percent = size == 0 ? 100 : int(uint64_t(offset) * 100 / size);
     if (percent != lastPercent_) {
         lastPercent_ = percent;
         std::fprintf(stderr, "%d%%\r", percent);
     }
+    nextPercentAt_ =
+        size == 0 || percent >= 100 ? SIZE_MAX : size_t((uint64_t(percent + 1) * size + 99) / 100);
 }
 
 // event statement: ["[" unsigned "]"] event
@@ -602,6 +636,7 @@ void Parser::timeSignature() {
     while (power < 31 && (uint64_t(2) << power) <= denominator) ++power;
     gen_.setMeasure(numerator, denominator);
     gen_.meta(0x58, bytesOf({int(numerator), power, int(clocks), int(quarters)}));
+    errors_.forgiveTactErrorsAtMeasureStart();
     advance();
 }
 
@@ -700,6 +735,11 @@ void Parser::metaEvent() {
     advance();
     expect(Token::MetaEvent);
     gen_.metaFinish(bytes);
+    // A time signature in bytes starts a measure as the reader reads it.
+    if (type == 0x58 && bytes.size() == 4) {
+        gen_.setMeasure(bytes[0], bytes[1] < 32 ? 1u << bytes[1] : 0);
+        errors_.forgiveTactErrorsAtMeasureStart();
+    }
     advance();
 }
 
@@ -872,16 +912,17 @@ void Parser::noteStatement(bool on) {
     advance();
 }
 
-// note with length: note len [unsigned] end
+// note with length: note len [unsigned] end, "." checking the position after the length
 void Parser::noteWithLength() {
     const int note = int(token().number);
     advance();
     const uint32_t ticks = length();
     const int velocity = optionalVelocity(gen_.noteOnVelocity);
-    endToken();
+    expectEnd();
     const int c = channel();
     gen_.noteOn(c, note, velocity);
     gen_.addPause(ticks);
+    checkMeasure();
     gen_.noteOff(c, note, 0);
     advance();
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,31 @@ public:
     const std::string& firstError() const { return firstError_; }
     int count() const { return count_; }
 
+    // A "." off the measures may still stand at a measure start: a time
+    // signature at the same position, later in the text, starts one there.
+    // Its error waits until the position moves on or the track ends, and
+    // comes before any error reported after that.
+    void deferTactError();
+    // Reports the waiting errors; with onlyWhenMoved, only once the position
+    // has left theirs.
+    void settleTactErrors(bool onlyWhenMoved) {
+        if (!pendingTactErrors_.empty()) settleWaitingTactErrors(onlyWhenMoved);
+    }
+    // Forgets them when their position has become a measure start.
+    void forgiveTactErrorsAtMeasureStart();
+
 private:
+    void settleWaitingTactErrors(bool onlyWhenMoved);
+    struct PendingTactError {
+        long line;
+        std::string tokenText;
+        uint32_t position;
+    };
+
     const Scanner& scanner_;
     MidiGenerator& generator_;
     std::string firstError_;
+    std::vector<PendingTactError> pendingTactErrors_;
     int count_ = 0;
 };
 
@@ -58,20 +78,11 @@ private:
     void syntaxError();
     void fatal(const std::string& message);
     void error(const std::string& message);
-    // A "." off the measures in the first track may still stand at a measure
-    // start: a time signature right behind it starts one there. The error
-    // waits for the next item, and comes before any other.
-    struct PendingTactError {
-        long line;
-        std::string tokenText;
-        uint32_t position;
-    };
-    void settleTactError(bool signatureFollows);
-
     // structure
     void song();
     void filters();
     void header();
+    uint32_t frameUnit();
     void track();
     void trackChannel();
     void items();
@@ -83,6 +94,8 @@ private:
     void pause();
     uint32_t length();
     void endToken();
+    void expectEnd();
+    void checkMeasure();
     void enterNesting();
     void leaveNesting() { depth_ -= 3; }
 
@@ -138,10 +151,10 @@ private:
     Scanner& scanner_;
     MidiGenerator& gen_;
     ErrorReporter& errors_;
-    std::optional<PendingTactError> pendingTactError_;
     int depth_ = 8;
     bool hintShown_ = false;
     int lastPercent_ = -1;
+    size_t nextPercentAt_ = 0;  // main text offset where the percentage changes
 };
 
 }  // namespace textform

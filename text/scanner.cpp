@@ -117,35 +117,24 @@ size_t includeLength(std::string_view text) {
 Scanner::Scanner(ErrorSink sink) : sink_(std::move(sink)) {}
 
 bool Scanner::readText(const std::string& name, std::string& text, int& errnoValue) {
-    errno = 0;
-    FILE* file = std::fopen(name.c_str(), "r");
-    if (!file) {
-        errnoValue = errno;
-        return false;
-    }
-    text.clear();
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) text.reserve(size_t(size));
-        std::fseek(file, 0, SEEK_SET);
-    }
-    char block[65536];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-    std::fclose(file);
-    // Text mode: a carriage return before a line feed disappears.
-    size_t out = text.find('\r');
-    if (out == std::string::npos) return true;
-    for (size_t i = out; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[out++] = text[i];
-    text.resize(out);
+    TextFile file;
+    if (!file.open(name, errnoValue)) return false;
+    text.assign(file.text());
     return true;
 }
 
 void Scanner::beginInput(const std::string& name, std::string text) {
+    beginInput(name, TextFile(text));
+}
+
+void Scanner::beginInput(const std::string& name, TextFile text) {
     std::printf("Compiling %s\n", name.c_str());
     inputs_.clear();
-    inputs_.push_back({name, std::move(text), 0, 1});
+    Input input;
+    input.name = name;
+    input.file = std::move(text);
+    input.text = input.file.text();
+    inputs_.push_back(std::move(input));
     state_ = State::Normal;
     ended_ = false;
 }
@@ -167,19 +156,12 @@ void Scanner::report(const std::string& message) {
     if (sink_) sink_(message);
 }
 
-Token Scanner::give(Token kind, std::string_view text, uint32_t value, bool negative) {
-    token_.kind = kind;
-    token_.text.assign(text);
-    token_.number = value;
-    token_.negative = negative;
-    return kind;
-}
-
 Token Scanner::nextToken() {
     while (!ended_ && !inputs_.empty()) {
         Input& in = inputs_.back();
         if (in.position >= in.text.size()) {
             if (inputs_.size() == 1) break;
+            tokenText();  // the current token may lie in the ending file
             inputs_.pop_back();
             continue;
         }
@@ -193,7 +175,7 @@ Token Scanner::nextToken() {
                 produced = scanProgramValue(in, result);
                 break;
             case State::Normal:
-                produced = scanNormal(in, result);
+                produced = quickToken(in, result) || scanNormal(in, result);
                 break;
         }
         if (produced) return result;
@@ -385,25 +367,24 @@ Scanner::Match Scanner::bestNormalMatch(std::string_view text) const {
     return best;
 }
 
+// The characters of words and note names: letters, digits, "_", "#", "-".
+constexpr auto kWordPieces = [] {
+    struct Table {
+        bool is[256];
+    } t{};
+    for (int c = 0; c < 256; ++c) t.is[c] = isWordChar(c) || c == '#' || c == '-';
+    return t;
+}();
+
 bool Scanner::scanNormal(Input& in, Token& result) {
-    // Blanks and line feeds are most of a text: they skip the rule table.
-    const char* data = in.text.data();
-    const size_t size = in.text.size();
-    size_t position = in.position;
-    long line = in.line;
-    for (; position < size; ++position) {
-        const char c = data[position];
-        if (c == '\n')
-            ++line;
-        else if (c != ' ' && c != '\t')
-            break;
-    }
-    in.position = position;
-    in.line = line;
-    if (position >= size) return false;
-    if (fastToken(in, result)) return true;
+    if (in.position >= in.text.size()) return false;
     const std::string_view text = std::string_view(in.text).substr(in.position);
-    const Match match = bestNormalMatch(text);
+    size_t word = 0;
+    if (isLetter(uint8_t(text[0])))
+        while (word < text.size() && kWordPieces.is[uint8_t(text[word])]) ++word;
+    // A word at the very end has no follower, which keywords need.
+    const Match match =
+        word > 0 && word < text.size() ? wordMatch(text, word) : bestNormalMatch(text);
     const std::string_view taken = text.substr(0, match.consumed);
     in.position += match.consumed;
     switch (match.rule) {
@@ -422,11 +403,11 @@ bool Scanner::scanNormal(Input& in, Token& result) {
             return false;
         case kRuleWord:
             give(Token::EndOfInput, taken);
-            report("unknown keyword " + token_.text);
+            report("unknown keyword " + tokenText());
             return false;
         case kRuleInvalid:
             give(Token::EndOfInput, taken);
-            report("invalid character " + token_.text);
+            report("invalid character " + tokenText());
             return false;
         case kRuleString:
             result = give(Token::String, unescapeString(taken));
@@ -435,7 +416,7 @@ bool Scanner::scanNormal(Input& in, Token& result) {
             const int note = noteNumber(taken);
             result = give(Token::Note, taken, uint32_t(note));
             if (note < 0 || note > 127) {
-                report("note " + token_.text + " out of range C-1..C9");
+                report("note " + tokenText() + " out of range C-1..C9");
                 token_.number = 0;
             }
             return true;
@@ -452,12 +433,69 @@ bool Scanner::scanNormal(Input& in, Token& result) {
     return true;
 }
 
-// Tokens that only one rule can form, taken without the rule table: the
-// symbols, "+" and "-" before anything but a number, plain decimal numbers
-// and "$" numbers.
-bool Scanner::fastToken(Input& in, Token& result) {
+// A word matched before as a keyword or a note name in range.
+bool Scanner::knownWord(Input& in, Token& result) {
     const char* data = in.text.data() + in.position;
     const size_t rest = in.text.size() - in.position;
+    size_t length = 1;
+    while (length < rest && length <= KnownWord::kMaxLength &&
+           kWordPieces.is[uint8_t(data[length])])
+        ++length;
+    if (length >= rest || length > KnownWord::kMaxLength) return false;
+    uint64_t key[2] = {0, 0};
+    KnownWord::makeKey(key, data, length, rest);
+    const KnownWord& known = knownWords_[KnownWord::slot(key)];
+    if (known.key[0] != key[0] || known.key[1] != key[1] || known.length != length) return false;
+    const Match& match = known.match;
+    const std::string_view taken(data, match.consumed);
+    if (match.rule == kRuleNote && known.note >= 0 && known.note <= 127) {
+        result = give(Token::Note, taken, uint32_t(known.note));
+    } else if (match.rule == kRuleKeyword && match.kind != Token::Beats) {
+        result = give(match.kind, taken, match.value, match.negative);
+        if (match.kind == Token::Program) state_ = State::ProgramValue;
+    } else {
+        return false;
+    }
+    in.position += match.consumed;
+    return true;
+}
+
+Scanner::Match Scanner::wordMatch(std::string_view text, size_t length) {
+    // "Beats" takes the number behind the word: what it matches depends on that.
+    if (length > KnownWord::kMaxLength || (length == 5 && spelledAs(text.substr(0, 5), "Beats")))
+        return bestNormalMatch(text);
+    uint64_t key[2] = {0, 0};
+    KnownWord::makeKey(key, text.data(), length, text.size());
+    KnownWord& known = knownWords_[KnownWord::slot(key)];
+    if (known.key[0] == key[0] && known.key[1] == key[1] && known.length == length)
+        return known.match;
+    const Match match = bestNormalMatch(text);
+    known.key[0] = key[0];
+    known.key[1] = key[1];
+    known.length = uint8_t(length);
+    known.match = match;
+    known.note = match.rule == kRuleNote ? noteNumber(text.substr(0, match.consumed)) : -1;
+    return match;
+}
+
+// Blanks and line feeds, then the tokens that only one rule can form, taken
+// without the rule table: the symbols, "+" and "-" before anything but a
+// number, plain decimal numbers, "$" numbers, and words matched before that
+// are keywords or note names. Most of a text is these.
+inline bool Scanner::quickToken(Input& in, Token& result) {
+    const char* const text = in.text.data();
+    const size_t size = in.text.size();
+    size_t at = in.position;
+    for (; at < size; ++at) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t') continue;
+        if (c != '\n') break;
+        ++in.line;
+    }
+    in.position = at;
+    if (at >= size) return false;
+    const char* data = text + at;
+    const size_t rest = size - at;
     const char c = data[0];
     const char next = rest > 1 ? data[1] : '\0';
     auto symbol = [&](Token kind) {
@@ -497,6 +535,7 @@ bool Scanner::fastToken(Input& in, Token& result) {
             return true;
         }
         default: {
+            if (isLetter(uint8_t(c))) return knownWord(in, result);
             if (c < '1' || c > '9') return false;
             size_t n = 0;
             uint32_t value = 0;
@@ -569,13 +608,13 @@ bool Scanner::scanProgramValue(Input& in, Token& result) {
             return false;
         case kProgramInvalid:
             give(Token::EndOfInput, taken);
-            report("invalid character " + token_.text);
+            report("invalid character " + tokenText());
             return false;
         case kProgramName: {
             const int program = programByName(taken);
             give(Token::Unsigned, taken, uint32_t(program));
             if (program == kNoProgram) {
-                report("invalid program name " + token_.text);
+                report("invalid program name " + tokenText());
                 ended_ = true;
                 result = give(Token::EndOfInput, taken);
                 return true;
@@ -603,12 +642,13 @@ void Scanner::openInclude(std::string_view line) {
     }
     Input input;
     int errnoValue = 0;
-    if (!readText(name, input.text, errnoValue)) {
+    if (!input.file.open(name, errnoValue)) {
         report("cannot open include file " + name);
         return;
     }
     std::printf("Including %s\n", name.c_str());
     input.name = name;
+    input.text = input.file.text();
     inputs_.push_back(std::move(input));
 }
 

@@ -29,9 +29,9 @@ bool existsAndIsNoMidiFile(const char* name) {
 }
 
 int compile(const char* textName, const char* midiName) {
-    std::string text;
+    TextFile text;
     int errnoValue = 0;
-    if (!textform::Scanner::readText(textName, text, errnoValue)) {
+    if (!text.open(textName, errnoValue)) {
         tool::printOpenError(textName, errnoValue);
         return 1;
     }

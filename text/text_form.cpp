@@ -293,14 +293,6 @@ const Keyword* findKeyword(std::string_view word) {
     return nullptr;
 }
 
-bool isHexDigit(int c) {
-    return isDigit(c) || (lower(c) >= 'a' && lower(c) <= 'f');
-}
-
-int hexValue(int c) {
-    return isDigit(c) ? c - '0' : lower(c) - 'a' + 10;
-}
-
 uint32_t numberValue(std::string_view digits, int base) {
     uint32_t value = 0;
     for (char c : digits) value = value * uint32_t(base) + uint32_t(hexValue(c));
@@ -366,12 +358,18 @@ int noteNumber(std::string_view name) {
 }
 
 std::string_view writtenNoteName(int note) {
+    // Each name in 8 bytes, so that it can be copied as a whole; the last
+    // holds its length.
     static const auto names = [] {
-        std::array<std::string, 128> all;
-        for (int n = 0; n < 128; ++n) all[size_t(n)] = noteName(n);
+        std::array<std::array<char, 8>, 128> all{};
+        for (int n = 0; n < 128; ++n) {
+            std::strncpy(all[size_t(n)].data(), noteName(n), 6);
+            all[size_t(n)][7] = char(std::strlen(all[size_t(n)].data()));
+        }
         return all;
     }();
-    return names[size_t(note & 127)];
+    const std::array<char, 8>& name = names[size_t(note & 127)];
+    return std::string_view(name.data(), size_t(name[7]));
 }
 
 size_t stringTokenLength(std::string_view text) {

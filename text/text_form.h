@@ -112,20 +112,36 @@ const Keyword* findKeyword(std::string_view word);
 
 // ---- characters and numbers -------------------------------------------------
 
-inline bool isDigit(int c) {
+constexpr bool isDigit(int c) {
     return c >= '0' && c <= '9';
 }
-inline bool isOctalDigit(int c) {
+constexpr bool isOctalDigit(int c) {
     return c >= '0' && c <= '7';
 }
-inline bool isLetter(int c) {
+constexpr bool isLetter(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-inline bool isWordChar(int c) {
+constexpr bool isWordChar(int c) {
     return isLetter(c) || isDigit(c) || c == '_';
 }
-bool isHexDigit(int c);
-int hexValue(int c);
+// The value of each hexadecimal digit character, -1 for any other.
+inline constexpr auto kHexValues = [] {
+    struct Table {
+        int8_t value[256];
+    } t{};
+    for (int c = 0; c < 256; ++c)
+        t.value[c] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                   : -1);
+    return t;
+}();
+inline bool isHexDigit(int c) {
+    return kHexValues.value[uint8_t(c)] >= 0;
+}
+inline int hexValue(int c) {
+    return kHexValues.value[uint8_t(c)];
+}
 // Digits in a base, accumulated in 32 bits (larger values wrap).
 uint32_t numberValue(std::string_view digits, int base);
 
@@ -136,7 +152,8 @@ uint32_t numberValue(std::string_view digits, int base);
 size_t noteNameLength(std::string_view text);
 // Note number of a note name; outside 0..127 when out of range.
 int noteNumber(std::string_view name);
-// The writer's name of a note 0..127 ("c4", "a#3"), kept once for all.
+// The writer's name of a note 0..127 ("c4", "a#3"), kept once for all; its
+// characters lie in 8 readable bytes.
 std::string_view writtenNoteName(int note);
 
 // ---- strings -----------------------------------------------------------------

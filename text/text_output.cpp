@@ -3,22 +3,69 @@
 #include <cstdarg>
 #include <string>
 
+#include "text/background_writer.h"
+
+TextOutput::TextOutput(FILE* stream) : stream_(stream), buffer_(kSize) {}
+
+TextOutput::~TextOutput() {
+    flush();
+}
+
+void TextOutput::setStream(FILE* stream) {
+    flush();
+    background_.reset();
+    stream_ = stream;
+}
+
 void TextOutput::flush() {
-    if (held_) return;
-    if (stream_ && used_) std::fwrite(buffer_.get(), 1, used_, stream_);
+    writeOut(true);
+}
+
+// A full buffer goes to the background writer without waiting for it.
+void TextOutput::writeOut(bool wait) {
+    if (held_ || collecting_) return;
+    if (!wait && !background_ && stream_)
+        background_ = std::make_unique<BackgroundWriter>(stream_, blocks_);
+    if (background_) {
+        if (used_) buffer_ = background_->handOver(std::move(buffer_), used_);
+        if (wait) background_->drain();
+    } else if (stream_ && used_) {
+        std::fwrite(buffer_.data(), 1, used_, stream_);
+    }
     used_ = 0;
 }
 
+void TextOutput::putBlock(TextBuffer block, size_t length) {
+    if (held_ || collecting_ || !stream_ || length < kSize / 2) {
+        put(std::string_view(block.data(), length));
+        return;
+    }
+    writeOut(false);
+    background_->give(std::move(block), length);
+}
+
+TextBuffer TextOutput::takeText(size_t& length) {
+    length = used_;
+    used_ = heldFrom_ = 0;
+    TextBuffer text = std::move(buffer_);
+    buffer_ = blocks_->take(kSize);
+    return text;
+}
+
+void TextOutput::expectText(size_t size) {
+    if (used_ == 0 && buffer_.size() < size) {
+        blocks_->put(std::move(buffer_));
+        buffer_ = blocks_->take(size);
+    }
+}
+
 void TextOutput::makeRoom(size_t n) {
-    flush();
-    if (used_ + n <= size_) return;
-    // Held text grows the buffer.
-    size_t size = size_ * 2;
+    writeOut(false);
+    if (used_ + n <= buffer_.size()) return;
+    // Held or collected text grows the buffer.
+    size_t size = buffer_.size() * 2;
     while (used_ + n > size) size *= 2;
-    auto bigger = std::make_unique<char[]>(size);
-    std::memcpy(bigger.get(), buffer_.get(), used_);
-    buffer_ = std::move(bigger);
-    size_ = size;
+    buffer_.resize(size);
 }
 
 TextOutput& TextOutput::putLarge(std::string_view text) {
@@ -66,3 +113,27 @@ TextOutput& TextOutput::vformat(const char* format, va_list args) {
     va_end(again);
     return *this;
 }
+
+namespace textout {
+
+char* smallNumber(char* p, uint32_t value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    size_t digits = 1;
+    for (uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
+    char* q = p + digits;
+    while (value >= 100) {
+        q -= 2;
+        std::memcpy(q, kPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10)
+        std::memcpy(q - 2, kPairs + 2 * value, 2);
+    else
+        q[-1] = char('0' + value);
+    return p + digits;
+}
+
+}  // namespace textout

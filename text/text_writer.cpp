@@ -8,6 +8,7 @@
 
 #include "smf/names.h"
 #include "smf/varlen.h"
+#include "text/parallel_tracks.h"
 #include "text/text_form.h"
 
 namespace fmt = textform::format;
@@ -65,21 +66,47 @@ bool TextWriter::beginChannelEvent(int32_t fromMode, int channel) {
 }
 
 void TextWriter::printChannel(int channel) {
-    if (mode != kFull) return;
-    if (namedChannel_ >= 0 && channel != namedChannel_) otherChannelSeen_ = true;
-    if (!everyChannel && channel == trackChannel_) return;
-    static constexpr const char* kHighChannels[] = {"B", "C", "D", "E", "F", "10"};
-    out_.put('[');
-    if (decimal || textform::shortChannelForm(channel) || channel > 15)
-        out_.number(channel + 1);
-    else
-        out_.put('$').put(kHighChannels[channel - 10]);
-    out_.put(']');
-    trackChannel_ = channel;
+    if (mode == kFull) out_.commit(channelPrefix(out_.reserve(kMaxChannelPrefix), channel));
 }
 
-void TextWriter::printWord(int channel, const char* word, int value) {
-    if (beginChannelEvent(kFull, channel)) out_.put(word).put(' ').number(value).put('\n');
+// The channel of a channel event in full mode, where it changes.
+char* TextWriter::channelPrefix(char* p, int channel) {
+    if (namedChannel_ >= 0 && channel != namedChannel_) otherChannelSeen_ = true;
+    if (!everyChannel && channel == trackChannel_) return p;
+    static constexpr std::string_view kHighChannels[] = {"B", "C", "D", "E", "F", "10"};
+    *p++ = '[';
+    if (decimal || textform::shortChannelForm(channel) || channel > 15) {
+        p = textout::number(p, uint32_t(channel + 1));
+    } else {
+        *p++ = '$';
+        p = textout::put(p, kHighChannels[channel - 10]);
+    }
+    *p++ = ']';
+    trackChannel_ = channel;
+    return p;
+}
+
+char* TextWriter::startLine(size_t n) {
+    const int blanks = std::max(pendingBlanks_, 0);
+    pendingBlanks_ = 0;
+    char* p = out_.reserve(n + size_t(blanks));
+    if (blanks == 0) return p;
+    if (blanks == 2) {
+        p[0] = p[1] = ' ';
+        return p + 2;
+    }
+    std::memset(p, ' ', size_t(blanks));
+    return p + blanks;
+}
+
+void TextWriter::printWord(int channel, std::string_view word, int value) {
+    if (mode < kFull) return;
+    char* p = channelPrefix(startLine(kMaxChannelPrefix + word.size() + 16), channel);
+    p = textout::put(p, word);
+    *p++ = ' ';
+    p = textout::number(p, uint32_t(value));
+    *p++ = '\n';
+    out_.commit(p);
 }
 
 void TextWriter::error(const char* message) {
@@ -100,7 +127,31 @@ void TextWriter::dump(int32_t offset, int64_t length) {
     }
 }
 
+// A division whose high byte is negative counts frames per second (negated)
+// and units per frame; the text keeps both bytes as they are.
+void TextWriter::readFrameRate() {
+    const uint8_t* bytes = window(chunkStart_ + 12, 2);
+    framesPerSecond_ = bytes && bytes[0] >= 0x80 ? -int(int8_t(bytes[0])) : 0;
+    unitsPerFrame_ = bytes ? bytes[1] : 0;
+}
+
+void TextWriter::printUnit(int32_t division) {
+    if (framesPerSecond_ == 0) {
+        print("  unit %d // is 1/4\n", int(division));
+        return;
+    }
+    print("  unit -%d %d // ", framesPerSecond_, unitsPerFrame_);
+    if (framesPerSecond_ == 29)
+        print("29.97 frames per second (drop frame)");
+    else
+        print("%d frames per second", framesPerSecond_);
+    print(", %d units per frame\n", unitsPerFrame_);
+}
+
 void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
+    readFrameRate();
+    pauseTexts_.assign(kCachedPauses, PauseText{});
+    if (trackWriter_) return;  // the song's writer prints the header
     print("// %s\n", fileName());
     if (chunkStart_ != 0)
         print(" // Warning: %ld bytes garbage at beginning of file\n", long(chunkStart_));
@@ -109,16 +160,20 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
         print("mthd\n");
         print("  version %d // %s\n", int(format), formatDescription(format));
         print("  // %d track%s\n", int(tracks), tracks == 1 ? "" : "s");
-        print("  unit %d // is 1/4\n", int(division));
+        printUnit(division);
         if (chunkLength_ > 6) {
             print("// Warning: %ld bytes garbage in header:\n", long(chunkLength_ - 6));
             dump(chunkStart_ + 14, int64_t(chunkLength_) - 6);
         }
         print("end mthd\n");
     }
-    if (tact) {
+    // Frames have no measures.
+    if (tact && framesPerSecond_ == 0) {
+        // A file that fails later still has the measures read up to there.
         measureMap_ = std::make_unique<MeasureMap>(fileName(), stream());
-        if (!measureMap_->readFile() || division <= 0) measureMap_.reset();
+        measureMap_->readFile();
+        if (division <= 0) measureMap_.reset();
+        marks_ = measureMap_.get();
     }
 }
 
@@ -128,6 +183,10 @@ void TextWriter::header(uint32_t format, int32_t tracks, int32_t division) {
 // until its end, and a track that turns out to hold another channel is
 // printed again as a multichannel track.
 bool TextWriter::readTrack(int32_t track) {
+    verdict_.reset();
+    if (mode != kFull) return MidiReader::readTrack(track);
+    verdict_ = checkLongTrack(track);
+    if (verdict_) return MidiReader::readTrack(track);
     const int32_t start = position_;
     const uint32_t tempo = tempo_;
     const bool tempoElsewhere = tempoElsewhere_;
@@ -148,13 +207,129 @@ bool TextWriter::readTrack(int32_t track) {
     return ok;
 }
 
+// A long track is read once more before it is printed, for its channels,
+// instead of keeping its text until its end.
+std::optional<ChannelCheck::Verdict> TextWriter::checkLongTrack(int32_t track) {
+    const uint8_t* chunk = window(position_, 8);
+    if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) return std::nullopt;
+    const uint32_t length =
+        uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 | uint32_t(chunk[6]) << 8 | chunk[7];
+    if (length <= kLongTrack) return std::nullopt;
+    if (!channelCheck_) channelCheck_ = std::make_unique<ChannelCheck>(fileName());
+    return channelCheck_->check(track, position_, tempo_);
+}
+
+std::vector<TextWriter::TrackChunk> TextWriter::trackChunks() {
+    std::vector<TrackChunk> chunks;
+    int64_t offset = position_;
+    for (int32_t track = 1; track <= numTracks_ && offset + 8 <= fileSize_; ++track) {
+        const uint8_t* chunk = window(int32_t(offset), 8);
+        if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) break;
+        const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 |
+                                uint32_t(chunk[6]) << 8 | chunk[7];
+        chunks.push_back({int32_t(offset), length});
+        offset += 8 + int64_t(length);
+        if (offset > INT32_MAX) break;
+    }
+    return chunks;
+}
+
+// The song's reading, with the tracks that were printed elsewhere put in.
+// The times of -ms follow every tempo before them, so that text is printed
+// in order here.
+bool TextWriter::readFile() {
+    if (mode != kFull || milliseconds || trackWriter_) return MidiReader::readFile();
+    abort_ = false;
+    eventStart_ = position_;
+    if (!readHeader()) return false;
+    ParallelTracks parallel(*this);
+    for (int32_t track = 1; track <= numTracks_; ++track) {
+        currentTrack_ = track;
+        const std::unique_ptr<TrackText> done = parallel.take(track);
+        const bool ok = done && !done->largePause ? putTrack(*done) : readTrack(track);
+        if (!ok) return false;
+    }
+    if (position_ >= fileSize_) {
+        lastProgress_ = 100;
+        progress(100);
+    }
+    endOfFile();
+    return true;
+}
+
+bool TextWriter::putTrack(TrackText& done) {
+    out_.putBlock(std::move(done.text), done.length);
+    for (const TrackText::Message& message : done.messages) {
+        if (message.percent < 0) {
+            MidiReader::warning(message.warning.c_str());
+        } else if (message.percent != lastProgress_) {
+            lastProgress_ = message.percent;
+            progress(message.percent);
+        }
+    }
+    position_ = done.end;
+    eventStart_ = done.eventStart;
+    if (done.tempoSeen) tempo_ = done.lastTempo;
+    return done.read;
+}
+
+bool TextWriter::becomeTrackWriter(const TextWriter& main) {
+    trackWriter_ = true;
+    mode = main.mode;
+    units = main.units;
+    milliseconds = main.milliseconds;
+    tact = main.tact;
+    decimal = main.decimal;
+    everyChannel = main.everyChannel;
+    marks_ = main.marks_;
+    setOptions(main.options());
+    out_.collect();
+    out_.shareBlocks(main.out_.blocks());
+    const bool ok = isOpen() && readHeader();
+    messages_.clear();
+    return ok;
+}
+
+// Before its first tempo event a track is read at the slowest tempo there
+// is: a pause that lasts too long at the real one does at that one too, and
+// the song's writer then reads the track itself.
+TextWriter::TrackText TextWriter::printTrack(int32_t track, TrackChunk chunk) {
+    // The text is mostly a few times as long as the chunk.
+    out_.expectText(size_t(chunk.length) * 5 + 4096);
+    position_ = chunk.offset;
+    currentTrack_ = track;
+    tempo_ = 0xFFFFFF;
+    abort_ = stopTrack_ = false;
+    largePauseSeen_ = tempoSeen_ = false;
+    messages_.clear();
+    TrackText done;
+    done.read = readTrack(track);
+    done.text = out_.takeText(done.length);
+    done.messages = std::move(messages_);
+    messages_.clear();
+    done.eventStart = eventStart_;
+    done.end = position_;
+    done.largePause = largePauseSeen_;
+    done.tempoSeen = tempoSeen_;
+    done.lastTempo = tempo_;
+    return done;
+}
+
 void TextWriter::warning(const char* message) {
-    if (!rereading_) MidiReader::warning(message);
+    if (rereading_) return;
+    if (trackWriter_)
+        messages_.push_back({-1, message});
+    else
+        MidiReader::warning(message);
 }
 
 void TextWriter::trackStart(int32_t track, uint32_t, int32_t channel) {
     endOfTrackSeen_ = false;
-    if (rereading_) trackChannel_ = channel = kMultiChannel;
+    if (marks_) trackMeasures_ = marks_->measuresOf(track);
+    // A verdict that does not match the guess would be of another reading:
+    // a multichannel track prints right whatever it holds.
+    if (rereading_ || (verdict_ && (verdict_->otherChannels || verdict_->guess != channel)))
+        trackChannel_ = channel = kMultiChannel;
     namedChannel_ = channel;
     if (!structureMode()) return;
     print("\nmtrk");
@@ -186,7 +361,11 @@ void TextWriter::endOfFile() {
 }
 
 void TextWriter::progress(int percent) {
-    if (mode >= kChunk && !rereading_) std::fprintf(stderr, "%-3d%%\r", percent);
+    if (mode < kChunk || rereading_) return;
+    if (trackWriter_)
+        messages_.push_back({percent, {}});
+    else
+        std::fprintf(stderr, "%-3d%%\r", percent);
 }
 
 // ---- pauses ------------------------------------------------------------------
@@ -204,52 +383,73 @@ void TextWriter::positionComment(uint32_t tick) {
     }
 }
 
-void TextWriter::printPause(uint32_t p) {
-    const uint32_t d = uint32_t(division_ > 0 ? division_ : 0);
+// A pause as a fraction of a whole note where it divides evenly, else ticks.
+size_t TextWriter::formatPause(uint32_t p, char* text) const {
+    // Frame time has no quarters: its pauses are ticks.
+    const uint32_t d = uint32_t(division_ > 0 && framesPerSecond_ == 0 ? division_ : 0);
+    int n = 0;
     if (decimal || d == 0)
-        out_.number(long(p));
+        n = std::snprintf(text, kPauseTextSize, "%lu", static_cast<unsigned long>(p));
     else if (p % d == 0)
-        out_.number(long(p / d)).put("/4");
+        n = std::snprintf(text, kPauseTextSize, "%lu/4", static_cast<unsigned long>(p / d));
     else if (d % 2 == 0 && p % (d / 2) == 0)
-        out_.number(long(p / (d / 2))).put("/8");
+        n = std::snprintf(text, kPauseTextSize, "%lu/8", static_cast<unsigned long>(p / (d / 2)));
     else if (d % 4 == 0 && p % (d / 4) == 0)
-        out_.number(long(p / (d / 4))).put("/16");
+        n = std::snprintf(text, kPauseTextSize, "%lu/16", static_cast<unsigned long>(p / (d / 4)));
     else
-        out_.number(long(p));
+        n = std::snprintf(text, kPauseTextSize, "%lu", static_cast<unsigned long>(p));
+    return std::min(size_t(n), kPauseTextSize - 1);
+}
+
+// Most pauses are short and repeat: their texts are kept once formatted.
+char* TextWriter::pauseText(char* out, uint32_t p) {
+    if (p >= pauseTexts_.size()) return out + formatPause(p, out);
+    PauseText& cached = pauseTexts_[p];
+    if (cached.length == 0) cached.length = uint8_t(formatPause(p, cached.text));
+    std::memcpy(out, cached.text, sizeof cached.text);
+    return out + cached.length;
+}
+
+void TextWriter::printPause(uint32_t p) {
+    out_.commit(pauseText(out_.reserve(kPauseTextSize), p));
 }
 
 void TextWriter::deltaTime(uint32_t d) {
     pendingBlanks_ = 2;
     uint32_t t = trackTime_;
     if (d == 0) {
-        positionComment(t);
+        if (units || milliseconds) positionComment(t);
         return;
     }
     if (mode != kFull) return;
+    if (!marks_ || !tact) return printPiece(d, t + d, false);
     while (d > 0) {
-        const uint32_t e = measureMap_ ? measureMap_->measureEnd(t) : 0;
+        const uint32_t e = trackMeasures_.measureEnd(t);
         uint32_t p = d;
-        if (tact && !decimal && measureMap_ && e > t) p = std::min(d, e - t);
-        begin(kFull);
-        printPause(p);
+        if (!decimal && e > t) p = std::min(d, e - t);
         t += p;
-        if (tact && measureMap_ && t == e) {
-            print(".");
-            positionComment(t);
-            print(" // tact %lu\n", static_cast<unsigned long>(measureMap_->measureAt(t).index));
-            pendingBlanks_ = 2;
-        } else {
-            out_.put(';');
-            positionComment(t);
-        }
+        printPiece(p, t, t == e);
         d -= p;
     }
+}
+
+// One pause ending at tick end, followed by ";" or by a measure mark.
+void TextWriter::printPiece(uint32_t ticks, uint32_t end, bool measureEnds) {
+    char* p = startLine(kPauseTextSize + 1);
+    p = pauseText(p, ticks);
+    *p++ = measureEnds ? '.' : ';';
+    out_.commit(p);
+    if (units || milliseconds) positionComment(end);
+    if (!measureEnds) return;
+    print(" // tact %lu\n", static_cast<unsigned long>(trackMeasures_.measureAt(end).index));
+    pendingBlanks_ = 2;
 }
 
 // A pause too large to read on ends the track's reading; printed, it gives
 // the same pause back (a smaller one that the clock refuses was printed
 // already as the event's delta).
 void TextWriter::largePause(uint32_t ticks) {
+    largePauseSeen_ = true;
     MidiReader::largePause(ticks);
     if (ticks < (1u << 24) || mode != kFull) return;
     begin(kFull);
@@ -411,14 +611,18 @@ void TextWriter::smpteOffset(int rate, int hours, int minutes, int seconds, int 
 void TextWriter::timeSignature(int numerator, uint32_t denominator, int clocks, int quarters) {
     if (!begin(kShort)) return;
     if (denominator == 0 && mode == kFull) {
-        // A power of 32 or more, which the reader reports as 0.
-        const uint8_t bytes[] = {uint8_t(numerator), 32, uint8_t(clocks), uint8_t(quarters)};
+        // A power of 32 or more, which the reader reports as 0: its own byte
+        // lies just behind, the event's data ending at the position.
+        const uint8_t* power = window(position_ - 3, 1);
+        const uint8_t bytes[] = {uint8_t(numerator), power ? *power : uint8_t(32), uint8_t(clocks),
+                                 uint8_t(quarters)};
         return printMetaBytes(0x58, bytes, sizeof bytes);
     }
     print(fmt::kTact, numerator, unsigned(denominator), clocks, quarters);
 }
 
 void TextWriter::tempo(uint32_t micros) {
+    tempoSeen_ = true;
     if (!(currentTrack_ == 1 && trackTime_ == 0)) tempoElsewhere_ = true;
     if (!begin(kShort)) return;
     if (micros == 0)
@@ -448,12 +652,19 @@ void TextWriter::program(int channel, int value) {
 }
 
 void TextWriter::control(int channel, int controller, int value) {
-    if (!beginChannelEvent(kFull, channel)) return;
-    if (decimal)
-        out_.put("control ").number(controller);
-    else
-        out_.put("control $").hex2(unsigned(controller));
-    out_.put(' ').number(value).put('\n');
+    if (mode < kFull) return;
+    char* p = channelPrefix(startLine(kMaxChannelPrefix + 32), channel);
+    p = textout::put(p, "control ");
+    if (decimal) {
+        p = textout::number(p, uint32_t(controller));
+    } else {
+        *p++ = '$';
+        p = textout::hex2(p, unsigned(controller));
+    }
+    *p++ = ' ';
+    p = textout::number(p, uint32_t(value));
+    *p++ = '\n';
+    out_.commit(p);
 }
 
 void TextWriter::hbank(int channel, int value) {
@@ -545,31 +756,39 @@ void TextWriter::aftertouch(int channel, int pressure) {
 // A note beyond 127 would be taken for a status under running status: it
 // keeps its status in raw bytes.
 void TextWriter::noteOn(int channel, int note, int velocity) {
-    if (!begin(kFull)) return;
-    if (note > 127) return printRawEvent({0x90 + channel, note, velocity});
-    printChannel(channel);
-    if (decimal)
-        out_.put('+').number(note).put(' ').number(velocity).put(";\n");
-    else
-        out_.put('+')
-            .put(textform::writtenNoteName(note))
-            .put(" $")
-            .hex2(unsigned(velocity))
-            .put(";\n");
+    if (mode < kFull) return;
+    if (note > 127) {
+        begin(kFull);
+        return printRawEvent({0x90 + channel, note, velocity});
+    }
+    printNote(channel, '+', note, velocity);
 }
 
 void TextWriter::noteOff(int channel, int note, int velocity) {
-    if (!begin(kFull)) return;
-    if (note > 127) return printRawEvent({(velocity ? 0x80 : 0x90) + channel, note, velocity});
-    printChannel(channel);
-    if (decimal)
-        out_.put('-').number(note).put(' ').number(velocity).put(";\n");
-    else
-        out_.put('-')
-            .put(textform::writtenNoteName(note))
-            .put(" $")
-            .hex2(unsigned(velocity))
-            .put(";\n");
+    if (mode < kFull) return;
+    if (note > 127) {
+        begin(kFull);
+        return printRawEvent({(velocity ? 0x80 : 0x90) + channel, note, velocity});
+    }
+    printNote(channel, '-', note, velocity);
+}
+
+void TextWriter::printNote(int channel, char sign, int note, int velocity) {
+    char* p = channelPrefix(startLine(kMaxChannelPrefix + 24), channel);
+    *p++ = sign;
+    if (decimal) {
+        p = textout::number(p, uint32_t(note));
+        *p++ = ' ';
+        p = textout::number(p, uint32_t(velocity));
+    } else {
+        p = textout::putPadded(p, textform::writtenNoteName(note));
+        *p++ = ' ';
+        *p++ = '$';
+        p = textout::hex2(p, unsigned(velocity));
+    }
+    *p++ = ';';
+    *p++ = '\n';
+    out_.commit(p);
 }
 
 // Data bytes beyond 7 bits have no statement that keeps them: raw bytes do.

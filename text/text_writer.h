@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "smf/midi_reader.h"
+#include "text/channel_check.h"
 #include "text/measure_map.h"
 #include "text/text_output.h"
 
@@ -32,7 +36,39 @@ public:
 
     void error(const char* message) override;
     void warning(const char* message) override;
+    // Tracks of a long song are printed on several threads at once (see
+    // ParallelTracks), each by a writer of its own, and put out in order.
+    bool readFile() override;
     bool readTrack(int32_t track) override;
+
+    // A track chunk as its header gives it.
+    struct TrackChunk {
+        int32_t offset;  // of "MTrk"
+        uint32_t length;
+    };
+    // The track chunks from the position on, as far as they are chunks.
+    std::vector<TrackChunk> trackChunks();
+    // Tracks longer than this are printed as they are read, never kept.
+    static constexpr uint32_t kLongTrack = uint32_t(1) << 20;
+
+    // What the writer of one track gives the writer of the song.
+    struct TrackText {
+        TextBuffer text;
+        size_t length = 0;
+        struct Message {
+            int percent;  // progress, or -1 for a warning
+            std::string warning;
+        };
+        std::vector<Message> messages;  // for standard error, in order
+        bool read = false;              // readTrack's result
+        int32_t eventStart = 0, end = 0;
+        bool largePause = false;  // its text may depend on the tempo in force
+        bool tempoSeen = false;
+        uint32_t lastTempo = 0;
+    };
+    // Makes this writer print single tracks of the file that main prints.
+    bool becomeTrackWriter(const TextWriter& main);
+    TrackText printTrack(int32_t track, TrackChunk chunk);
 
     void header(uint32_t format, int32_t tracks, int32_t division) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
@@ -107,8 +143,17 @@ private:
     bool begin(int32_t fromMode);
     bool beginChannelEvent(int32_t fromMode, int channel);
     void printChannel(int channel);
-    void printWord(int channel, const char* word, int value);
+    static constexpr size_t kMaxChannelPrefix = 8;  // "[$10]", "[16]"
+    char* channelPrefix(char* p, int channel);
+    // Room for n characters after the pending blanks, which it writes.
+    char* startLine(size_t n);
+    void printWord(int channel, std::string_view word, int value);
+    void printNote(int channel, char sign, int note, int velocity);
     void printPause(uint32_t ticks);
+    void printPiece(uint32_t ticks, uint32_t end, bool measureEnds);
+    char* pauseText(char* out, uint32_t ticks);
+    static constexpr size_t kPauseTextSize = 16;  // "4294967295/16" and the end
+    size_t formatPause(uint32_t ticks, char* text) const;
     void positionComment(uint32_t tick);
     void printBytes(const uint8_t* data, uint32_t length, uint32_t& count, bool sysexStyle);
     void printFileBytes(FILE* stream, int32_t offset, uint32_t length, uint32_t& count,
@@ -117,10 +162,31 @@ private:
     void printRawEvent(std::initializer_list<int> bytes);
     void printLyric(const uint8_t* data, uint32_t length);
     void dump(int32_t offset, int64_t length);
+    void readFrameRate();
+    void printUnit(int32_t division);
+
+    std::optional<ChannelCheck::Verdict> checkLongTrack(int32_t track);
+    bool putTrack(TrackText& done);
 
     TextOutput out_;
+    bool trackWriter_ = false;
+    std::vector<TrackText::Message> messages_;  // of a track writer
+    bool largePauseSeen_ = false;
+    bool tempoSeen_ = false;
+    std::unique_ptr<ChannelCheck> channelCheck_;
+    std::optional<ChannelCheck::Verdict> verdict_;  // of the track being read
+    const MeasureMap* marks_ = nullptr;             // the map that marks, own or main's
     int32_t pendingBlanks_ = 0;
     std::unique_ptr<MeasureMap> measureMap_;
+    textform::Measures trackMeasures_;  // from the map, for the track being read
+    struct PauseText {
+        char text[kPauseTextSize];
+        uint8_t length;  // 0: not formatted yet
+    };
+    static constexpr uint32_t kCachedPauses = 4096;
+    std::vector<PauseText> pauseTexts_;  // by ticks, filled as they occur
+    int framesPerSecond_ = 0;            // of a division in frames; 0 for one in ticks
+    int unitsPerFrame_ = 0;
     bool tempoElsewhere_ = false;
     bool lineEnded_ = true;
     bool endOfTrackSeen_ = false;

@@ -34,6 +34,19 @@ TEST(Compiler, WritesADefaultHeaderAndAnEmptyTrack) {
                                       'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
+TEST(Compiler, WritesADivisionInFramesAsItsTwoBytes) {
+    const std::pair<const char*, Bytes> cases[] = {
+        {"Unit -25 40", {0xE7, 0x28}}, {"Unit -24 $50", {0xE8, 0x50}},
+        {"Unit -29 2", {0xE3, 0x02}},  {"Unit -30 255", {0xE2, 0xFF}},
+        {"Unit -128 0", {0x80, 0x00}}, {"Unit 59176", {0xE7, 0x28}},
+    };
+    for (const auto& [unit, bytes] : cases) {
+        const Compiled c = compileText(std::string("MThd ") + unit + " END MThd\nMTrk END MTrk\n");
+        ASSERT_EQ(c.bytes.size(), 26u) << unit << c.result.err;
+        EXPECT_EQ(hex(Bytes(c.bytes.begin() + 12, c.bytes.begin() + 14)), hex(bytes)) << unit;
+    }
+}
+
 TEST(Compiler, GeneratesTheBytesOfEachStatement) {
     struct Case {
         std::string items;
@@ -149,7 +162,7 @@ TEST(Compiler, WritesOnlyTheTracksAndChannelsThatMuteAndSoloLeave) {
               std::vector<std::string>{"10 noteOn 0 62 127"});
 }
 
-TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
+TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrackAndItsOwn) {
     struct Case {
         const char* name;
         std::string text;
@@ -167,10 +180,32 @@ TEST(Compiler, ChecksMeasuresByTheSignaturesOfTheFirstTrack) {
          kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. Tact 2 / 4 24 8\n1/2.\nEND MTrk\n", 0},
         {"a period off the bar, a signature later",
          kHeader + "MTrk\nTact 4 / 4 24 8\n1/4. 1/4; Tact 2 / 4 24 8\nEND MTrk\n", 1},
+        {"events at the tick of the period before the signature",
+         kHeader + "MTrk(1)\n1. Text \"a\"\nTact 4/4 24 8 4/4.\nEND MTrk\n", 0},
+        {"a note-off between the period and the signature",
+         kHeader + "MTrk(1)\n+c4; 1/8. -c4; Tact 3 / 4 24 8\n3/4.\nEND MTrk\n", 0},
+        {"a period forgiven in a later track",
+         kHeader + meterChange + "MTrk(1)\n1/8. -c4; Tact 2 / 4 24 8\n1/2.\nEND MTrk\n", 0},
+        {"a period not at the signature's tick",
+         kHeader + "MTrk(1)\n1. Text \"a\" 1; Tact 4/4 24 8 4/4.\nEND MTrk\n", 1},
+        {"a period at the end of a track",
+         kHeader + "MTrk(1)\n1/8. -c4;\nEND MTrk\nMTrk\nTact 2 / 4 24 8\nEND MTrk\n", 1},
         {"later tracks follow the first track's measures",
          kHeader + meterChange + "MTrk\n1/1. 3/4. 3/4. 1/4.\nEND MTrk\n", 1},
-        {"a later track's signature leaves them as they are",
+        {"a later track's own signature",
+         kHeader + "MTrk\nEND MTrk\nMTrk\nTact 3 / 4 24 8\n3/4. 3/4.\nEND MTrk\n", 0},
+        {"a later track's own signature among the first track's",
          kHeader + meterChange + "MTrk\nTact 2 / 4 24 8\n1/1. 3/4. 1/2.\nEND MTrk\n", 1},
+        {"a later track's signature stays in its track",
+         kHeader + "MTrk\nEND MTrk\nMTrk\nTact 3 / 4 24 8\nEND MTrk\nMTrk\n3/4.\nEND MTrk\n", 1},
+        {"a signature in bytes",
+         kHeader + "MTrk\nMetaEvent 88 3 2 24 8 END MetaEvent\n3/4.\nEND MTrk\n", 0},
+        {"a muted track's signature",
+         "Mute 2\n" + kHeader + "MTrk(2)\nTact 3 / 4 24 8\nEND MTrk\nMTrk(1)\n3/4.\nEND MTrk\n", 1},
+        {"a signature on a muted channel",
+         "Mute 2\n" + kHeader + "MTrk\n[2] Tact 3 / 4 24 8\n[1] +c4; 3/4.\nEND MTrk\n", 1},
+        {"a period after a note's length", kHeader + "MTrk(1)\nc4 1/4; d4 3/4.\nEND MTrk\n", 0},
+        {"a note's length off the bar", kHeader + "MTrk(1)\nc4 1/2.\nEND MTrk\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +249,28 @@ TEST(Compiler, GivesAnEmptyFileForATextOfOnlyComments) {
         EXPECT_TRUE(c.bytes.empty());
         EXPECT_EQ(c.result.status, 0);
         EXPECT_EQ(c.firstError, "");
+    }
+}
+
+// The compiler maps its text: files of every length around a page, with and
+// without carriage returns, an include file among them, compile alike.
+TEST(Compiler, ReadsTextsOfAnyLengthAndLineEnd) {
+    TempDir dir;
+    const std::string part = dir.file("part.inc");
+    writeFile(part, Bytes{'+', 'd', '4', ';', '\r', '\n'});
+    const std::string head = kHeader + "MTrk(1)\n#include <" + part + ">\n+c4;";
+    const Bytes expected = compileText(head + "\nEND MTrk").bytes;
+    ASSERT_FALSE(expected.empty());
+    for (size_t length : {size_t(4095), size_t(4096), size_t(4097), size_t(8192)}) {
+        for (bool returns : {false, true}) {
+            std::string text = head;
+            // Blanks up to the length, the track's end at the very end of the file.
+            const std::string end = returns ? "\r\nEND MTrk" : "\nEND MTrk";
+            text += std::string(length - text.size() - end.size(), ' ') + end;
+            ASSERT_EQ(text.size(), length);
+            const Compiled c = compileText(text);
+            EXPECT_EQ(hex(c.bytes), hex(expected)) << length << returns << c.result.err;
+        }
     }
 }
 

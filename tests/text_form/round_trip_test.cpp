@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/event_recorder.h"
+#include "tests/support/random_song.h"
 #include "tests/text_form/text_form_support.h"
 
 namespace {
@@ -229,6 +230,21 @@ TEST(RoundTrip, KeepsASingleChannelTrackLongerThanTheReadWindow) {
     EXPECT_NE(r.text.find("multichannel"), std::string::npos);
 }
 
+// A track too long to keep its text is read for its channels first.
+TEST(RoundTrip, KeepsTheChannelsOfATrackTooLongToKeepItsText) {
+    for (int late : {5, 0}) {
+        SmfBuilder song(1, 480);
+        song.track();
+        for (int i = 0; i < 180000; ++i) song.noteOn(0, 60, 100).delta(1).noteOff(0, 60);
+        song.noteOn(late, 61, 100).delta(1).channelEvent(0x95, {0xC8, 0x10});
+        const Bytes bytes = song.bytes();
+        ASSERT_GT(trackBody(bytes).size(), size_t(1) << 20);
+        const RoundTrip r = roundTrip(bytes);
+        expectSameEvents(r);
+        EXPECT_EQ(r.text.find("multichannel") != std::string::npos, late != 0) << late;
+    }
+}
+
 TEST(RoundTrip, KeepsSongsDumpedInDecimalAndWithComments) {
     SmfBuilder song(1, 96);
     song.track().timeSignature(3, 2).tempo(400000).delta(600).text(6, "m");
@@ -270,6 +286,86 @@ TEST(RoundTrip, KeepsMeasureMarksAcrossChangesOfMeter) {
     for (const char* mark :
          {". // tact 1\n", ". // tact 2\n", ". // tact 4\n", ". // tact 5\n", ". // tact 8\n"})
         EXPECT_NE(r.text.find(mark, secondTrack), std::string::npos) << mark << "\n" << r.text;
+}
+
+// Measure marks that end a bar early at a signature, with other events at
+// that tick between the mark and the signature (as some converters write
+// pickup bars), and a signature of a later track itself.
+TEST(RoundTrip, KeepsMeasureMarksBeforeSignaturesAtTheirTick) {
+    SmfBuilder pickup(1, 96);
+    pickup.track()
+        .timeSignature(4, 2)
+        .tempo(500000)
+        .noteOn(0, 67, 80)
+        .delta(96)
+        .noteOff(0, 67)
+        .text(1, "bar")
+        .timeSignature(3, 2);
+    for (int i = 0; i < 12; ++i) pickup.noteOn(0, 60 + i, 80).delta(96).noteOff(0, 60 + i);
+    pickup.track().delta(48).noteOn(1, 40, 90).delta(48).noteOff(1, 40).delta(288);
+    for (int i = 0; i < 6; ++i) pickup.noteOn(1, 40 + i, 90).delta(144).noteOff(1, 40 + i);
+    pickup.delta(72).timeSignature(2, 2).noteOn(1, 50, 90).delta(500).noteOff(1, 50);
+    const RoundTrip r = roundTrip(pickup.bytes(), {"-tact"});
+    expectSameEvents(r);
+    EXPECT_NE(r.text.find("  1/4. // tact 1\n  -g4 $00;\n  text \"bar\"\n  tact 3 / 4"),
+              std::string::npos)
+        << r.text;
+    // The second track's 2/4 at tick 1320 ends its bar early and starts the next.
+    const size_t second = r.text.find("mtrk", r.text.find("end mtrk"));
+    EXPECT_NE(r.text.find("3/16. // tact 6\n  tact 2 / 4", second), std::string::npos) << r.text;
+}
+
+// Songs with time signatures here and there in every track: the marked text
+// of each compiles back.
+TEST(RoundTrip, KeepsMeasureMarksOfAnySong) {
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SongShape shape = randomShape(seed);
+        shape.meta = true;
+        const Bytes song = randomSong(seed, shape);
+        expectSameEvents(roundTrip(song, {"-tact"}));
+        if (seed % 4 == 0) expectSameEvents(roundTrip(song, {"-tact", "-units", "-channel"}));
+    }
+}
+
+// A song timed in frames: the same header bytes and every event at its tick.
+TEST(RoundTrip, KeepsADivisionInFrames) {
+    for (int division : {0xE850, 0xE728, 0xE764, 0xE302, 0xE250, 0xFF01}) {
+        SmfBuilder song(1, division);
+        song.track().tempo(400000).timeSignature(3, 2).delta(2000).text(1, "two seconds at 25");
+        song.track().noteOn(2, 60, 90).delta(2000).noteOff(2, 60).delta(7).noteOn(2, 61, 1);
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"-tact", "-units"}, {"-dec"}}) {
+            const RoundTrip r = roundTrip(song.bytes(), options);
+            expectSameEvents(r);
+            TempDir dir;
+            writeFile(dir.file("t.txt"), Bytes(r.text.begin(), r.text.end()));
+            runTool({"sqbuild", dir.file("t.txt"), dir.file("t.mid")});
+            const Bytes rebuilt = readFileBytes(dir.file("t.mid"));
+            const Bytes original = song.bytes();
+            ASSERT_GE(rebuilt.size(), 14u) << r.build.err;
+            EXPECT_EQ(hex(Bytes(rebuilt.begin(), rebuilt.begin() + 14)),
+                      hex(Bytes(original.begin(), original.begin() + 14)));
+        }
+    }
+}
+
+// A denominator power beyond what the reader names keeps its byte.
+TEST(RoundTrip, KeepsTheBytesOfATimeSignatureOfAnyDenominator) {
+    for (int power : {31, 32, 33, 40, 255}) {
+        SmfBuilder song(1, 96);
+        song.track().timeSignature(4, power, 24, 8).delta(10).noteOn(0, 60, 1);
+        const Bytes original = song.bytes();
+        TempDir dir;
+        writeFile(dir.file("a.mid"), original);
+        for (const char* option : {"-units", "-tact"}) {
+            runTool({"sqdump", option, dir.file("a.mid"), dir.file("a.txt")});
+            const ToolResult build = runTool({"sqbuild", dir.file("a.txt"), dir.file("b.mid")});
+            ASSERT_TRUE(fileExists(dir.file("b.mid"))) << power << option << build.err;
+            EXPECT_EQ(hex(trackBody(readFileBytes(dir.file("b.mid")))), hex(trackBody(original)))
+                << power << option;
+        }
+    }
 }
 
 // The compiled example songs survive the round trip too.

@@ -168,6 +168,15 @@ TEST(Scanner, ReadsTempoInBeats) {
         {"beats 120.00000;", "beats 120 | ;", {}},
         {"beats .5 ", ". | unsigned number 5", {"1: unknown keyword beats"}},
         {"beats 1e5 ", "beats 1 | note 76", {}},
+        // A word means the same each time, but "beats" before a number and a
+        // keyword at the very end.
+        {"beats .5 beats 120 beats;",
+         ". | unsigned number 5 | beats 120 | ;",
+         {"1: unknown keyword beats", "1: unknown keyword beats"}},
+        {"END c4 a9 END c4 a9 END",
+         "END | note 60 | note 0 | END | note 60 | note 0",
+         {"1: note a9 out of range C-1..C9", "1: note a9 out of range C-1..C9",
+          "1: unknown keyword END"}},
     });
 }
 

@@ -46,6 +46,35 @@ TEST(Sqdump, PrintsTheFullFormOfASong) {
               "end mtrk\n");
 }
 
+// A division in frames keeps its two bytes; its pauses are ticks, and it has
+// no measures to mark.
+TEST(Sqdump, PrintsADivisionInFramesAsFramesAndUnits) {
+    struct Case {
+        int division;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0xE850, "  unit -24 80 // 24 frames per second, 80 units per frame\n"},
+        {0xE728, "  unit -25 40 // 25 frames per second, 40 units per frame\n"},
+        {0xE302, "  unit -29 2 // 29.97 frames per second (drop frame), 2 units per frame\n"},
+        {0xE2FF, "  unit -30 255 // 30 frames per second, 255 units per frame\n"},
+        {0x8000, "  unit -128 0 // 128 frames per second, 0 units per frame\n"},
+        {0x7FFF, "  unit 32767 // is 1/4\n"},
+    };
+    for (const Case& c : cases) {
+        SmfBuilder song(1, c.division);
+        song.track().delta(80).noteOn(0, 60, 64).delta(c.division).noteOff(0, 60);
+        for (const char* option : {"-units", "-tact"}) {
+            const ToolResult r = dumpSong(song.bytes(), {option});
+            EXPECT_TRUE(has(r, c.line)) << c.line << r.out;
+            if (c.division < 0x8000) continue;
+            EXPECT_TRUE(has(r, "  80;")) << r.out;
+            EXPECT_TRUE(has(r, "  " + std::to_string(c.division) + ";")) << r.out;
+            EXPECT_FALSE(has(r, "// tact")) << r.out;
+        }
+    }
+}
+
 TEST(Sqdump, PrintsPausesAsFractionsWhereTheyDivide) {
     struct Case {
         uint32_t ticks;
@@ -266,8 +295,9 @@ TEST(MeasureMap, WalksMeasuresOfChangingSignatures) {
         .delta(10)
         .timeSignature(0, 2);
     writeFile(dir.file("m.mid"), song.bytes());
-    MeasureMap map(dir.file("m.mid").c_str(), nullptr);
-    ASSERT_TRUE(map.readFile());
+    MeasureMap reader(dir.file("m.mid").c_str(), nullptr);
+    ASSERT_TRUE(reader.readFile());
+    const textform::Measures map = reader.measuresOf(1);
     EXPECT_EQ(map.measureAt(0).index, 0u);
     EXPECT_EQ(map.measureAt(383).index, 0u);
     EXPECT_EQ(map.measureAt(384).index, 1u);
@@ -283,6 +313,28 @@ TEST(MeasureMap, WalksMeasuresOfChangingSignatures) {
     // A signature without a length still ends measures.
     EXPECT_GT(map.measureEnd(1010), 1010u);
     EXPECT_GT(map.measureAt(100000).index, 4u);
+}
+
+TEST(MeasureMap, GivesEachTrackTheSignaturesOfTheFirstAndItsOwn) {
+    TempDir dir;
+    SmfBuilder song(1, 96);
+    song.track().timeSignature(3, 2).delta(576).timeSignature(2, 2);  // 3/4, 2/4 at bar 3
+    song.track().delta(100).timeSignature(5, 3);                      // 5/8 inside bar 1
+    song.track().noteOn(0, 60, 1);
+    // At the tick of one of the first track a track's own signature comes after it.
+    song.track().delta(576).timeSignature(7, 3);
+    writeFile(dir.file("m.mid"), song.bytes());
+    MeasureMap reader(dir.file("m.mid").c_str(), nullptr);
+    ASSERT_TRUE(reader.readFile());
+    EXPECT_EQ(reader.measuresOf(1).measureEnd(0), 288u);
+    EXPECT_EQ(reader.measuresOf(1).measureEnd(600), 768u);
+    EXPECT_EQ(reader.measuresOf(2).measureEnd(0), 100u);
+    EXPECT_EQ(reader.measuresOf(2).measureEnd(100), 100u + 240);
+    EXPECT_EQ(reader.measuresOf(2).measureEnd(400), 576u);  // 2/4 ends the second 5/8 early
+    EXPECT_EQ(reader.measuresOf(2).measureEnd(600), 768u);
+    EXPECT_EQ(reader.measuresOf(3).measureEnd(100), 288u);
+    EXPECT_EQ(reader.measuresOf(4).measureEnd(576), 576u + 336);
+    EXPECT_EQ(reader.measuresOf(9).measureEnd(0), 288u);  // no such track: the first's
 }
 
 }  // namespace
