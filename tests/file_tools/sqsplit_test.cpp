@@ -227,6 +227,7 @@ TEST_F(SqsplitTest, EveryTrackRepeatsTheWarningsOfReadingTheSource) {
 }
 
 TEST_F(SqsplitTest, WithoutTheMemoryToHoldTheTracksItReadsTheSourceForEach) {
+    if (!memoryLimitsReachTheTool()) GTEST_SKIP() << "the sanitizer's allocator ignores the limit";
     SmfBuilder song(0, 96);
     for (int i = 0; i < 200000; ++i) song.noteOn(i % 3, 60, 100).delta(1).noteOff(i % 3, 60);
     writeFile(dir_.file("in.mid"), song.bytes());

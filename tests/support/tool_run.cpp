@@ -127,3 +127,17 @@ ToolResult runToolWithMemoryLeft(const std::vector<std::string>& argv, size_t by
     capture.finish(result.out, result.err);
     return result;
 }
+
+bool memoryLimitsReachTheTool() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}

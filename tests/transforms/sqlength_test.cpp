@@ -194,6 +194,7 @@ TEST(Sqlength, ADamagedSongIsNotCopied) {
 }
 
 TEST(Sqlength, SaysSoWhenItsNotesDoNotFitIntoMemory) {
+    if (!memoryLimitsReachTheTool()) GTEST_SKIP() << "the sanitizer's allocator ignores the limit";
     // About 16 bytes for each of 300000 notes: with less memory left the
     // tool stops with its message, wherever the memory runs out.
     SmfBuilder song(1, 96);
