@@ -2,20 +2,45 @@
 // go into the measure segments; drums (channels 10 and 11) do not count.
 #pragma once
 
+#include <optional>
+
 #include "analysis/chord_segments.h"
 #include "events/event_collector.h"
 
+// Only notes and meters are collected as events. Every other event the list
+// would hold does nothing but move the segments on to its tick: at once when
+// nothing waits in the list, else once all that waits is handed over, unless
+// a note or a meter came after it and moves the segments on past it anyway.
 class ChordScan : public EventCollector {
 public:
     ChordScan(const char* fileName, const ChordListing& listing, FILE* out)
-        : EventCollector(fileName, nullptr), segments_(listing, out) {}
+        : EventCollector(fileName, "NB"), segments_(listing, out) {}
 
     void handleEvent(Event* event) override;
     void endEvents() override { segments_.end(); }
 
+    // the events collected, each moving the segments on past what came before
+    void noteOn(int channel, int note, int velocity) override;
+    void timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
+                       int thirtySecondsPerQuarter) override;
+    // the events that only move time on
+    void header(uint32_t format, int32_t tracks, int32_t division) override;
+    void program(int, int) override { passTime(); }
+    void control(int, int, int) override { passTime(); }
+    void pitchBend(int, int) override { passTime(); }
+    void aftertouch(int, int) override { passTime(); }
+    void polyAftertouch(int, int, int) override { passTime(); }
+    void tempo(uint32_t) override { passTime(); }
+    void textEvent(int, uint32_t, const char*, const uint8_t*) override { passTime(); }
+    void keySignature(int, int) override { passTime(); }
+
     const std::vector<Chord>& chords() const { return segments_.chords(); }
 
 private:
+    void begin();
+    void passTime();
+
     ChordSegments segments_;
     bool begun_ = false;
+    std::optional<uint32_t> passedTime_;  // of the last one that waits
 };

@@ -15,7 +15,9 @@ int runRender(int argc, char** argv) {
     const char* input = argv[1];
     const char* output = argv[2];
     if (tool::sameFile(input, output, stderr, "cannot render into the song itself\n")) return 1;
-    const playback::SongLoad load = playback::loadSong(input);
+    // The song is read once to see that it can be, and again as it is rendered.
+    const playback::SongLoad load =
+        playback::streamSong(input, [](const playback::SongEvent&, std::span<const uint8_t>) {});
     if (load.openErrno) {
         tool::printOpenError(input, load.openErrno);
         return 1;
@@ -25,7 +27,7 @@ int runRender(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    if (!playback::renderSongToWav(load.song, {}, output, error)) {
+    if (!playback::renderSongToWav(input, {}, output, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

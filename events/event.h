@@ -2,7 +2,9 @@
 // without a channel; times are song times in ticks and milliseconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 class Event {
@@ -11,6 +13,12 @@ public:
         : track(track), channel(channel), startTick(startTick), startMs(startMs) {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+
+    // Events come and go by the million while a song is read: the memory of
+    // one that goes is kept for the next of its size, in each thread.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, size_t size) noexcept;
 
     // virtual operations, in their fixed order
     virtual ~Event();

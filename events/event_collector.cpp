@@ -81,7 +81,12 @@ void EventCollector::noteOn(int channel, int note, int velocity) {
     NoteEvent* event = new (std::nothrow) NoteEvent(
         currentTrack_, channel + 1, trackTime_, trackTimeMs(), uint8_t(note), uint8_t(velocity));
     if (event && list_.push(event)) {
-        openNotes_.add(event);
+        try {
+            openNotes_.add(event);
+        } catch (const std::bad_alloc&) {
+            // The list has it; it stays open until the end of the song.
+            outOfMemory();
+        }
         return;
     }
     delete event;

@@ -16,21 +16,11 @@ void OpenNotes::add(NoteEvent* note) {
     notesOf(note->channel, note->note).push_back(note);
 }
 
-// A note of the note-off's own track wins over the others; among the notes
-// considered the earliest start wins, and of several with the same start the
-// last one.
 NoteEvent* OpenNotes::close(int32_t channel, int note, int32_t track) {
     std::vector<NoteEvent*>& notes = notesOf(channel, note);
-    size_t choice = notes.size();
-    bool ownSeen = false;
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const bool own = notes[i]->track == track;
-        if (!own && ownSeen) continue;
-        const bool firstOwn = own && !ownSeen;
-        ownSeen = ownSeen || own;
-        if (choice == notes.size() || firstOwn || notes[choice]->startTick >= notes[i]->startTick)
-            choice = i;
-    }
+    const size_t choice = closedNote(
+        notes, track, [](const NoteEvent* n) { return n->track; },
+        [](const NoteEvent* n) { return n->startTick; });
     if (choice == notes.size()) return nullptr;
     NoteEvent* closed = notes[choice];
     notes.erase(notes.begin() + std::ptrdiff_t(choice));

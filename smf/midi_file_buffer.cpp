@@ -1,7 +1,10 @@
 #include "smf/midi_file_buffer.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <new>
@@ -59,6 +62,7 @@ bool MidiFileBuffer::openFile(const char* name, FILE* stream, int mode) {
         std::fseek(stream_, here < 0 ? 0 : here, SEEK_SET);
     }
     const uint32_t size = bufferSizeFor(mode);
+    if (size != kWindowSize && mapWholeFile()) return true;
     allocateBuffer(size);
     if (!bufferOwned_ && size != kWindowSize) allocateBuffer(kWindowSize);
     if (!bufferOwned_) {
@@ -101,9 +105,38 @@ uint32_t MidiFileBuffer::bufferSizeFor(int mode) const {
     return whole ? uint32_t(fileSize_) : kWindowSize;
 }
 
+// The whole file as it lies in the system's cache, without a copy: the
+// window covers all of it from the start. A stream that is no plain file
+// cannot be mapped and is read instead.
+bool MidiFileBuffer::mapWholeFile() {
+    const size_t size = size_t(fileSize_);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(stream_), 0);
+    if (map == MAP_FAILED) return false;
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    ++windowLoads_;
+    buffer_ = static_cast<uint8_t*>(map);
+    bufferSize_ = uint32_t(fileSize_);
+    bufferOwned_ = false;
+    mappedSize_ = size;
+    windowOffset_ = 0;
+    windowLength_ = uint32_t(fileSize_);
+    return true;
+}
+
+void MidiFileBuffer::passedOver(int64_t begin, int64_t end) {
+    if (!mappedSize_) return;
+    const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t first = (std::max<int64_t>(begin, 0) + page - 1) / page * page;
+    const int64_t last = std::min<int64_t>(end, int64_t(mappedSize_)) / page * page;
+    if (last > first) ::madvise(buffer_ + first, size_t(last - first), MADV_DONTNEED);
+}
+
+// A window never holds more than the file has: reading a small file takes a
+// buffer of its size, though the window keeps its size for every limit.
 void MidiFileBuffer::allocateBuffer(uint32_t size) {
     ++windowLoads_;
-    buffer_ = new (std::nothrow) uint8_t[size];
+    const bool small = !writeMode_ && fileSize_ >= 0 && uint32_t(fileSize_) < size;
+    buffer_ = new (std::nothrow) uint8_t[small ? std::max<uint32_t>(uint32_t(fileSize_), 1) : size];
     bufferOwned_ = buffer_ != nullptr;
     bufferSize_ = buffer_ ? size : 0;
 }
@@ -114,6 +147,8 @@ void MidiFileBuffer::close() {
     stream_ = nullptr;
     streamOwned_ = false;
     if (bufferOwned_) delete[] buffer_;
+    if (mappedSize_) ::munmap(buffer_, mappedSize_);
+    mappedSize_ = 0;
     buffer_ = nullptr;
     bufferOwned_ = false;
     bufferSize_ = 0;

@@ -16,7 +16,7 @@ public:
 
     // Opening modes.
     static constexpr int kReadWindow = 0;  // read through a 100000-byte window
-    static constexpr int kReadWhole = 1;   // read the whole file into one buffer
+    static constexpr int kReadWhole = 1;   // the whole file in one buffer: mapped, else read
     static constexpr int kWrite = 2;       // create with "wb", 100000-byte window
 
     MidiFileBuffer() = default;
@@ -40,6 +40,11 @@ public:
     // Pointer to n bytes at a file offset, loading (read) or claiming (write)
     // the window as needed; null when that is impossible.
     uint8_t* window(int32_t offset, uint32_t n);
+    // The bytes from begin to end are read and not wanted again: a mapped
+    // file gives back the memory of the pages that lie wholly inside. They
+    // can still be read; they then come from the file again.
+    void passedOver(int64_t begin, int64_t end);
+    bool mapped() const { return mappedSize_ != 0; }
     uint32_t available(int32_t offset) const;
 
     bool isOpen() const { return stream_ != nullptr; }
@@ -103,8 +108,10 @@ private:
     bool openMemory(std::span<const uint8_t> bytes, int mode);
     uint32_t bufferSizeFor(int mode) const;
     void allocateBuffer(uint32_t size);
+    bool mapWholeFile();
 
     int openErrno_ = 0;
     bool writeErrorReported_ = false;
+    size_t mappedSize_ = 0;  // of the file's mapping; 0 = the buffer is no mapping
     std::optional<std::span<const uint8_t>> bytesToOpen_;  // from openBytes to open
 };

@@ -8,6 +8,11 @@
 namespace {
 
 constexpr uint32_t kLargePause = 1u << 24;
+// A mapped file's memory is given back behind each track in steps, so that
+// all tracks together hold about this much of it, but no step is smaller
+// than the last number.
+constexpr int32_t kHeldOfAllTracks = 16 << 20;
+constexpr int32_t kSmallestPassStep = 64 << 10;
 
 // Every step may read from another track, so a window over one part of the
 // file would be reloaded at almost every event: the whole file is read at
@@ -93,6 +98,7 @@ bool MidiParallelReader::prepare() {
     due_.reset(size_t(numTracks_));
     for (int32_t index = 0; index < numTracks_; ++index) due_.set(size_t(index), dueKey(index));
     due_.build();
+    passStep_ = std::max(kSmallestPassStep, kHeldOfAllTracks / std::max(numTracks_, 1));
     lastProgress_ = 0;
     resetTrackClock();
     return true;
@@ -104,6 +110,7 @@ bool MidiParallelReader::layOutTrack(int32_t index) {
     TrackCursor& cursor = tracks_[size_t(index)];
     cursor = TrackCursor();
     cursor.dataPosition = offsetBehind(position_, 8);
+    cursor.passedTo = cursor.dataPosition;
     currentTrack_ = index + 1;
     if (!readTrack(index + 1)) return false;
     cursor.chunkEnd = offsetBehind(cursor.dataPosition, chunkLength_);
@@ -153,7 +160,13 @@ __attribute__((always_inline)) inline bool MidiParallelReader::readTrackEvents(i
         cursor.runningStatus = runningStatus_;
         if (!readCursorDelta(cursor, pos, view)) return false;
     }
+    if (cursor.dataPosition - cursor.passedTo >= passStep_) passOver(cursor);
     return true;
+}
+
+void MidiParallelReader::passOver(TrackCursor& cursor) {
+    passedOver(cursor.passedTo, cursor.dataPosition);
+    cursor.passedTo = cursor.dataPosition;
 }
 
 // The event at pos: channel messages in the window here, the rest by the

@@ -35,6 +35,7 @@ protected:
         uint32_t nextTime = 0;     // absolute tick of the next event
         bool finished = false;
         int32_t runningStatus = -1;
+        int32_t passedTo = 0;  // the memory of the track before it is given back
     };
 
     // Progress follows the longest track only.
@@ -47,6 +48,7 @@ protected:
     bool tracksAllocated_ = false;
     int32_t longestTrack_ = 0;    // index into tracks_
     uint32_t longestLength_ = 0;  // its chunk length
+    int32_t passStep_ = 0;        // bytes of a track read before their memory is given back
 
 private:
     void allocateTracks();
@@ -58,6 +60,7 @@ private:
     }
     static uint32_t dueTime(uint64_t key) { return uint32_t(key >> 32); }
     bool readTrackEvents(int32_t index, uint32_t time);
+    void passOver(TrackCursor& cursor);
     bool readCursorEvent(const TrackCursor& cursor, int32_t& pos, WindowView& view);
     bool readCursorDelta(TrackCursor& cursor, int32_t& pos, WindowView& view);
 };

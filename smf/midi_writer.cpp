@@ -35,6 +35,10 @@ MidiWriter::MidiWriter(const char* name) {
     MidiWriter::open(name, nullptr, kWrite);
 }
 
+MidiWriter::MidiWriter(FILE* stream) {
+    MidiWriter::open(nullptr, stream, kWrite);
+}
+
 MidiWriter::~MidiWriter() {
     complete();
 }
@@ -116,11 +120,11 @@ void MidiWriter::endTrack() {
     trackChunkStart_ = 0;
 }
 
-uint32_t MidiWriter::addDelta(uint32_t ticks) {
-    if (ticks > 16777215) largePause(ticks);
-    pendingDelta_ += ticks;
-    trackTime_ += ticks;
-    return trackTime_;
+void MidiWriter::appendTrack(std::span<const uint8_t> chunk) {
+    if (trackOpen()) endTrack();
+    position_ = fileSize_;
+    writeBytes(chunk.data(), uint32_t(chunk.size()));
+    ++tracksStarted_;
 }
 
 void MidiWriter::dropDelta() {
@@ -135,39 +139,19 @@ void MidiWriter::largePause(uint32_t) {
 // ---- events ------------------------------------------------------------------
 
 void MidiWriter::beginEvent(int statusByte) {
-    // A delta beyond 28 bits has no encoding; the longest one is nearer the
-    // truth than the low bits alone.
-    writeVarLen(pendingDelta_ < kMaxVarLen ? pendingDelta_ : kMaxVarLen);
+    writeChannelEvent(uint32_t(statusByte));
+}
+
+void MidiWriter::writeShortEventSlowly(const uint8_t* statusAndData, uint32_t count) {
+    uint8_t bytes[kLongestShortEvent];
+    uint32_t n = encodeVarLen(clampedDelta(pendingDelta_),
+                              std::span<uint8_t, kMaxVarLenBytes>(bytes, kMaxVarLenBytes));
     pendingDelta_ = 0;
-    // Running status only for note messages, so that every other event stands alone.
-    if (statusByte != runningStatus_ || statusByte > 0x9F) writeByte(statusByte);
-    runningStatus_ = statusByte;
-}
-
-void MidiWriter::noteOn(int channel, int note, int velocity) {
-    beginEvent(0x90 + (channel & 0x0F));
-    writeData(note);
-    writeData(velocity);
-}
-
-void MidiWriter::noteOff(int channel, int note, int velocity) {
-    const bool afterNoteOn = runningStatus_ >= 0x90 && runningStatus_ <= 0x9F;
-    channel &= 0x0F;
-    beginEvent(velocity == 0 && afterNoteOn ? 0x90 + channel : 0x80 + channel);
-    writeData(note);
-    writeData(velocity);
-}
-
-void MidiWriter::polyAftertouch(int channel, int note, int pressure) {
-    beginEvent(0xA0 + (channel & 0x0F));
-    writeData(note);
-    writeData(pressure);
-}
-
-void MidiWriter::control(int channel, int controller, int value) {
-    beginEvent(0xB0 + (channel & 0x0F));
-    writeData(controller);
-    writeData(value);
+    const uint32_t status = statusAndData[0];
+    if (status != uint32_t(runningStatus_) || status > 0x9F) bytes[n++] = uint8_t(status);
+    runningStatus_ = int32_t(status);
+    for (uint32_t i = 1; i <= count; ++i) bytes[n++] = statusAndData[i] & 0x7F;
+    writeBytes(bytes, n);
 }
 
 void MidiWriter::pitchBendRange(int channel, int semitones) {
@@ -176,31 +160,12 @@ void MidiWriter::pitchBendRange(int channel, int semitones) {
     dataEntry(channel, semitones);
 }
 
-void MidiWriter::program(int channel, int programNumber) {
-    beginEvent(0xC0 + (channel & 0x0F));
-    writeData(programNumber);
-}
-
-void MidiWriter::aftertouch(int channel, int pressure) {
-    beginEvent(0xD0 + (channel & 0x0F));
-    writeData(pressure);
-}
-
-void MidiWriter::pitchBend(int channel, int value) {
-    beginEvent(0xE0 + (channel & 0x0F));
-    writeByte(value & 0x7F);
-    writeByte((value >> 7) & 0x7F);
-}
-
 void MidiWriter::songPosition(int value) {
-    beginEvent(0xF2);
-    writeByte(value & 0x7F);
-    writeByte((value >> 7) & 0x7F);
+    writeChannelEvent(0xF2, value, value >> 7);
 }
 
 void MidiWriter::songSelect(int song) {
-    beginEvent(0xF3);
-    writeData(song);
+    writeChannelEvent(0xF3, song);
 }
 
 // ---- meta events -----------------------------------------------------------
@@ -325,9 +290,12 @@ void MidiWriter::writeReset(ResetMessage message) {
 void MidiWriter::rawEvent(int statusByte, uint32_t length, const uint8_t* data) {
     if (statusByte == 0xF0) return sysex(length, data);
     if (statusByte == 0xFF && length == 2 && data[0] == 0x2F && data[1] == 0x00) return;
+    if (statusByte < 0xF0 && length == 2)
+        return writeChannelEvent(uint32_t(statusByte), data[0], data[1]);
+    if (statusByte < 0xF0 && length == 1) return writeChannelEvent(uint32_t(statusByte), data[0]);
     beginEvent(statusByte);
     if (statusByte >= 0xF0) return writeBytes(data, length);
-    for (uint32_t i = 0; i < length; ++i) writeData(data[i]);
+    for (uint32_t i = 0; i < length; ++i) writeByte(data[i] & 0x7F);
 }
 
 void MidiWriter::rawEventFromFile(int statusByte, FILE* stream, int32_t offset, uint32_t length) {
@@ -352,7 +320,7 @@ void MidiWriter::copyFromStream(FILE* stream, int32_t offset, uint32_t length) {
 
 // ---- low-level output ------------------------------------------------------
 
-void MidiWriter::writeByte(int b) {
+void MidiWriter::writeByteSlowly(int b) {
     uint8_t* p = window(position_, 1);
     if (!p) return;
     *p = uint8_t(b);
@@ -379,7 +347,7 @@ void MidiWriter::writeVarLen(uint32_t v) {
     writeBytes(bytes, encodeVarLen(v, bytes));
 }
 
-void MidiWriter::writeBytes(const uint8_t* data, uint32_t length) {
+void MidiWriter::writeBytesSlowly(const uint8_t* data, uint32_t length) {
     while (length > 0) {
         const uint32_t n = length < bufferSize_ ? length : bufferSize_;
         uint8_t* p = n ? window(position_, n) : nullptr;

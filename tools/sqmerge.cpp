@@ -1,11 +1,14 @@
 // sqmerge: interleaves the tracks of a format 1 file by time into one track.
 // One reader per track on the same open file; the track whose next event
 // comes first is always advanced.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "smf/channel_messages.h"
+#include "smf/loser_tree.h"
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
 #include "tools/frame/conversion.h"
@@ -27,6 +30,7 @@ struct ChannelState {
 };
 
 struct Run;
+struct Track;
 
 using MergeMessages = tool::ToolMessages<MidiReader, tool::kLowerCaseError>;
 
@@ -67,8 +71,16 @@ public:
     void sysex(uint32_t length, const uint8_t* data) override;
     void sysexInFile(FILE* stream, int32_t offset, uint32_t length) override;
 
+    // How reading the events of one tick of a track ended.
+    enum class TickEnd { Later, TrackDone, Failed };
+    // Writes the track's events at its next time, in file order: no other
+    // track can come between them.
+    TickEnd readTick(Track& track);
+
 private:
-    void refresh(int channel);
+    // Reads the track's next delta time; false when the track has ended.
+    bool readNextDelta(Track& track, int32_t& pos, WindowView& view);
+    [[gnu::noinline]] void refresh(int channel);
     MidiWriter& out() const;
     ChannelState& output(int channel) const;
 
@@ -91,6 +103,7 @@ struct Run {
     std::vector<Track> tracks;
     int64_t totalBytes = 0;
     int64_t bytesDone = 0;
+    int64_t nextPercentageAt = 0;  // bytes done at which the percentage changes next
     int64_t currentTime = 0;
     int lastPercentage = -1;
     ChannelState output[16];
@@ -212,17 +225,85 @@ void TrackReader::refresh(int channel) {
         program(channel, state_.program);
 }
 
-// Reads a track's next delta time; false when the track has ended.
-bool readNextDelta(Track& track) {
-    TrackReader& reader = *track.reader;
-    if (reader.position() >= track.chunkEnd) return false;
-    const uint32_t delta = reader.readVarLen();
+void showProgress(Run& run) {
+    const int percentage =
+        run.bytesDone && run.totalBytes ? int(run.bytesDone * 100 / run.totalBytes) : 0;
+    // The bytes done only grow: the next change is due where they reach the
+    // next percentage.
+    run.nextPercentageAt =
+        run.totalBytes ? (int64_t(percentage + 1) * run.totalBytes + 99) / 100 : INT64_MAX;
+    if (percentage == run.lastPercentage) return;
+    if (!run.quiet) std::fprintf(stderr, "%d%%\r", percentage);
+    run.lastPercentage = percentage;
+}
+
+// The position stays in a register from event to event; whatever moved the
+// reader, the general path or a callback, is taken up again from its fields.
+TrackReader::TickEnd TrackReader::readTick(Track& track) {
+    Run& run = run_;
+    int32_t pos = track.dataPosition;
+    WindowView view = windowView();
+    // Up to here a channel message, a delta time of one byte and an end of
+    // track behind it lie in the window and the chunk: no bounds to check.
+    int64_t limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
+    const auto reload = [&] {
+        pos = position();
+        view = windowView();
+        limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
+    };
+    for (;;) {
+        if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
+        if (const int64_t gap = track.nextTime - run.currentTime; gap != 0)
+            run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
+        run.currentTime = track.nextTime;
+        const int32_t start = pos;
+        setPosition(pos);
+        const bool inside = pos >= view.start && pos <= limit;
+        if (!inside || !readShortEvent(pos, view)) {
+            if (readEvent(track.chunkEnd) == 0) return TickEnd::Failed;
+            reload();
+        } else if (movedFrom(pos, view)) {
+            reload();
+        }
+        bool more = true;
+        if (pos >= view.start && pos <= limit && *view.at(pos) < 0x80) {
+            const uint8_t* next = view.at(pos);
+            setPosition(++pos);
+            lengthByteCount_ = 1;
+            track.nextTime += next[0];
+            track.dataPosition = pos;
+            // An end of track at the same tick adds nothing: the track is done.
+            more = next[0] != 0 || next[1] != 0xFF || next[2] != 0x2F || next[3] != 0x00;
+        } else {
+            more = readNextDelta(track, pos, view);
+            limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
+        }
+        run.bytesDone += pos - start;
+        if (!more) return TickEnd::TrackDone;
+        if (track.nextTime != run.currentTime) return TickEnd::Later;
+    }
+}
+
+__attribute__((always_inline)) inline bool TrackReader::readNextDelta(Track& track, int32_t& pos,
+                                                                      WindowView& view) {
+    if (pos >= track.chunkEnd) return false;
+    uint32_t delta = 0;
+    if (view.holds(pos, 1) && *view.at(pos) < 0x80) {
+        delta = *view.at(pos);
+        setPosition(++pos);
+        lengthByteCount_ = 1;
+    } else {
+        delta = readVarLen();
+        pos = position();
+        view = windowView();
+    }
     track.nextTime += delta;
-    track.dataPosition = reader.position();
-    if (reader.position() >= track.chunkEnd) return false;
+    track.dataPosition = pos;
+    if (pos >= track.chunkEnd) return false;
     // An end of track at the same tick adds nothing: the track is done.
-    if (delta == 0 && track.chunkEnd - reader.position() >= 3) {
-        const uint8_t* next = reader.peek(3);
+    if (delta == 0 && track.chunkEnd - pos >= 3) {
+        const uint8_t* next = view.holds(pos, 3) ? view.at(pos) : peek(3);
+        view = windowView();
         if (next && next[0] == 0xFF && next[1] == 0x2F && next[2] == 0x00) return false;
     }
     return true;
@@ -246,38 +327,31 @@ bool openTrackReaders(Run& run, FILE* stream) {
     return true;
 }
 
-Track* nextTrack(Run& run) {
-    Track* next = nullptr;
-    for (Track& track : run.tracks)
-        if (track.reader && (!next || track.nextTime < next->nextTime)) next = &track;
-    return next;
+// The tracks by their next time, ties to the lower track. A track's time
+// grows by less than 2^26 a byte of delta time, so that below 1 GB of track
+// it fits the 56 bits of the key beside the track's index.
+uint64_t dueKey(const Track& track, size_t index) {
+    constexpr int64_t kLatest = (int64_t(1) << 56) - 1;
+    const int64_t time = track.nextTime < kLatest ? track.nextTime : kLatest;
+    return track.reader ? uint64_t(time) << 8 | index : LoserTree::kNone;
 }
 
-void showProgress(Run& run) {
-    const int percentage =
-        run.bytesDone && run.totalBytes ? int(run.bytesDone * 100 / run.totalBytes) : 0;
-    if (percentage == run.lastPercentage) return;
-    if (!run.quiet) std::fprintf(stderr, "%d%%\r", percentage);
-    run.lastPercentage = percentage;
-}
-
-// The percentage comes first in every pass, the last one included.
+// The percentage comes first in every pass, the last one, which finds no
+// track left, included.
 void merge(Run& run) {
-    for (;;) {
-        showProgress(run);
-        Track* track = nextTrack(run);
-        if (!track) break;
-        const int64_t gap = track->nextTime - run.currentTime;
-        run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
-        run.currentTime = track->nextTime;
-        TrackReader& reader = *track->reader;
-        const int32_t start = track->dataPosition;
-        reader.setPosition(start);
-        if (reader.readEvent(track->chunkEnd) == 0) break;
-        const bool more = readNextDelta(*track);
-        run.bytesDone += reader.position() - start;
-        if (!more) track->reader.reset();
+    LoserTree due;
+    due.reset(run.tracks.size());
+    for (size_t i = 0; i < run.tracks.size(); ++i) due.set(i, dueKey(run.tracks[i], i));
+    due.build();
+    while (due.top() != LoserTree::kNone) {
+        const size_t index = due.topSlot();
+        Track& track = run.tracks[index];
+        const TrackReader::TickEnd end = track.reader->readTick(track);
+        if (end == TrackReader::TickEnd::Failed) return;
+        if (end == TrackReader::TickEnd::TrackDone) track.reader.reset();
+        due.replaceTop(dueKey(track, index));
     }
+    if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
 }
 
 int convertToFormat0(Run& run, const char* source, const char* destination) {

@@ -98,7 +98,7 @@ private:
 // A writer that remembers whether a write went wrong.
 class CheckedWriter : public MidiWriter {
 public:
-    CheckedWriter() : MidiWriter(nullptr) {}
+    CheckedWriter() : MidiWriter(static_cast<const char*>(nullptr)) {}
     bool failed() const { return failed_; }
     void error(const char* message) override {
         failed_ = true;

@@ -1,23 +1,49 @@
 // sqsplit: turns a format 0 file into format 1: a tempo track with every meta
-// and system event, then one track per channel that is used. The source is
-// read once per output track; every pass keeps all delta times, so all tracks
-// keep the source's timing and length.
+// and system event, then one track per channel that is used. Every output
+// track keeps all delta times, so all tracks keep the source's timing and
+// length. One reading of the source writes the tempo track and holds the
+// channel tracks in memory; a source too large for that is read once per
+// output track instead. Either way the output and the messages are the same:
+// the messages of the first reading are repeated for every channel track, as
+// a reading of its own would print them.
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
+#include "smf/track_buffer.h"
 #include "tools/frame/conversion.h"
 
 namespace sqsplit {
 namespace {
 
 constexpr int kTempoTrack = -1;
+// The largest source whose channel tracks are held in memory while the tempo
+// track is written, and the most text of warnings kept to be repeated.
+constexpr int32_t kLargestHeldSource = 24'000'000;
+constexpr size_t kMostHeldWarnings = 1'000'000;
+
+// The channel tracks of the first reading, while they can be held.
+struct HeldTracks {
+    bool holding = false;
+    std::unique_ptr<TrackBuffer> tracks[16];
+    std::vector<std::string> warnings;  // of the reading, in their order
+    size_t warningBytes = 0;
+
+    void give_up() {
+        holding = false;
+        for (auto& track : tracks) track.reset();
+        std::vector<std::string>().swap(warnings);
+    }
+};
 
 struct Run {
     bool channelUsed[16] = {};
     bool failed = false;
     MidiWriter* writer = nullptr;
+    HeldTracks held;
 };
 
 class SplitReader : public tool::ToolMessages<MidiReader, tool::kCommentedError> {
@@ -31,6 +57,15 @@ public:
         ToolMessages::error(message);
         run_.failed = true;
     }
+    void warning(const char* message) override {
+        ToolMessages::warning(message);
+        if (run_.held.holding) keepWarning(message);
+    }
+    // Prints the warnings of the first reading again, for a track it wrote.
+    void repeatWarnings() {
+        for (const std::string& message : run_.held.warnings)
+            ToolMessages::warning(message.c_str());
+    }
 
     void header(uint32_t, int32_t, int32_t division) override {
         if (tempoPass()) out().header(1, 0, division);
@@ -42,7 +77,11 @@ public:
         if (track == 1) out().startTrack();
     }
     void trackEnd(int32_t track) override {
-        if (track == 1) out().endTrack();
+        if (track != 1) return;
+        out().endTrack();
+        if (run_.held.holding)
+            for (auto& held : run_.held.tracks)
+                if (held) held->finish(trackTime());
     }
     void deltaTime(uint32_t ticks) override { out().addDelta(ticks); }
 
@@ -86,38 +125,63 @@ public:
 
     // channel events belong to their channel's track
     void program(int channel, int value) override {
-        if (ownChannel(channel)) out().program(channel, value);
+        channelEvent(channel, [&](MidiWriter& w) { w.program(channel, value); });
     }
     void control(int channel, int controller, int value) override {
-        if (ownChannel(channel)) out().control(channel, controller, value);
+        channelEvent(channel, [&](MidiWriter& w) { w.control(channel, controller, value); });
     }
     void noteOn(int channel, int note, int velocity) override {
-        if (ownChannel(channel)) out().noteOn(channel, note, velocity);
+        channelEvent(channel, [&](MidiWriter& w) { w.noteOn(channel, note, velocity); });
     }
     void noteOff(int channel, int note, int velocity) override {
-        if (ownChannel(channel)) out().noteOff(channel, note, velocity);
+        channelEvent(channel, [&](MidiWriter& w) { w.noteOff(channel, note, velocity); });
     }
     void pitchBend(int channel, int value) override {
-        if (ownChannel(channel)) out().pitchBend(channel, value);
+        channelEvent(channel, [&](MidiWriter& w) { w.pitchBend(channel, value); });
     }
     void polyAftertouch(int channel, int note, int pressure) override {
-        if (ownChannel(channel)) out().polyAftertouch(channel, note, pressure);
+        channelEvent(channel, [&](MidiWriter& w) { w.polyAftertouch(channel, note, pressure); });
     }
     void aftertouch(int channel, int pressure) override {
-        if (ownChannel(channel)) out().aftertouch(channel, pressure);
+        channelEvent(channel, [&](MidiWriter& w) { w.aftertouch(channel, pressure); });
     }
 
 private:
     bool tempoPass() const { return target_ == kTempoTrack; }
     MidiWriter& out() const { return *run_.writer; }
-    // The tempo pass only notes which channels need a track of their own.
-    bool ownChannel(int channel) {
-        if (tempoPass()) run_.channelUsed[channel & 0x0F] = true;
-        return channel == target_;
+    // The tempo pass notes which channels need a track of their own, and
+    // writes their events into the tracks it holds.
+    template <class Write>
+    void channelEvent(int channel, Write write) {
+        if (!tempoPass()) {
+            if (channel == target_) write(out());
+            return;
+        }
+        run_.channelUsed[channel & 0x0F] = true;
+        if (run_.held.holding) write(heldTrack(channel & 0x0F).at(trackTime()));
+    }
+    TrackBuffer& heldTrack(int channel) {
+        std::unique_ptr<TrackBuffer>& track = run_.held.tracks[channel];
+        if (!track) track.reset(new (std::nothrow) TrackBuffer);
+        if (track && track->isOpen()) return *track;
+        // Without the memory for it, the channel tracks get readings of their own.
+        run_.held.give_up();
+        return scratch_;
+    }
+    void keepWarning(const char* message) {
+        HeldTracks& held = run_.held;
+        held.warningBytes += std::char_traits<char>::length(message);
+        if (held.warningBytes > kMostHeldWarnings) return held.give_up();
+        try {
+            held.warnings.emplace_back(message);
+        } catch (const std::bad_alloc&) {
+            held.give_up();
+        }
     }
 
     int target_;
     Run& run_;
+    TrackBuffer scratch_;  // takes the events of a track given up halfway
 };
 
 // The source must be a readable format 0 file; says why not.
@@ -152,12 +216,39 @@ bool splitPass(const char* source, int target, Run& run) {
     return reader.readFile() && !run.failed;
 }
 
-bool split(const char* source, Run& run) {
-    std::fputs("write tempo track\n", stderr);
-    if (!splitPass(source, kTempoTrack, run)) return false;
+void announceChannel(int channel) {
+    std::fprintf(stderr, "write track (channel %d)\n", channel + 1);
+}
+
+// The first reading writes the tempo track and, a source small enough,
+// holds the channel tracks, which then follow it as if read one by one.
+bool splitOnce(const char* source, Run& run) {
+    SplitReader reader(source, kTempoTrack, run);
+    if (!reader.isOpen()) {
+        tool::printOpenError(source, reader.openErrno());
+        return false;
+    }
+    run.held.holding = reader.fileSize() <= kLargestHeldSource;
+    if (!reader.readFile() || run.failed) return false;
+    for (int channel = 0; channel < 16 && run.held.holding; ++channel)
+        if (run.channelUsed[channel] && !run.held.tracks[channel]->finished()) run.held.give_up();
+    if (!run.held.holding) return true;
     for (int channel = 0; channel < 16; ++channel) {
         if (!run.channelUsed[channel]) continue;
-        std::fprintf(stderr, "write track (channel %d)\n", channel + 1);
+        announceChannel(channel);
+        reader.repeatWarnings();
+        run.writer->appendTrack(run.held.tracks[channel]->chunk());
+    }
+    return true;
+}
+
+bool split(const char* source, Run& run) {
+    std::fputs("write tempo track\n", stderr);
+    if (!splitOnce(source, run)) return false;
+    if (run.held.holding) return true;
+    for (int channel = 0; channel < 16; ++channel) {
+        if (!run.channelUsed[channel]) continue;
+        announceChannel(channel);
         if (!splitPass(source, channel, run)) return false;
     }
     return true;

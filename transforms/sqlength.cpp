@@ -1,15 +1,16 @@
 // sqlength: changes note durations by a percentage and/or a number of ticks,
 // for notes on chosen channels with a length inside chosen limits. Only
-// note-offs move: the notes are loaded with their ends first, then the song
-// is copied with the note-offs of the chosen channels written at the new ends.
+// note-offs move: the note-offs are read first with their new ticks, then the
+// song is copied with the note-offs of the chosen channels written at them.
+// The one part of the song held in memory is a small entry per note-off.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
+#include <new>
 #include <vector>
 
-#include "events/event_collector.h"
+#include "events/open_notes.h"
+#include "smf/midi_parallel_reader.h"
 #include "tools/frame/conversion.h"
 #include "transforms/channel_option.h"
 
@@ -25,66 +26,103 @@ struct Run {
 };
 
 // A note-off to be written: at the new end of its note, or where it was.
-// Ticks are song ticks, the same in every track.
-struct HeldNoteOff {
-    uint32_t start;
-    uint32_t end;
-    int channel;  // 0..15
-    int note;
-    int release;
+// Ticks are song ticks, the same in every track. A song holds one for every
+// note-off on a chosen channel, so they are kept small.
+class HeldNoteOff {
+public:
+    // A note-off that closes no note stays where it was; order: the how-manieth such.
+    static HeldNoteOff unmatched(uint32_t tick, int channel, int note, int release,
+                                 uint32_t order) {
+        return {tick, tick, channel, note, release, false, order};
+    }
+    // The note-off of a note; order: the how-manieth note-on the note was.
+    static HeldNoteOff ending(uint32_t start, uint32_t end, int channel, int note, int release,
+                              uint32_t order) {
+        return {start, end, channel, note, release, true, order};
+    }
+
+    uint32_t start() const { return start_; }
+    uint32_t end() const { return end_; }
+    int channel() const { return int(bits_ & 0x0F); }
+    int note() const { return int(bits_ >> 4 & 0xFF); }
+    int release() const { return int(bits_ >> 12 & 0xFF); }
+    // Each track's note-offs by their end; at one tick those that close no
+    // note first, then the others by their note-ons.
+    bool operator<(const HeldNoteOff& other) const {
+        if (end_ != other.end_) return end_ < other.end_;
+        if (endsNote() != other.endsNote()) return !endsNote();
+        return order_ < other.order_;
+    }
+
+private:
+    HeldNoteOff(uint32_t start, uint32_t end, int channel, int note, int release, bool endsNote,
+                uint32_t order)
+        : start_(start),
+          end_(end),
+          bits_(uint32_t(channel & 0x0F) | uint32_t(note & 0xFF) << 4 |
+                uint32_t(release & 0xFF) << 12 | uint32_t(endsNote) << 20),
+          order_(order) {}
+    bool endsNote() const { return bits_ >> 20 & 1; }
+
+    uint32_t start_;
+    uint32_t end_;
+    uint32_t bits_;  // channel, note, release velocity, whether it ends a note
+    uint32_t order_;
 };
 
-// All notes of the song with their ends, in song-time order, so that each
-// note-off read on a chosen channel is accounted for: it closes a note that is
-// kept here, or, closing none, is kept as it is.
-class LengthTable : public EventCollector {
+// Every note-off on a chosen channel with the tick it is to be written at,
+// each track's in the order of their ticks: the note-off of a note at its new
+// end, one that closes no note where it was. The notes are paired with their
+// ends in song-time order, as the event list pairs them, but only the open
+// ones are held.
+class LengthTable : public MidiParallelReader {
 public:
     LengthTable(const char* name, const Run& run);
 
     void noteOn(int channel, int note, int velocity) override;
     void noteOff(int channel, int note, int velocity) override;
-    void handleEvent(Event* event) override;
-    void unmatchedNoteOff() override;
-    void openNotesAtEnd() override;
-    void outOfMemory() override;
 
     // The new ends, each track's note-offs in the order of their ticks.
     void changeLengths();
     // The note-offs of a track, and how many of its own note-offs they stand for.
-    std::vector<HeldNoteOff>& track(int32_t number);
+    std::vector<HeldNoteOff>& track(int32_t number) {
+        if (number >= 0 && size_t(number) < tracks_.size()) return tracks_[size_t(number)];
+        return addTrack(number);
+    }
     int64_t accountedNoteOffs(int32_t number) const;
 
 private:
+    struct OpenNote {
+        int32_t track;
+        uint32_t start;
+        uint32_t order;  // the how-manieth note-on
+    };
+
     bool chosen(int channel) const { return run_.channels.chosen[channel & 0x0F]; }
-    std::vector<NoteEvent*>& openOf(int channel, int note) {
-        return open_[(channel & 0x0F) * 128 + (note & 0x7F)];
+    // Channels and keys as bytes: damaged files carry keys above 127.
+    std::vector<OpenNote>& openOf(int channel, int note) {
+        return open_[size_t(channel & 0x0F) * 256 + size_t(note & 0xFF)];
     }
     uint32_t changedEnd(uint32_t start, uint32_t end) const;
+    std::vector<HeldNoteOff>& addTrack(int32_t number);
+    void hold(const HeldNoteOff& off);
+    void outOfMemory();
 
     const Run& run_;
-    std::vector<std::unique_ptr<NoteEvent>> notes_;  // handed over, in that order
-    // The notes closed by a note-off of the song: its release velocity and track.
-    struct Closing {
-        int release;
-        int32_t track;
-    };
-    std::unordered_map<const NoteEvent*, Closing> closings_;
-    std::unordered_set<const NoteEvent*> neverStopped_;
-    std::vector<std::vector<NoteEvent*>> open_;     // by channel and key
+    std::vector<std::vector<OpenNote>> open_;       // by channel and key, in arrival order
     std::vector<std::vector<HeldNoteOff>> tracks_;  // index: track number
     std::vector<int64_t> accounted_;
-    int pendingChannel_ = 0, pendingNote_ = 0, pendingRelease_ = 0;
+    uint32_t noteOns_ = 0, unmatched_ = 0;
 };
 
 LengthTable::LengthTable(const char* name, const Run& run)
-    : EventCollector(name, "N"), run_(run), open_(16 * 128) {
-    setDeleteAfterHandling(false);
+    : MidiParallelReader(name, nullptr), run_(run), open_(16 * 256) {
     setOptions(OPT_PLAIN_SYSEX);
 }
 
-std::vector<HeldNoteOff>& LengthTable::track(int32_t number) {
-    if (number < 0) number = 0;
-    if (size_t(number) >= tracks_.size()) tracks_.resize(size_t(number) + 1);
+std::vector<HeldNoteOff>& LengthTable::addTrack(int32_t number) {
+    if (number < 0) return track(0);
+    tracks_.resize(size_t(number) + 1);
     return tracks_[size_t(number)];
 }
 
@@ -92,53 +130,49 @@ int64_t LengthTable::accountedNoteOffs(int32_t number) const {
     return number >= 0 && size_t(number) < accounted_.size() ? accounted_[size_t(number)] : 0;
 }
 
-void LengthTable::noteOn(int channel, int note, int velocity) {
-    const int32_t before = list_.count();
-    EventCollector::noteOn(channel, note, velocity);
-    if (list_.count() > before)
-        openOf(channel, note).push_back(static_cast<NoteEvent*>(list_.at(list_.count() - 1)));
-}
-
-void LengthTable::noteOff(int channel, int note, int velocity) {
-    if (chosen(channel)) {
-        if (accounted_.size() <= size_t(currentTrack()))
-            accounted_.resize(size_t(currentTrack()) + 1);
-        ++accounted_[size_t(currentTrack())];
-    }
-    pendingChannel_ = channel;
-    pendingNote_ = note;
-    pendingRelease_ = velocity;
-    EventCollector::noteOff(channel, note, velocity);
-    // Handed-over notes stay alive with this table, so the one just closed
-    // is found among the open ones.
-    std::vector<NoteEvent*>& open = openOf(channel, note);
-    const auto closed =
-        std::find_if(open.begin(), open.end(), [](const NoteEvent* n) { return n->hasStop(); });
-    if (closed == open.end()) return;
-    closings_[*closed] = {velocity, currentTrack()};
-    open.erase(closed);
-}
-
-void LengthTable::handleEvent(Event* event) {
-    NoteEvent* note = static_cast<NoteEvent*>(event);
+void LengthTable::noteOn(int channel, int note, int) {
     try {
-        notes_.emplace_back(note);
+        openOf(channel, note).push_back({currentTrack(), trackTime(), noteOns_++});
     } catch (const std::bad_alloc&) {
-        delete note;
         outOfMemory();
     }
 }
 
-void LengthTable::unmatchedNoteOff() {
-    if (!chosen(pendingChannel_)) return;
+void LengthTable::noteOff(int channel, int note, int velocity) {
+    if (chosen(channel)) {
+        try {
+            if (accounted_.size() <= size_t(currentTrack()))
+                accounted_.resize(size_t(currentTrack()) + 1);
+        } catch (const std::bad_alloc&) {
+            return outOfMemory();
+        }
+        ++accounted_[size_t(currentTrack())];
+    }
+    std::vector<OpenNote>& open = openOf(channel, note);
+    const size_t closed = closedNote(
+        open, currentTrack(), [](const OpenNote& n) { return n.track; },
+        [](const OpenNote& n) { return n.start; });
     const uint32_t tick = trackTime();
-    track(currentTrack()).push_back({tick, tick, pendingChannel_, pendingNote_, pendingRelease_});
+    if (closed == open.size()) {
+        if (chosen(channel))
+            hold(HeldNoteOff::unmatched(tick, channel, note, velocity, unmatched_++));
+        return;
+    }
+    const OpenNote started = open[closed];
+    open.erase(open.begin() + std::ptrdiff_t(closed));
+    // A note-off stays in the track it was read from, even when it closes a
+    // note of another track.
+    if (chosen(channel))
+        hold(HeldNoteOff::ending(started.start, changedEnd(started.start, tick), channel, note,
+                                 velocity, started.order));
 }
 
-// Notes the song never stops get no note-off from here either.
-void LengthTable::openNotesAtEnd() {
-    for (int32_t i = 0; i < list_.count(); ++i)
-        if (!list_.at(i)->isComplete()) neverStopped_.insert(static_cast<NoteEvent*>(list_.at(i)));
+void LengthTable::hold(const HeldNoteOff& off) {
+    try {
+        track(currentTrack()).push_back(off);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
 }
 
 void LengthTable::outOfMemory() {
@@ -157,20 +191,8 @@ uint32_t LengthTable::changedEnd(uint32_t start, uint32_t end) const {
 }
 
 void LengthTable::changeLengths() {
-    // A note-off stays in the track it was read from, even when it closes a
-    // note of another track.
-    for (const std::unique_ptr<NoteEvent>& note : notes_) {
-        const auto closing = closings_.find(note.get());
-        if (!chosen(note->channel - 1) || closing == closings_.end() ||
-            neverStopped_.count(note.get()))
-            continue;
-        track(closing->second.track)
-            .push_back({note->startTick, changedEnd(note->startTick, note->stopTick),
-                        note->channel - 1, note->note, closing->second.release});
-    }
-    for (std::vector<HeldNoteOff>& notes : tracks_)
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](const HeldNoteOff& a, const HeldNoteOff& b) { return a.end < b.end; });
+    std::vector<std::vector<OpenNote>>().swap(open_);
+    for (std::vector<HeldNoteOff>& offs : tracks_) std::sort(offs.begin(), offs.end());
 }
 
 class LengthFilter : public tool::ToolMessages<MidiFilter> {
@@ -188,15 +210,19 @@ public:
     void progress(int percent) override { tool::printProgress(stderr, percent); }
 
 private:
-    void write(const HeldNoteOff& off) { MidiFilter::noteOff(off.channel, off.note, off.release); }
+    void write(const HeldNoteOff& off) {
+        MidiFilter::noteOff(off.channel(), off.note(), off.release());
+    }
 
     const Run& run_;
     std::unique_ptr<LengthTable> table_;
-    size_t next_ = 0;     // the first note-off of the track not yet written
+    const std::vector<HeldNoteOff>* offs_ = nullptr;  // the note-offs of the track
+    size_t next_ = 0;                                 // the first of them not yet written
     int64_t toDrop_ = 0;  // the track's own note-offs that the table stands for
 };
 
 void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
+    offs_ = &table_->track(track);
     next_ = 0;
     toDrop_ = table_->accountedNoteOffs(track);
     MidiFilter::trackStart(track, length, channel);
@@ -206,13 +232,13 @@ void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
 // unless its note-on is one of them.
 void LengthFilter::deltaTime(uint32_t ticks) {
     if (!writer_) return;
-    const std::vector<HeldNoteOff>& offs = table_->track(currentTrack());
+    const std::vector<HeldNoteOff>& offs = *offs_;
     uint64_t at = trackTime();
     const uint64_t to = at + ticks;
     for (; ticks > 0 && next_ < offs.size(); ++next_) {
         const HeldNoteOff& off = offs[next_];
-        if (off.end > to || (off.end == to && off.start == off.end)) break;
-        const uint64_t tick = std::max<uint64_t>(off.end, at);
+        if (off.end() > to || (off.end() == to && off.start() == off.end())) break;
+        const uint64_t tick = std::max<uint64_t>(off.end(), at);
         writer_->addDelta(uint32_t(tick - at));
         at = tick;
         write(off);
@@ -225,8 +251,8 @@ void LengthFilter::trackEnd(int32_t track) {
     uint64_t at = trackTime();
     for (; writer_ && next_ < offs.size(); ++next_) {
         const HeldNoteOff& off = offs[next_];
-        if (off.start > trackTime()) continue;  // the copy never reached its note-on
-        const uint64_t tick = std::max<uint64_t>(off.end, at);
+        if (off.start() > trackTime()) continue;  // the copy never reached its note-on
+        const uint64_t tick = std::max<uint64_t>(off.end(), at);
         writer_->addDelta(uint32_t(tick - at));
         at = tick;
         write(off);

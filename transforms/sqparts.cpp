@@ -6,9 +6,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "smf/midi_filter.h"
 #include "smf/names.h"
+#include "smf/track_buffer.h"
 #include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
 #include "transforms/sqparts_profile.h"
@@ -42,6 +44,12 @@ struct Selection {
     std::string trackName;
 };
 
+// The most of a track whose parts are written in one reading of it, all but
+// the first held in memory until the first is done, and the most text of
+// messages kept to be repeated for each held part.
+constexpr uint32_t kLargestHeldTrack = 24'000'000;
+constexpr size_t kMostHeldMessages = 1'000'000;
+
 class PartsFilter : public MidiFilter {
 public:
     PartsFilter(const char* name, const Options& options, const char* source)
@@ -56,62 +64,103 @@ public:
         setPosition(0);
         readUpToTrack(*this, track);
     }
+    // Writes track i of the source as one output track per selection, in
+    // their order, as one pass per selection would; a track of length
+    // chunkLength small enough is read once for all of them.
+    void passes(int32_t track, uint32_t chunkLength, const std::vector<Selection>& selections);
 
     void error(const char* message) override {
-        std::fprintf(stderr, "error in %s: %s\n", source_, message);
+        keepMessage(true, message);
+        printError(message);
         setAbort();
+    }
+    void warning(const char* message) override {
+        keepMessage(false, message);
+        MidiFilter::warning(message);
     }
     void header(uint32_t, int32_t, int32_t) override {}
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
-    void trackEnd(int32_t track) override {
-        if (track == track_) MidiFilter::trackEnd(track);
-    }
+    void trackEnd(int32_t track) override;
     void rawEvent(int status, uint32_t length, const uint8_t* data) override {
-        if (selection_.other) MidiFilter::rawEvent(status, length, data);
+        deliver([](const Selection& s) { return s.other; },
+                [&](MidiWriter& w) { w.rawEvent(status, length, data); });
     }
     void rawEventInFile(int status, FILE* stream, int32_t offset, uint32_t length) override {
-        if (selection_.other) MidiFilter::rawEventInFile(status, stream, offset, length);
+        deliver([](const Selection& s) { return s.other; },
+                [&](MidiWriter& w) { w.rawEventFromFile(status, stream, offset, length); });
     }
     void program(int channel, int program) override;
     void control(int channel, int controller, int value) override {
-        if (controlPasses(channel)) MidiFilter::control(channel, controller, value);
+        deliver([&](const Selection& s) { return controlPasses(s, channel); },
+                [&](MidiWriter& w) { w.control(channel, controller, value); });
     }
     void noteOn(int channel, int note, int velocity) override {
-        noteProgram_[channel][note & 0x7F] = program_[channel];
-        if (notePasses(channel, note, program_[channel]))
-            MidiFilter::noteOn(channel, note, velocity);
+        const int program = noteProgram_[channel][note & 0x7F] = program_[channel];
+        deliver([&](const Selection& s) { return notePasses(s, channel, note, program); },
+                [&](MidiWriter& w) { w.noteOn(channel, note, velocity); });
     }
     // A note that sounds across a program change ends in the track it began in.
     void noteOff(int channel, int note, int velocity) override {
         int& started = noteProgram_[channel][note & 0x7F];
         const int program = started >= 0 ? started : program_[channel];
         started = -1;
-        if (notePasses(channel, note, program)) MidiFilter::noteOff(channel, note, velocity);
+        deliver([&](const Selection& s) { return notePasses(s, channel, note, program); },
+                [&](MidiWriter& w) { w.noteOff(channel, note, velocity); });
     }
     void pitchBend(int channel, int value) override {
-        if (controlPasses(channel)) MidiFilter::pitchBend(channel, value);
+        deliver([&](const Selection& s) { return controlPasses(s, channel); },
+                [&](MidiWriter& w) { w.pitchBend(channel, value); });
     }
     void polyAftertouch(int channel, int note, int pressure) override {
-        if (controlPasses(channel)) MidiFilter::polyAftertouch(channel, note, pressure);
+        deliver([&](const Selection& s) { return controlPasses(s, channel); },
+                [&](MidiWriter& w) { w.polyAftertouch(channel, note, pressure); });
     }
     void aftertouch(int channel, int pressure) override {
-        if (controlPasses(channel)) MidiFilter::aftertouch(channel, pressure);
+        deliver([&](const Selection& s) { return controlPasses(s, channel); },
+                [&](MidiWriter& w) { w.aftertouch(channel, pressure); });
     }
 
 private:
-    bool controlPasses(int channel) const {
-        return selection_.controlChannel == kAny || selection_.controlChannel == channel;
+    // A part written in the pass of another, held until it is its turn.
+    struct HeldPart {
+        Selection selection;
+        std::unique_ptr<TrackBuffer> track;
+    };
+    // What the pass printed, to be printed again for each held part.
+    struct Message {
+        bool error;
+        std::string text;
+    };
+
+    static bool controlPasses(const Selection& s, int channel) {
+        return s.controlChannel == kAny || s.controlChannel == channel;
     }
-    bool notePasses(int channel, int note, int program) const {
-        return (selection_.noteChannel == kAny || selection_.noteChannel == channel) &&
-               (selection_.program == kAny || selection_.program == program) &&
-               (selection_.note == kAny || selection_.note == note);
+    static bool notePasses(const Selection& s, int channel, int note, int program) {
+        return (s.noteChannel == kAny || s.noteChannel == channel) &&
+               (s.program == kAny || s.program == program) && (s.note == kAny || s.note == note);
     }
+    // The event to the part of the pass and to the held parts it passes for.
+    template <class Passes, class Write>
+    void deliver(Passes passes, Write write) {
+        if (writer_ && passes(selection_)) write(*writer_);
+        for (HeldPart& part : held_)
+            if (passes(part.selection)) write(part.track->at(trackTime()));
+    }
+    void printError(const char* message) const {
+        std::fprintf(stderr, "error in %s: %s\n", source_, message);
+    }
+    void keepMessage(bool error, const char* text);
+    bool holdParts(const std::vector<Selection>& selections);
+    void releaseParts();
 
     const Options& options_;
     const char* source_;
     int32_t track_ = 0;
     Selection selection_;
+    std::vector<HeldPart> held_;
+    std::vector<Message> messages_;
+    size_t messageBytes_ = 0;
+    bool keepingMessages_ = false;
     int program_[16] = {};
     int noteProgram_[16][128];  // program at the note-on of a sounding note, -1 = none
 };
@@ -122,19 +171,82 @@ void PartsFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
     for (auto& notes : noteProgram_)
         for (int& program : notes) program = -1;
     MidiFilter::trackStart(track, length, channel);
-    const std::string& name = selection_.trackName;
-    if (writer_ && !name.empty())
-        writer_->meta(0x03, uint32_t(name.size()), reinterpret_cast<const uint8_t*>(name.data()));
+    const auto writeName = [](MidiWriter& w, const std::string& name) {
+        if (!name.empty())
+            w.meta(0x03, uint32_t(name.size()), reinterpret_cast<const uint8_t*>(name.data()));
+    };
+    if (writer_) writeName(*writer_, selection_.trackName);
+    for (HeldPart& part : held_) writeName(part.track->at(0), part.selection.trackName);
+}
+
+void PartsFilter::trackEnd(int32_t track) {
+    if (track != track_) return;
+    MidiFilter::trackEnd(track);
+    for (HeldPart& part : held_) part.track->finish(trackTime());
 }
 
 void PartsFilter::program(int channel, int program) {
-    const bool passes =
-        options_.programSplit
-            ? (selection_.noteChannel == kAny || selection_.noteChannel == channel) &&
-                  (selection_.program == kAny || selection_.program == program)
-            : controlPasses(channel);
-    if (passes) MidiFilter::program(channel, program);
+    const bool split = options_.programSplit;
+    deliver(
+        [&](const Selection& s) {
+            return split ? (s.noteChannel == kAny || s.noteChannel == channel) &&
+                               (s.program == kAny || s.program == program)
+                         : controlPasses(s, channel);
+        },
+        [&](MidiWriter& w) { w.program(channel, program); });
     program_[channel] = program;
+}
+
+void PartsFilter::keepMessage(bool error, const char* text) {
+    if (!keepingMessages_) return;
+    messageBytes_ += std::char_traits<char>::length(text);
+    try {
+        if (messageBytes_ <= kMostHeldMessages) return messages_.push_back({error, text});
+    } catch (const std::bad_alloc&) {
+    }
+    keepingMessages_ = false;  // the held parts cannot say what their passes said
+    releaseParts();
+}
+
+// The parts after the first, each in a track of its own in memory.
+bool PartsFilter::holdParts(const std::vector<Selection>& selections) {
+    try {
+        for (size_t i = 1; i < selections.size(); ++i) {
+            held_.push_back({selections[i], std::make_unique<TrackBuffer>()});
+            if (!held_.back().track->isOpen()) return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void PartsFilter::releaseParts() {
+    std::vector<HeldPart>().swap(held_);
+    std::vector<Message>().swap(messages_);
+    messageBytes_ = 0;
+}
+
+void PartsFilter::passes(int32_t track, uint32_t chunkLength,
+                         const std::vector<Selection>& selections) {
+    size_t next = 0;
+    if (selections.size() > 1 && chunkLength <= kLargestHeldTrack && holdParts(selections)) {
+        keepingMessages_ = true;
+        pass(track, selections[0]);
+        keepingMessages_ = false;
+        next = 1;
+        // A part that could not be held to its end gets a pass of its own,
+        // and so do the parts after it.
+        for (HeldPart& part : held_) {
+            if (!part.track->finished()) break;
+            for (const Message& m : messages_)
+                m.error ? printError(m.text.c_str()) : MidiFilter::warning(m.text.c_str());
+            if (writer_) writer_->appendTrack(part.track->chunk());
+            ++next;
+        }
+        releaseParts();
+    }
+    for (; next < selections.size(); ++next) pass(track, selections[next]);
 }
 
 // The output tracks of one split input track, in their order.
@@ -272,9 +384,11 @@ int run(Job& job) {
             filter->pass(track, Selection{});
             continue;
         }
+        std::vector<Selection> parts;
         SplitPlan(*profile, job.options, track).forEachTrack([&](const Selection& s) {
-            filter->pass(track, s);
+            parts.push_back(s);
         });
+        filter->passes(track, scanner.chunkLength(), parts);
     }
     if (!writer) return 0;
     std::fprintf(stderr, "%s: sqparts output written to %s\n", job.source, job.destination);
@@ -316,7 +430,7 @@ int tool_main(int argc, char** argv) {
                          const char*) { return options.drumSplit = options.programSplit = true; }}},
         .fileArgs = 1};
     // Without an output the parts are listed; with one, every track is read
-    // once per part it is split into.
+    // once for all the parts it is split into (a very long one once per part).
     const tool::Parsed args = tool::parseArguments(interface, argc, argv);
     if (!args.run) return args.status;
     applyDefaults(options);

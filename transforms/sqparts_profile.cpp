@@ -78,9 +78,14 @@ void TrackProfile::print(FILE* out, int32_t track) const {
 bool readUpToTrack(MidiReader& reader, int32_t track) {
     if (!reader.readHeader()) return false;
     if (track > reader.numTracks()) return false;
+    const int32_t options = reader.options();
     for (int32_t t = 1; t <= track; ++t) {
         reader.setCurrentTrack(t);
-        if (!reader.readTrack(t)) return false;
+        // A track passed over needs no guess of its channel.
+        reader.setOptions(t < track ? options | OPT_SKIP_EVENTS : options);
+        const bool read = reader.readTrack(t);
+        reader.setOptions(options);
+        if (!read) return false;
     }
     return true;
 }

@@ -142,6 +142,7 @@ private:
 
     int64_t start_, end_, step_, from_, to_;
     int64_t boundary_[256] = {};
+    mutable int64_t lastSteps_ = 0;  // of the last answer: notes come in the order of their ticks
 };
 
 Ramp::Ramp(int32_t startPercent, int32_t endPercent, int64_t from, int64_t to)
@@ -162,12 +163,25 @@ int64_t Ramp::percentAt(int64_t tick) const {
     const int64_t first = step_ > 0 ? std::max<int64_t>(start_, 0) : std::min<int64_t>(start_, 255);
     const int64_t last = step_ > 0 ? std::min<int64_t>(end_, 255) : std::max<int64_t>(end_, 0);
     if ((last - first) * step_ < 0) return -1;
-    for (int64_t p = first;; p += step_) {
-        const int64_t next = p + step_;
-        const bool lastStretch = start_ == end_ || p == end_ || !inTable(next);
-        if (boundary_[p] <= tick && (lastStretch || tick < boundary_[next])) return p;
-        if (p == last) return -1;
+    // From the start percentage on, the boundaries never go down: the tick
+    // lies in the stretch of the last boundary at or before it.
+    if (boundary_[first] > tick) return -1;
+    const int64_t steps = (last - first) * step_ + 1;
+    const auto boundaryAt = [&](int64_t i) { return boundary_[first + i * step_]; };
+    int64_t below = 0, above = steps;  // in steps from first
+    if (lastSteps_ < steps && boundaryAt(lastSteps_) <= tick) {
+        below = lastSteps_;
+        if (below + 1 == steps || tick < boundaryAt(below + 1)) return first + below * step_;
     }
+    while (above - below > 1) {
+        const int64_t middle = (below + above) / 2;
+        if (boundaryAt(middle) <= tick)
+            below = middle;
+        else
+            above = middle;
+    }
+    lastSteps_ = below;
+    return first + below * step_;
 }
 
 int Ramp::velocityAt(int64_t tick, int velocity) const {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "smf/midi_parallel_reader.h"
@@ -73,6 +74,11 @@ private:
     bool endSet_ = false;
     bool stepping_ = true;
     bool full_ = false;
+    // The tick of the next visit, found at an earlier tick: the clock counts
+    // exactly, so it holds for as long as nothing was visited and the tempo
+    // is the one it was found at.
+    std::optional<uint64_t> nextVisit_;
+    uint32_t nextVisitTempo_ = 0;
 };
 
 SweepPlanner::SweepPlanner(const char* name, const Run& run, ToolRandom& random)
@@ -106,6 +112,9 @@ uint64_t SweepPlanner::ticksUntil(uint64_t ms) const {
 
 // Visits only the ticks at which something happens.
 void SweepPlanner::deltaTime(uint32_t ticks) {
+    const uint64_t now = trackTime();
+    if (nextVisit_ && nextVisitTempo_ == currentTempo() && *nextVisit_ >= now + ticks) return;
+    nextVisit_.reset();
     bool endVisit = false;
     uint64_t k = 0;
     while (k < ticks && !endVisit) {
@@ -114,8 +123,12 @@ void SweepPlanner::deltaTime(uint32_t ticks) {
         if (!firstSet) next = std::min(next, ticksUntil(uint64_t(std::max(run_.startMs, 0))));
         if (!endSet_ && stepping_ && !full_) next = std::min(next, ticksUntil(nextStepMs_));
         k = std::max(k, next);
-        if (k >= ticks) break;
-        visit(uint32_t(trackTime() + k), msAfter(k), endVisit);
+        if (k >= ticks) {
+            nextVisit_ = next == UINT64_MAX ? UINT64_MAX : now + next;
+            nextVisitTempo_ = currentTempo();
+            break;
+        }
+        visit(uint32_t(now + k), msAfter(k), endVisit);
         ++k;
     }
 }
@@ -190,6 +203,7 @@ private:
     const Run& run_;
     std::unique_ptr<const SweepPlanner> planner_;
     int32_t trackChannel_ = kNoChannel;
+    size_t nextPoint_ = 0;  // where the last delta ended among the points
 };
 
 void SweepFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
@@ -208,8 +222,13 @@ void SweepFilter::deltaTime(uint32_t ticks) {
     const std::vector<Point>& points = planner_->points;
     const uint64_t from = trackTime();
     const uint64_t to = from + ticks;
-    auto point = std::lower_bound(points.begin(), points.end(), from,
-                                  [](const Point& p, uint64_t tick) { return p.tick < tick; });
+    // The first point at or after from: mostly where the last delta ended.
+    auto point = points.begin() + std::ptrdiff_t(std::min(nextPoint_, points.size()));
+    const bool hinted = (point == points.end() || point->tick >= from) &&
+                        (point == points.begin() || (point - 1)->tick < from);
+    if (!hinted)
+        point = std::lower_bound(points.begin(), points.end(), from,
+                                 [](const Point& p, uint64_t tick) { return p.tick < tick; });
     uint64_t at = from;
     bool wrote = false;
     for (; point != points.end() && point->tick < to; ++point) {
@@ -220,6 +239,7 @@ void SweepFilter::deltaTime(uint32_t ticks) {
         wrote = true;
     }
     writer_->addDelta(uint32_t(to - at));
+    nextPoint_ = size_t(point - points.begin());
     if (wrote) std::fputs("           \r", stderr);
 }
 

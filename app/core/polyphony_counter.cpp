@@ -15,9 +15,9 @@ void PolyphonyCounter::error(const char*) {
 void PolyphonyCounter::warning(const char*) {}
 
 void PolyphonyCounter::noteOn(int channel, int note, int) {
-    notes_.push_back({channel, note, trackTime(), false, false});
-    if (int(notes_.size()) > maximum_) {
-        maximum_ = int(notes_.size());
+    channels_[size_t(channel)].byKey[size_t(note & 0xFF)].push_back({trackTime(), noteOns_++});
+    if (++sounding_ > maximum_) {
+        maximum_ = sounding_;
         maximumTick_ = trackTime();
         maximumMs_ = trackTimeMs();
     }
@@ -26,16 +26,18 @@ void PolyphonyCounter::noteOn(int channel, int note, int) {
 // The note of this key that started last ends; of notes that started at the
 // same tick, the first added.
 void PolyphonyCounter::noteOff(int channel, int note, int) {
-    auto chosen = notes_.end();
-    for (auto it = notes_.begin(); it != notes_.end(); ++it) {
-        if (it->channel != channel || it->key != note || it->released) continue;
-        if (chosen == notes_.end() || it->start > chosen->start) chosen = it;
-    }
-    if (chosen == notes_.end()) return;
-    if (holdDown_[size_t(channel)] || chosen->sostenuto)
-        chosen->released = true;
+    Channel& c = channels_[size_t(channel)];
+    std::vector<SoundingNote>& notes = c.byKey[size_t(note & 0xFF)];
+    auto chosen = notes.end();
+    for (auto it = notes.begin(); it != notes.end(); ++it)
+        if (chosen == notes.end() || it->start > chosen->start) chosen = it;
+    if (chosen == notes.end()) return;
+    const SoundingNote ended = *chosen;
+    notes.erase(chosen);
+    if (c.holdDown || c.heldBySostenuto(ended))
+        c.released.push_back(ended);
     else
-        notes_.erase(chosen);
+        --sounding_;
 }
 
 void PolyphonyCounter::control(int channel, int controller, int value) {
@@ -46,25 +48,24 @@ void PolyphonyCounter::control(int channel, int controller, int value) {
 }
 
 void PolyphonyCounter::hold(int channel, bool down) {
-    holdDown_[size_t(channel)] = down;
+    channels_[size_t(channel)].holdDown = down;
     if (!down) endReleasedNotes(channel);
 }
 
 void PolyphonyCounter::sostenuto(int channel, bool down) {
-    bool& pedal = sostenutoDown_[size_t(channel)];
+    Channel& c = channels_[size_t(channel)];
     // Pressed again while down, it catches no further notes.
-    if (down == pedal) return;
-    pedal = down;
-    for (SoundingNote& n : notes_)
-        if (n.channel == channel) n.sostenuto = down;
+    if (down == c.sostenutoDown) return;
+    c.sostenutoDown = down;
+    c.sostenutoFrom = noteOns_;
     if (!down) endReleasedNotes(channel);
 }
 
 void PolyphonyCounter::endReleasedNotes(int channel) {
-    if (holdDown_[size_t(channel)]) return;
-    std::erase_if(notes_, [&](const SoundingNote& n) {
-        return n.channel == channel && n.released && !n.sostenuto;
-    });
+    Channel& c = channels_[size_t(channel)];
+    if (c.holdDown) return;
+    sounding_ -= int(
+        std::erase_if(c.released, [&](const SoundingNote& n) { return !c.heldBySostenuto(n); }));
 }
 
 }  // namespace app

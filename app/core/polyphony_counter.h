@@ -17,7 +17,7 @@ public:
     int maximum() const { return maximum_; }
     uint32_t maximumTick() const { return maximumTick_; }
     uint32_t maximumMs() const { return maximumMs_; }
-    int current() const { return int(notes_.size()); }
+    int current() const { return sounding_; }
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -27,22 +27,32 @@ public:
 
 private:
     struct SoundingNote {
-        int channel;
-        int key;
         uint32_t start;
-        bool released;   // its note-off came while a pedal held it
-        bool sostenuto;  // it sounded when the sostenuto pedal went down
+        uint64_t order;  // the how-manieth note-on of the song
+    };
+    // The notes of one channel: those not yet released, by key in the order
+    // they started, and those released while a pedal held them.
+    struct Channel {
+        std::array<std::vector<SoundingNote>, 256> byKey;
+        std::vector<SoundingNote> released;
+        // The hold pedal (64) holds every note released while it is down; the
+        // sostenuto pedal (66) only those that sounded when it went down,
+        // which are the notes started before it.
+        bool holdDown = false;
+        bool sostenutoDown = false;
+        uint64_t sostenutoFrom = 0;  // the first note-on the sostenuto pedal does not hold
+        bool heldBySostenuto(const SoundingNote& n) const {
+            return sostenutoDown && n.order < sostenutoFrom;
+        }
     };
     void hold(int channel, bool down);
     void sostenuto(int channel, bool down);
     // Ends the released notes of the channel that no pedal holds any more.
     void endReleasedNotes(int channel);
 
-    std::vector<SoundingNote> notes_;  // in the order they started
-    // The hold pedal (64) holds every note released while it is down; the
-    // sostenuto pedal (66) only those that sounded when it went down.
-    std::array<bool, 16> holdDown_{};
-    std::array<bool, 16> sostenutoDown_{};
+    std::vector<Channel> channels_ = std::vector<Channel>(16);
+    int sounding_ = 0;
+    uint64_t noteOns_ = 0;
     int maximum_ = 0;
     uint32_t maximumTick_ = 0;
     uint32_t maximumMs_ = 0;

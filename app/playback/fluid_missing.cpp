@@ -11,6 +11,10 @@ std::string synthesizerProblem(const SynthSettings&) {
     return kNotBuilt;
 }
 
+std::string audioOutputProblem(const SynthSettings&) {
+    return kNotBuilt;
+}
+
 std::string defaultSoundfont() {
     return "";
 }
@@ -20,7 +24,8 @@ std::unique_ptr<MidiOut> openSynthesizer(const SynthSettings&, std::string& erro
     return nullptr;
 }
 
-bool renderSongToWav(const Song&, const SynthSettings&, const std::string&, std::string& error) {
+bool renderSongToWav(const std::string&, const SynthSettings&, const std::string&,
+                     std::string& error) {
     error = kNotBuilt;
     return false;
 }

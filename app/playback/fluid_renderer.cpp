@@ -52,23 +52,24 @@ private:
 
 }  // namespace
 
-bool renderSongToWav(const Song& song, const SynthSettings& settings, const std::string& path,
-                     std::string& error) {
+bool renderSongToWav(const std::string& songPath, const SynthSettings& settings,
+                     const std::string& path, std::string& error) {
     FluidInstance instance;
     if (!instance.create(settings, kRenderSampleRate, error)) return false;
     WavWriter wav;
     if (!wav.open(path, 2, kRenderSampleRate, error)) return false;
     FrameRenderer renderer(instance, wav);
     bool written = true;
-    for (const SongEvent& event : song.events) {
-        written = renderer.renderUntil(frameAt(event.timeMs));
-        if (!written) break;
-        if (event.length > 0)
-            instance.send(song.message(event));
-        else
-            instance.sendSysex(song.message(event));
-    }
-    if (written) written = renderer.renderUntil(frameAt(song.lengthMs));
+    const SongLoad song =
+        streamSong(songPath, [&](const SongEvent& event, std::span<const uint8_t> message) {
+            written = written && renderer.renderUntil(frameAt(event.timeMs));
+            if (!written) return;
+            if (event.length > 0)
+                instance.send(message);
+            else
+                instance.sendSysex(message);
+        });
+    if (written) written = renderer.renderUntil(frameAt(song.song.lengthMs));
     if (!wav.finish() || !written) {
         error = path + ": the file could not be written";
         return false;

@@ -21,8 +21,9 @@ constexpr int32_t kChannelMessagesRaw = OPT_RAW_NOTES | OPT_RAW_POLY_AFTERTOUCH 
 // reader, which follows every tempo change of every track in integers.
 class SongCollector : public MidiParallelReader {
 public:
-    explicit SongCollector(const std::string& path)
-        : MidiParallelReader(path.c_str(), nullptr, kReadWhole) {
+    // Without a sink the events are kept in the song.
+    SongCollector(const std::string& path, const SongEventSink* sink)
+        : MidiParallelReader(path.c_str(), nullptr, kReadWhole), sink_(sink) {
         setOptions(kChannelMessagesRaw | OPT_PLAIN_SYSEX);
     }
 
@@ -38,7 +39,10 @@ public:
         event.bytes[0] = uint8_t(status);
         std::copy_n(data, length, event.bytes.begin() + 1);
         song_.channels |= ChannelSet(1u << (status & 0x0F));
-        song_.events.push_back(event);
+        if (sink_)
+            (*sink_)(event, {event.bytes.data(), event.length});
+        else
+            song_.events.push_back(event);
     }
 
     void sysex(uint32_t length, const uint8_t* data) override {
@@ -48,6 +52,7 @@ public:
         if (startsWithF0()) message.push_back(0xF0);
         message.insert(message.end(), data, data + length);
         SongEvent event = at();
+        if (sink_) return (*sink_)(event, message);
         event.sysex = uint32_t(song_.sysex.size());
         song_.sysex.push_back(std::move(message));
         song_.events.push_back(event);
@@ -70,15 +75,14 @@ private:
         return status && *status == 0xF0;
     }
 
+    const SongEventSink* sink_;
     Song song_;
     std::string error_;
 };
 
-}  // namespace
-
-SongLoad loadSong(const std::string& path) {
+SongLoad readSong(const std::string& path, const SongEventSink* sink) {
     SongLoad load;
-    SongCollector collector(path);
+    SongCollector collector(path, sink);
     if (!collector.isOpen()) {
         load.openErrno = collector.openErrno() ? collector.openErrno() : ENOENT;
         load.error = "cannot open";
@@ -89,6 +93,16 @@ SongLoad loadSong(const std::string& path) {
     if (!complete || !collector.firstError().empty())
         load.error = collector.firstError().empty() ? "read error" : collector.firstError();
     return load;
+}
+
+}  // namespace
+
+SongLoad loadSong(const std::string& path) {
+    return readSong(path, nullptr);
+}
+
+SongLoad streamSong(const std::string& path, const SongEventSink& sink) {
+    return readSong(path, &sink);
 }
 
 }  // namespace playback

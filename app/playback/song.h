@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,5 +38,11 @@ struct SongLoad {
 
 // Reads the file once; a song that fails half-way keeps what lies before.
 SongLoad loadSong(const std::string& path);
+
+// The same reading, each event handed over with the bytes it sends instead
+// of being kept: the load's song has no events, only its channels and
+// length. For the whole of a song that need not be held.
+using SongEventSink = std::function<void(const SongEvent& event, std::span<const uint8_t> message)>;
+SongLoad streamSong(const std::string& path, const SongEventSink& sink);
 
 }  // namespace playback

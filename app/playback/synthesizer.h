@@ -31,9 +31,12 @@ std::unique_ptr<MidiOut> openSynthesizer(const SynthSettings& settings, std::str
 
 constexpr int kRenderSampleRate = 44100;
 
-// The song as 16-bit stereo at kRenderSampleRate, exactly as long as the
-// song; the same bytes from run to run. False, with the reason, on failure.
-bool renderSongToWav(const Song& song, const SynthSettings& settings, const std::string& path,
-                     std::string& error);
+// The song of the file as 16-bit stereo at kRenderSampleRate, exactly as
+// long as the song; the same bytes from run to run. The song is read as it
+// is rendered, not held: a song that cannot be read to its end is the
+// caller's to refuse first (streamSong tells). False, with the reason, on
+// failure.
+bool renderSongToWav(const std::string& songPath, const SynthSettings& settings,
+                     const std::string& path, std::string& error);
 
 }  // namespace playback

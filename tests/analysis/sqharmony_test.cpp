@@ -108,6 +108,46 @@ std::vector<std::string> chordEvents(const std::string& path, int track) {
     return out;
 }
 
+TEST(Sqharmony, EventsThatAreNoNotesCarryTheMeasuresOnToTheirTicks) {
+    struct Case {
+        const char* name;
+        Bytes song;
+        std::string list;
+    };
+    SmfBuilder trailing(1, kDivision);
+    trailing.track();
+    for (int key : {60, 64, 67}) trailing.noteOn(0, key, 90).delta(128).noteOff(0, key);
+    trailing.track().delta(6 * kMeasure + 10).control(0, 7, 100);
+    SmfBuilder held(1, kDivision);
+    held.track().noteOn(0, 60, 90).delta(4 * kMeasure).noteOff(0, 60);
+    held.track().delta(100).control(0, 7, 100).delta(3 * kMeasure - 90).program(0, 5);
+    Bytes cut = SmfBuilder(0, kDivision)
+                    .noteOn(0, 60, 90)
+                    .delta(100)
+                    .noteOff(0, 60)
+                    .delta(3 * kMeasure)
+                    .control(0, 7, 100)
+                    .delta(10)
+                    .text(1, "cut short")
+                    .bytes();
+    cut.resize(cut.size() - 6);
+    const Case cases[] = {
+        {"a controller in another track, measures after the last note", trailing.bytes(),
+         "M001  4/4:  C\nM002  4/4:  ?\nM003  4/4:  ?\nM004  4/4:  ?\nM005  4/4:  ?\n"
+         "M006  4/4:  ?\n"},
+        {"events read while a note sounds, which it holds back", held.bytes(),
+         "M001  4/4:  ?\nM002  4/4:  ?\nM003  4/4:  ?\nM004  4/4:  ?\n"},
+        {"a controller read before the song breaks off", cut,
+         "M001  4/4:  ?\nM002  4/4:  ?\nM003  4/4:  ?\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const ToolResult r = harmony(c.song, {"IN"}, dir);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, c.list) << c.name;
+    }
+}
+
 TEST(Sqharmony, WritesTheChordsAsTheChosenTextKind) {
     const std::vector<Triad> triads = {{0, true}, {9, false}, {5, true}, {7, true}};
     struct Case {

@@ -205,6 +205,43 @@ TEST_F(SqsplitTest, AReadErrorEndsTheRunWithStatus1) {
     EXPECT_EQ(r.err, "write tempo track\n");
 }
 
+TEST_F(SqsplitTest, EveryTrackRepeatsTheWarningsOfReadingTheSource) {
+    // Written in one reading or in one reading per track, each track comes
+    // with what reading the source says.
+    const Bytes song = SmfBuilder(0, 96)
+                           .channelEvent(0x90, {60, 0x80})
+                           .delta(10)
+                           .noteOn(9, 36, 1)
+                           .delta(10)
+                           .noteOff(0, 60)
+                           .bytes();
+    const ToolResult r = split(song);
+    EXPECT_EQ(r.status, 0);
+    const std::string warning = "warning: invalid note velocity used\n";
+    EXPECT_EQ(r.err, "write tempo track\n" + warning + "write track (channel 1)\n" + warning +
+                         "write track (channel 10)\n" + warning + "output written to " +
+                         dir_.file("out.mid") + "\n");
+    const std::vector<std::string> lines = outputLines();
+    EXPECT_EQ(linesStartingWith(lines, "trackStart").size(), 3u);
+    EXPECT_EQ(linesStartingWith(lines, "3 10 noteOn 9 36 1").size(), 1u);
+}
+
+TEST_F(SqsplitTest, WithoutTheMemoryToHoldTheTracksItReadsTheSourceForEach) {
+    if (!memoryLimitsReachTheTool()) GTEST_SKIP() << "the sanitizer's allocator ignores the limit";
+    SmfBuilder song(0, 96);
+    for (int i = 0; i < 200000; ++i) song.noteOn(i % 3, 60, 100).delta(1).noteOff(i % 3, 60);
+    writeFile(dir_.file("in.mid"), song.bytes());
+    const std::vector<std::string> argv = {"sqsplit", dir_.file("in.mid"), dir_.file("out.mid")};
+    const ToolResult read = runToolWithMemoryLeft(argv, 1 << 20);
+    EXPECT_EQ(read.status, 0);
+    const Bytes written = readFileBytes(dir_.file("out.mid"));
+    std::remove(dir_.file("out.mid").c_str());
+    const ToolResult held = runTool(argv);
+    ASSERT_EQ(held.status, 0);
+    EXPECT_EQ(read.err, held.err);
+    EXPECT_EQ(readFileBytes(dir_.file("out.mid")), written);
+}
+
 TEST_F(SqsplitTest, FollowsTheCommonArgumentRules) {
     const ToolResult banner = runTool({"sqsplit", "-version"});
     EXPECT_EQ(banner.status, 0);

@@ -290,4 +290,41 @@ TEST(SongLoad, AnEscapedPacketKeepsItsBytesAndASysexGetsItsStatusBack) {
     EXPECT_EQ(load.song.channels, 0);
 }
 
+TEST(SongLoad, AStreamedSongHandsOverWhatALoadedOneHolds) {
+    // Channel messages of three tracks in song order, a system exclusive
+    // and an escaped packet, a damaged file's events up to its damage.
+    TempDir dir;
+    const std::string song = dir.file("song.mid"), damaged = dir.file("damaged.mid");
+    writeFile(song, fixtures::threeTrackSong().bytes);
+    writeFile(damaged, SmfBuilder(0, 96)
+                           .track()
+                           .sysex({0x41, 0x10, 0xF7})
+                           .raw({0x00, 0xF7, 0x03, 0x10, 0x20, 0xF7})
+                           .noteOn(0, 60, 100)
+                           .delta(10)
+                           .raw({0x05})
+                           .bytes());
+    for (const std::string& path : {song, damaged, dir.file("missing.mid")}) {
+        const playback::SongLoad loaded = playback::loadSong(path);
+        std::string held, streamed;
+        for (const playback::SongEvent& event : loaded.song.events)
+            held +=
+                std::to_string(event.timeMs) + " " +
+                hex(Bytes(loaded.song.message(event).begin(), loaded.song.message(event).end())) +
+                "\n";
+        const playback::SongLoad stream = playback::streamSong(
+            path, [&](const playback::SongEvent& event, std::span<const uint8_t> message) {
+                streamed += std::to_string(event.timeMs) + " " +
+                            hex(Bytes(message.begin(), message.end())) + "\n";
+            });
+        EXPECT_EQ(streamed, held) << path;
+        EXPECT_FALSE(held.empty() && path != dir.file("missing.mid")) << path;
+        EXPECT_TRUE(stream.song.events.empty());
+        EXPECT_EQ(stream.song.channels, loaded.song.channels) << path;
+        EXPECT_EQ(stream.song.lengthMs, loaded.song.lengthMs) << path;
+        EXPECT_EQ(stream.error, loaded.error) << path;
+        EXPECT_EQ(stream.openErrno, loaded.openErrno) << path;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "tests/support/event_recorder.h"
@@ -553,6 +554,29 @@ TEST(MidiReader, ReadsTheSameThroughTheWholeFileBufferAndTheWindow) {
     ASSERT_TRUE(whole.readFile());
     EXPECT_EQ(whole.bufferSize(), uint32_t(whole.fileSize()));
     EXPECT_EQ(windowed.lines, whole.lines);
+}
+
+TEST(MidiReader, MapsTheWholeFileAndReadsAgainWhatItGaveBack) {
+    TempDir dir;
+    SmfBuilder song;
+    for (int i = 0; i < 300000; ++i) song.delta(i % 300).noteOn(i % 16, i % 128, 1 + i % 100);
+    const std::string path = song.writeTo(dir.file("a.mid"));
+    const Bytes file = readFileBytes(path);
+    EventRecorder windowed(path);
+    ASSERT_TRUE(windowed.readFile());
+    EventRecorder whole(path);
+    whole.open(path.c_str(), nullptr, MidiFileBuffer::kReadWhole);
+    ASSERT_TRUE(whole.mapped());
+    EXPECT_FALSE(windowed.mapped());
+    // The memory of most of the file given back, then the file read whole.
+    whole.passedOver(100, whole.fileSize() - 100);
+    const uint8_t* bytes = whole.window(0, uint32_t(file.size()));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), bytes));
+    ASSERT_TRUE(whole.readFile());
+    EXPECT_EQ(windowed.lines, whole.lines);
+    whole.close();
+    EXPECT_FALSE(whole.mapped());
 }
 
 TEST(MidiReader, ReadsDeltaTimesThatStraddleTheWindowEnd) {

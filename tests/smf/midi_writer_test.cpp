@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "smf/midi_filter.h"
+#include "smf/track_buffer.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -196,6 +197,103 @@ TEST(MidiWriter, WritesLargeFilesAcrossManyWindows) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(lines.size(), 200000u + 5);
     EXPECT_EQ(lines[lines.size() - 4], "1 200000 control 15 7 63");
+}
+
+TEST(MidiWriter, WritesEveryEventWhereverTheWindowEnds) {
+    // Events of 1 to 9 bytes with deltas of 1 to 3 bytes, in a pattern that
+    // does not divide the window, so that its end falls into every one of
+    // them somewhere; read back, each is where it was written.
+    TempDir dir;
+    const std::string path = dir.file("big.mid");
+    std::vector<std::string> expected;
+    {
+        MidiWriter writer(path.c_str());
+        writer.header(0, 1, 96);
+        writer.startTrack();
+        uint32_t tick = 0;
+        const uint8_t text[] = {'a', 'b', 'c', 'd'};
+        for (int i = 0; i < 90000; ++i) {
+            const uint32_t delta = i % 7 == 0 ? 200 : i % 11 == 0 ? 20000 : uint32_t(i % 3);
+            tick += writer.addDelta(delta) - tick;
+            const int channel = i % 16, value = i % 128;
+            const std::string at = "1 " + std::to_string(tick) + " ";
+            switch (i % 5) {
+                case 0:
+                    writer.noteOn(channel, value, 1 + i % 100);
+                    expected.push_back(at + "noteOn " + std::to_string(channel) + " " +
+                                       std::to_string(value) + " " + std::to_string(1 + i % 100));
+                    break;
+                case 1:
+                    writer.noteOff(channel, value, 0);
+                    expected.push_back(at + "noteOff " + std::to_string(channel) + " " +
+                                       std::to_string(value) + " 0");
+                    break;
+                case 2:
+                    writer.program(channel, value);
+                    expected.push_back(at + "program " + std::to_string(channel) + " " +
+                                       std::to_string(value));
+                    break;
+                case 3:
+                    writer.pitchBend(channel, value * 100);
+                    expected.push_back(at + "pitchBend " + std::to_string(channel) + " " +
+                                       std::to_string(value * 100));
+                    break;
+                default:
+                    writer.meta(1, 1 + uint32_t(i % 4), text);
+                    expected.push_back(at + "text 1 text '" + std::string(text, text + 1 + i % 4) +
+                                       "'");
+                    break;
+            }
+        }
+    }
+    bool ok = false;
+    std::vector<std::string> lines = recordEvents(path, 0, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(lines.size(), expected.size() + 5);
+    lines.erase(lines.begin(), lines.begin() + 2);  // header, track start
+    lines.resize(expected.size());
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(MidiWriter, AppendsATrackMadeInMemoryAsItWouldHaveWrittenIt) {
+    // Notes at their ticks, a pause too long for one byte among them.
+    struct Note {
+        uint32_t tick;
+        int note;
+        int velocity;
+    };
+    const Note notes[] = {{10, 60, 100}, {10, 64, 100}, {310, 60, 0}, {20310, 64, 0}};
+    TempDir dir;
+    const std::string direct = dir.file("direct.mid"), appended = dir.file("appended.mid");
+    const auto startSong = [](MidiWriter& writer) {
+        writer.header(1, 0, 96);
+        writer.startTrack();
+        writer.tempo(500000);
+    };
+    {
+        MidiWriter writer(direct.c_str());
+        startSong(writer);
+        writer.startTrack();
+        uint32_t tick = 0;
+        for (const Note& n : notes) {
+            writer.addDelta(n.tick - tick);
+            tick = n.tick;
+            writer.noteOn(1, n.note, n.velocity);
+        }
+        writer.addDelta(5);
+    }
+    {
+        TrackBuffer buffer;
+        ASSERT_TRUE(buffer.isOpen());
+        for (const Note& n : notes) buffer.at(n.tick).noteOn(1, n.note, n.velocity);
+        EXPECT_FALSE(buffer.finished());
+        buffer.finish(20315);
+        ASSERT_TRUE(buffer.finished());
+        MidiWriter writer(appended.c_str());
+        startSong(writer);
+        writer.appendTrack(buffer.chunk());
+    }
+    EXPECT_EQ(hex(readFileBytes(appended)), hex(readFileBytes(direct)));
 }
 
 // ---- filter ----------------------------------------------------------------

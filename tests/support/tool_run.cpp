@@ -1,7 +1,10 @@
 #include "tests/support/tool_run.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -93,4 +96,48 @@ TempDir::~TempDir() {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+size_t addressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(::sysconf(_SC_PAGESIZE));
+}
+}  // namespace
+
+ToolResult runToolWithMemoryLeft(const std::vector<std::string>& argv, size_t bytes) {
+    ToolResult result;
+    StreamCapture capture;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::malloc_trim(0);  // what earlier tests left free is no memory left for this one
+        const rlimit limit{addressSpace() + bytes, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+        const ToolResult inChild = runTool(argv);
+        std::fputs(inChild.out.c_str(), stdout);
+        std::fputs(inChild.err.c_str(), stderr);
+        std::fflush(nullptr);
+        ::_exit(inChild.status);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) throw std::runtime_error("fork failed");
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    capture.finish(result.out, result.err);
+    return result;
+}
+
+bool memoryLimitsReachTheTool() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
 }

@@ -13,6 +13,14 @@ struct ToolResult {
 
 // Calls the tool named argv[0] through the tool table.
 ToolResult runTool(const std::vector<std::string>& argv);
+// The same in a child process whose address space may grow by only so many
+// bytes beyond what it has when it starts; a status of 128 + a signal tells
+// of a crash.
+ToolResult runToolWithMemoryLeft(const std::vector<std::string>& argv, size_t bytes);
+// False under AddressSanitizer: its allocator reserves regions of its own and
+// aborts where an allocation fails, so a limit of the address space tells
+// nothing of the tool.
+bool memoryLimitsReachTheTool();
 
 // Captures what the process writes to its standard streams while alive.
 class StreamCapture {

@@ -193,4 +193,24 @@ TEST(Sqlength, ADamagedSongIsNotCopied) {
     EXPECT_FALSE(fileExists(dir.file("out.mid")));
 }
 
+TEST(Sqlength, SaysSoWhenItsNotesDoNotFitIntoMemory) {
+    if (!memoryLimitsReachTheTool()) GTEST_SKIP() << "the sanitizer's allocator ignores the limit";
+    // About 16 bytes for each of 300000 notes: with less memory left the
+    // tool stops with its message, wherever the memory runs out.
+    SmfBuilder song(1, 96);
+    song.track();
+    for (int i = 0; i < 300000; ++i) song.noteOn(i % 16, 60, 100).delta(1).noteOff(i % 16, 60);
+    TempDir dir;
+    song.writeTo(dir.file("in.mid"));
+    const std::vector<std::string> argv = {"sqlength", "-s", "200", dir.file("in.mid"),
+                                           dir.file("out.mid")};
+    for (size_t megabytes : {1, 2, 3, 4, 5, 6}) {
+        const ToolResult r = runToolWithMemoryLeft(argv, megabytes << 20);
+        EXPECT_EQ(r.status, 1) << megabytes;
+        EXPECT_EQ(r.err.rfind("out of memory\n", 0), 0u) << megabytes << ": " << r.err;
+        EXPECT_FALSE(fileExists(dir.file("out.mid"))) << megabytes;
+    }
+    EXPECT_EQ(runToolWithMemoryLeft(argv, 64 << 20).status, 0);
+}
+
 }  // namespace

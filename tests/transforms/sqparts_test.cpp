@@ -344,6 +344,27 @@ TEST(Sqparts, CommandLine) {
     EXPECT_EQ(r.err, "error reading midi file " + dir.file("none.mid") + "\n");
 }
 
+TEST(Sqparts, EveryPartRepeatsTheWarningsOfReadingItsTrack) {
+    // However the parts of a track are written, each comes with what reading
+    // the track says, as the reading that finds the parts does.
+    const Bytes song = SmfBuilder(1, 96)
+                           .track()
+                           .noteOn(9, 36, 100)
+                           .channelEvent(0x99, {38, 0x90})
+                           .delta(10)
+                           .noteOff(9, 36)
+                           .noteOff(9, 38)
+                           .bytes();
+    const Parted p = parts(song, {});
+    EXPECT_EQ(p.result.status, 0);
+    const std::string warning = "warning: invalid note velocity used\n";
+    EXPECT_EQ(p.result.err.rfind(warning + warning + warning + "/", 0), 0u) << p.result.err;
+    const std::vector<Lines> tracks = tracksOf(p.out);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0], Lines({"0 noteOn 9 36 100", "10 noteOff 9 36 0"}));
+    EXPECT_EQ(tracks[1], Lines({"0 noteOn 9 38 16", "10 noteOff 9 38 0"}));
+}
+
 TEST(Sqparts, DamagedInputEndsWithAMessage) {
     Bytes song = format0Band();
     song.resize(song.size() - 10);
