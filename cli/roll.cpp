@@ -80,13 +80,14 @@ std::optional<std::pair<double, double>> shownTicks(const app::RollModel& model,
     return std::pair{from, till};
 }
 
-bool writeText(const char* path, const std::string& text) {
+bool writePicture(const char* path, const app::RollModel& model,
+                  const app::RollGeometry& geometry) {
     FILE* file = std::fopen(path, "wb");
     if (!file) {
         tool::printOpenError(path, errno);
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = writeRollSvg(model, geometry, app::RollState{}, file);
     if (std::fclose(file) != 0 || !written) {
         std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
         std::remove(path);
@@ -121,7 +122,7 @@ int runRoll(int argc, char** argv) {
     viewport.height = options.height;
     viewport = app::fitToWindow(*model, bands, viewport, ticks);
     const app::RollGeometry geometry(*model, viewport, bands);
-    return writeText(options.picture, rollSvg(*model, geometry, app::RollState{})) ? 0 : 1;
+    return writePicture(options.picture, *model, geometry) ? 0 : 1;
 }
 
 }  // namespace cli

@@ -1,7 +1,10 @@
 #include "cli/roll_svg.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace cli {
 
@@ -15,13 +18,45 @@ constexpr double kCharWidth = 6.4;  // the 11-pixel sans-serif font's average le
 constexpr int kFontSize = 11;
 
 // Two decimals at most, no trailing zeros: coordinates stay short.
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", std::round(value * 100) / 100);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
+void appendNumber(std::string& out, double value) {
+    const double hundredths = std::round(value * 100);
+    if (!(std::fabs(hundredths) < 1e15)) {
+        char text[32];
+        const int length = std::snprintf(text, sizeof text, "%.2f", hundredths / 100);
+        std::string_view s(text, size_t(std::max(0, length)));
+        while (s.back() == '0') s.remove_suffix(1);
+        if (s.back() == '.') s.remove_suffix(1);
+        out += s == "-0" ? "0" : s;
+        return;
+    }
+    const auto n = int64_t(hundredths);
+    if (n < 0) out += '-';
+    const uint64_t magnitude = n < 0 ? uint64_t(-n) : uint64_t(n);
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, magnitude / 100).ptr);
+    const auto fraction = unsigned(magnitude % 100);
+    if (fraction == 0) return;
+    out += '.';
+    out += char('0' + fraction / 10);
+    if (fraction % 10) out += char('0' + fraction % 10);
+}
+
+void appendColour(std::string& out, Rgb colour) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const char text[7] = {'#',
+                          kDigits[colour.r >> 4 & 15],
+                          kDigits[colour.r & 15],
+                          kDigits[colour.g >> 4 & 15],
+                          kDigits[colour.g & 15],
+                          kDigits[colour.b >> 4 & 15],
+                          kDigits[colour.b & 15]};
+    out.append(text, sizeof text);
+}
+
+void appendInteger(std::string& out, int64_t value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
 }
 
 std::string escaped(const std::string& text) {
@@ -48,29 +83,88 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// Gathers the picture's text and, with a file, hands it over in pieces, so
+// that a song of a million notes needs no picture's worth of memory.
 class SvgWriter {
 public:
+    explicit SvgWriter(std::FILE* file = nullptr) : file_(file) {}
+
     std::string out;
 
     // leading: attributes before the geometry, such as a class.
-    void rect(const RectD& r, Rgb fill, const std::string& extra = "",
-              const std::string& leading = "") {
-        out += "<rect" + leading + " x=\"" + number(r.x) + "\" y=\"" + number(r.y) + "\" width=\"" +
-               number(std::max(0.0, r.w)) + "\" height=\"" + number(std::max(0.0, r.h)) +
-               "\" fill=\"" + app::hexColour(fill) + "\"" + extra + "/>\n";
+    void rect(const RectD& r, Rgb fill, std::string_view extra = "",
+              std::string_view leading = "") {
+        out += "<rect";
+        out += leading;
+        out += " x=\"";
+        appendNumber(out, r.x);
+        out += "\" y=\"";
+        appendNumber(out, r.y);
+        out += "\" width=\"";
+        appendNumber(out, std::max(0.0, r.w));
+        out += "\" height=\"";
+        appendNumber(out, std::max(0.0, r.h));
+        out += "\" fill=\"";
+        appendColour(out, fill);
+        out += '"';
+        out += extra;
+        out += "/>\n";
+        spill();
     }
     void line(double x1, double y1, double x2, double y2, Rgb stroke, double width = 1) {
-        out += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
-               "\" y2=\"" + number(y2) + "\" stroke=\"" + app::hexColour(stroke) +
-               "\" stroke-width=\"" + number(width) + "\"/>\n";
+        out += "<line x1=\"";
+        appendNumber(out, x1);
+        out += "\" y1=\"";
+        appendNumber(out, y1);
+        out += "\" x2=\"";
+        appendNumber(out, x2);
+        out += "\" y2=\"";
+        appendNumber(out, y2);
+        out += "\" stroke=\"";
+        appendColour(out, stroke);
+        out += "\" stroke-width=\"";
+        appendNumber(out, width);
+        out += "\"/>\n";
+        spill();
     }
     void text(double x, double y, const std::string& text, Rgb fill,
               const std::string& extra = "") {
-        out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" fill=\"" +
-               app::hexColour(fill) + "\"" + extra + ">" + escaped(text) + "</text>\n";
+        out += "<text x=\"";
+        appendNumber(out, x);
+        out += "\" y=\"";
+        appendNumber(out, y);
+        out += "\" fill=\"";
+        appendColour(out, fill);
+        out += '"';
+        out += extra;
+        out += '>';
+        out += escaped(text);
+        out += "</text>\n";
+        spill();
     }
     void open(const std::string& element) { out += "<" + element + ">\n"; }
     void close(const std::string& name) { out += "</" + name + ">\n"; }
+
+    // Whatever is still gathered goes to the file; false when a write failed.
+    bool finish() {
+        flush();
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 16;
+
+    void spill() {
+        if (file_ && out.size() >= kPiece) flush();
+    }
+    void flush() {
+        if (!file_ || out.empty()) return;
+        if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) failed_ = true;
+        out.clear();
+    }
+
+    std::FILE* file_;
+    bool failed_ = false;
 };
 
 // Rows of the keys and the drums, their lines, and the grid over them.
@@ -102,19 +196,27 @@ void writeNotes(const app::RollModel& model, const app::RollGeometry& geometry,
     const double last = geometry.tickAt(geometry.notes().right());
     const auto from = uint64_t(std::max(0.0, std::floor(first)));
     const auto to = uint64_t(std::max(0.0, std::ceil(last - 1e-6)));
+    std::string edge, attributes;
     auto writeLane = [&](const app::RollIndex::Lane& lane) {
         model.index().forEachIn(lane, model.notes(), from, to, [&](uint32_t i) {
             const app::RollNote& note = model.notes()[i];
             if (state.hidden(note.track)) return;
             const app::RollTrack* track = model.track(note.track);
             const int colour = track ? track->colour : 0;
-            svg.rect(
-                geometry.noteRect(note), app::noteFill(colour, note.velocity),
-                " stroke=\"" + app::hexColour(app::noteEdge(colour)) + "\" stroke-width=\"0.6\"",
-                " class=\"note\" data-track=\"" + std::to_string(note.track) +
-                    "\" data-channel=\"" + std::to_string(note.channel + 1) + "\" data-key=\"" +
-                    std::to_string(note.key) + "\" data-velocity=\"" +
-                    std::to_string(note.velocity) + "\"");
+            edge = " stroke=\"";
+            appendColour(edge, app::noteEdge(colour));
+            edge += "\" stroke-width=\"0.6\"";
+            attributes = " class=\"note\" data-track=\"";
+            appendInteger(attributes, note.track);
+            attributes += "\" data-channel=\"";
+            appendInteger(attributes, note.channel + 1);
+            attributes += "\" data-key=\"";
+            appendInteger(attributes, note.key);
+            attributes += "\" data-velocity=\"";
+            appendInteger(attributes, note.velocity);
+            attributes += '"';
+            svg.rect(geometry.noteRect(note), app::noteFill(colour, note.velocity), edge,
+                     attributes);
         });
     };
     for (const app::KeyRow& row : scene.keys) writeLane(model.index().keyLane(row.key));
@@ -216,13 +318,14 @@ double svgTextWidth(const std::string& utf8) {
     return double(letters) * kCharWidth;
 }
 
-std::string rollSvg(const app::RollModel& model, const app::RollGeometry& geometry,
-                    const app::RollState& state) {
+namespace {
+
+void writePicture(const app::RollModel& model, const app::RollGeometry& geometry,
+                  const app::RollState& state, SvgWriter& svg) {
     app::RollScene scene;
     app::buildScene(model, geometry, state, svgTextWidth, scene, app::SceneNotes::None);
-    SvgWriter svg;
     const std::string w = std::to_string(scene.width), h = std::to_string(scene.height);
-    svg.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg.open("svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
              "\" viewBox=\"0 0 " + w + " " + h +
              "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"" +
@@ -244,7 +347,22 @@ std::string rollSvg(const app::RollModel& model, const app::RollGeometry& geomet
         svg.text(scene.notesArea.x + 12, scene.notesArea.y + 20, "This song has no notes.",
                  colours::kText);
     svg.close("svg");
+}
+
+}  // namespace
+
+std::string rollSvg(const app::RollModel& model, const app::RollGeometry& geometry,
+                    const app::RollState& state) {
+    SvgWriter svg;
+    writePicture(model, geometry, state, svg);
     return svg.out;
+}
+
+bool writeRollSvg(const app::RollModel& model, const app::RollGeometry& geometry,
+                  const app::RollState& state, std::FILE* file) {
+    SvgWriter svg(file);
+    writePicture(model, geometry, state, svg);
+    return svg.finish();
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 // with its track, channel, key and velocity as data- attributes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "app/core/roll_scene.h"
@@ -14,5 +15,8 @@ double svgTextWidth(const std::string& utf8);
 
 std::string rollSvg(const app::RollModel& model, const app::RollGeometry& geometry,
                     const app::RollState& state);
+// The same picture written to a file as it is made; false when a write failed.
+bool writeRollSvg(const app::RollModel& model, const app::RollGeometry& geometry,
+                  const app::RollState& state, std::FILE* file);
 
 }  // namespace cli
