@@ -33,6 +33,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The synthesizer library is loaded at run time, so shlibdeps does not see it.
+if(FLUIDSYNTH_PACKAGE)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${FLUIDSYNTH_PACKAGE}")
+endif()
 # The synthesizer needs a GM soundfont; the better one first. xdg-open opens songs and
 # reports in the desktop's programs; Qt's German texts serve the standard buttons.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

@@ -1,5 +1,7 @@
 #include "app/core/roll_index.h"
 
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -12,13 +14,21 @@ size_t laneNumber(const RollNote& note) {
 }  // namespace
 
 void RollIndex::orderByLane(std::vector<RollNote>& notes) {
-    // Counting by lane keeps each lane in song order, in one pass.
+    // Counting by lane gives each note its place, each lane in song order;
+    // the notes then move along the cycles of that order, so that a song of
+    // millions of notes needs four bytes a note beside them, not a copy.
     std::array<uint32_t, 257> starts{};
     for (const RollNote& note : notes) ++starts[laneNumber(note) + 1];
     for (size_t lane = 1; lane < starts.size(); ++lane) starts[lane] += starts[lane - 1];
-    std::vector<RollNote> ordered(notes.size());
-    for (const RollNote& note : notes) ordered[starts[laneNumber(note)]++] = note;
-    notes.swap(ordered);
+    std::vector<uint32_t> place(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) place[i] = starts[laneNumber(notes[i])]++;
+    for (uint32_t i = 0; i < notes.size(); ++i) {
+        while (place[i] != i) {
+            const uint32_t target = place[i];
+            std::swap(notes[i], notes[target]);
+            std::swap(place[i], place[target]);
+        }
+    }
 }
 
 RollIndex::RollIndex(const std::vector<RollNote>& notes) : reach_(notes.size()) {

@@ -21,18 +21,18 @@ void discard(int, const char*, void*) {}
 // The library prints to the terminal by default; a tool's output must stay
 // its own.
 // Also forgets the last error, so that a failure reports its own cause.
-void routeLogging() {
+void routeLogging(const FluidLibrary& fluid) {
     {
         std::lock_guard lock(logMutex);
         loggedError.clear();
     }
     static std::once_flag routed;
-    std::call_once(routed, [] {
-        fluid_set_log_function(FLUID_PANIC, keepError, nullptr);
-        fluid_set_log_function(FLUID_ERR, keepError, nullptr);
-        fluid_set_log_function(FLUID_WARN, discard, nullptr);
-        fluid_set_log_function(FLUID_INFO, discard, nullptr);
-        fluid_set_log_function(FLUID_DBG, discard, nullptr);
+    std::call_once(routed, [&fluid] {
+        fluid.fluid_set_log_function(FLUID_PANIC, keepError, nullptr);
+        fluid.fluid_set_log_function(FLUID_ERR, keepError, nullptr);
+        fluid.fluid_set_log_function(FLUID_WARN, discard, nullptr);
+        fluid.fluid_set_log_function(FLUID_INFO, discard, nullptr);
+        fluid.fluid_set_log_function(FLUID_DBG, discard, nullptr);
     });
 }
 
@@ -64,8 +64,8 @@ std::string lastFluidError() {
 }
 
 FluidInstance::~FluidInstance() {
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (synth_) fluid_->delete_fluid_synth(synth_);
+    if (settings_) fluid_->delete_fluid_settings(settings_);
 }
 
 bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std::string& error) {
@@ -76,7 +76,7 @@ bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std
         return false;
     }
     if (!createSilent(settings, sampleRate, error)) return false;
-    if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (fluid_->fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) {
         error = "Synthesizer: cannot load the soundfont " + soundfont;
         return false;
     }
@@ -85,22 +85,24 @@ bool FluidInstance::create(const SynthSettings& settings, double sampleRate, std
 
 bool FluidInstance::createSilent(const SynthSettings& settings, double sampleRate,
                                  std::string& error) {
-    routeLogging();
-    settings_ = new_fluid_settings();
+    fluid_ = fluidLibrary(error);
+    if (!fluid_) return false;
+    routeLogging(*fluid_);
+    settings_ = fluid_->new_fluid_settings();
     if (!settings_) {
         error = "Synthesizer: cannot create its settings";
         return false;
     }
-    fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
+    fluid_->fluid_settings_setnum(settings_, "synth.sample-rate", sampleRate);
     // One thread renders, so a rendered file is the same from run to run.
-    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_->fluid_settings_setint(settings_, "synth.cpu-cores", 1);
     if (!settings.audioDriver.empty() &&
-        fluid_settings_setstr(settings_, "audio.driver", settings.audioDriver.c_str()) !=
+        fluid_->fluid_settings_setstr(settings_, "audio.driver", settings.audioDriver.c_str()) !=
             FLUID_OK) {
         error = "Synthesizer: there is no audio driver " + settings.audioDriver;
         return false;
     }
-    synth_ = new_fluid_synth(settings_);
+    synth_ = fluid_->new_fluid_synth(settings_);
     if (!synth_) {
         error = "Synthesizer: cannot be created: " + lastFluidError();
         return false;
@@ -116,25 +118,25 @@ void FluidInstance::send(std::span<const uint8_t> message) {
     const int second = message.size() > 2 ? message[2] : 0;
     switch (status) {
         case 0x80:
-            fluid_synth_noteoff(synth_, channel, first);
+            fluid_->fluid_synth_noteoff(synth_, channel, first);
             break;
         case 0x90:
-            fluid_synth_noteon(synth_, channel, first, second);
+            fluid_->fluid_synth_noteon(synth_, channel, first, second);
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth_, channel, first, second);
+            fluid_->fluid_synth_key_pressure(synth_, channel, first, second);
             break;
         case 0xB0:
-            fluid_synth_cc(synth_, channel, first, second);
+            fluid_->fluid_synth_cc(synth_, channel, first, second);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth_, channel, first);
+            fluid_->fluid_synth_program_change(synth_, channel, first);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth_, channel, first);
+            fluid_->fluid_synth_channel_pressure(synth_, channel, first);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth_, channel, first | second << 7);
+            fluid_->fluid_synth_pitch_bend(synth_, channel, first | second << 7);
             break;
         default:
             break;
@@ -145,7 +147,7 @@ void FluidInstance::sendSysex(std::span<const uint8_t> message) {
     // The synthesizer takes the bytes between F0 and F7.
     if (message.size() < 2 || message.front() != 0xF0 || message.back() != 0xF7) return;
     const auto* body = reinterpret_cast<const char*>(message.data() + 1);
-    fluid_synth_sysex(synth_, body, int(message.size() - 2), nullptr, nullptr, nullptr, 0);
+    fluid_->fluid_synth_sysex(synth_, body, int(message.size() - 2), nullptr, nullptr, nullptr, 0);
 }
 
 }  // namespace playback

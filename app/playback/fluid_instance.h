@@ -2,11 +2,10 @@
 // outside those files sees them.
 #pragma once
 
-#include <fluidsynth.h>
-
 #include <span>
 #include <string>
 
+#include "app/playback/fluid_library.h"
 #include "app/playback/synthesizer.h"
 
 namespace playback {
@@ -26,10 +25,13 @@ public:
     void send(std::span<const uint8_t> message);
     void sendSysex(std::span<const uint8_t> message);
 
+    // Valid once create or createSilent has succeeded.
+    const FluidLibrary& library() const { return *fluid_; }
     fluid_settings_t* settings() const { return settings_; }
     fluid_synth_t* synth() const { return synth_; }
 
 private:
+    const FluidLibrary* fluid_ = nullptr;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
 };

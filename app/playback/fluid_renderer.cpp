@@ -29,8 +29,8 @@ public:
     bool renderUntil(uint64_t frame) {
         while (done_ < frame) {
             const int count = int(std::min<uint64_t>(frame - done_, kBlockFrames));
-            fluid_synth_write_float(instance_.synth(), count, left_.data(), 0, 1, right_.data(), 0,
-                                    1);
+            instance_.library().fluid_synth_write_float(instance_.synth(), count, left_.data(), 0,
+                                                        1, right_.data(), 0, 1);
             for (int i = 0; i < count; ++i) {
                 samples_[2 * i] = toSample(left_[i]);
                 samples_[2 * i + 1] = toSample(right_[i]);

@@ -13,10 +13,11 @@ constexpr double kSampleRate = 44100.0;
 class AudioDriver {
 public:
     ~AudioDriver() {
-        if (driver_) delete_fluid_audio_driver(driver_);
+        if (driver_) fluid_->delete_fluid_audio_driver(driver_);
     }
     bool start(const FluidInstance& instance, std::string& error) {
-        driver_ = new_fluid_audio_driver(instance.settings(), instance.synth());
+        fluid_ = &instance.library();
+        driver_ = fluid_->new_fluid_audio_driver(instance.settings(), instance.synth());
         if (driver_) return true;
         const std::string cause = lastFluidError();
         error = "Synthesizer: no audio output could be started";
@@ -25,6 +26,7 @@ public:
     }
 
 private:
+    const FluidLibrary* fluid_ = nullptr;
     fluid_audio_driver_t* driver_ = nullptr;
 };
 

@@ -21,6 +21,7 @@ target_compile_definitions(install_tests PRIVATE
   VELUTTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   VELUTTO_BUILD_DIR="${CMAKE_BINARY_DIR}"
   VELUTTO_WINDOW_PROGRAM=${window_program}
+  VELUTTO_SYNTHESIZER=$<BOOL:${FLUIDSYNTH_FOUND}>
   VELUTTO_SANITIZED=$<BOOL:${VELUTTO_SANITIZE}>)
 gtest_discover_tests(install_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES FIXTURES_REQUIRED install_tree)

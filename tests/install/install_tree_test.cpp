@@ -107,6 +107,28 @@ TEST(InstalledPrograms, TheToolListsEveryToolOfTheTable) {
         EXPECT_NE(list.out.find(std::string(info.name) + " "), std::string::npos) << info.name;
 }
 
+TEST(InstalledPrograms, TheToolLoadsTheSynthesizerOnlyToMakeSound) {
+    // The dynamic loader names every library it opens.
+    TempDir dir;
+    SmfBuilder song(1, 96);
+    song.track().tempo(500000);
+    song.track().noteOn(0, 60, 100).delta(24).noteOff(0, 60);
+    song.writeTo(dir.file("song.mid"));
+    const auto libraries = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {installed("bin/velutto-tool")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProcessResult run = runProcess(argv, {"LD_DEBUG=files"}, dir.path());
+        EXPECT_EQ(run.status, 0) << args.front() << ": " << run.err;
+        return run.err;
+    };
+    EXPECT_EQ(libraries({"sqmerge", "-quiet", "song.mid", "out.mid"}).find("libfluidsynth"),
+              std::string::npos);
+    EXPECT_EQ(libraries({"--version"}).find("libfluidsynth"), std::string::npos);
+    if (!VELUTTO_SYNTHESIZER) return;
+    EXPECT_NE(libraries({"render", "song.mid", "song.wav"}).find("libfluidsynth"),
+              std::string::npos);
+}
+
 TEST(InstalledPrograms, TheToolConvertsASongFromTheInstallTree) {
     TempDir dir;
     SmfBuilder song(1, 96);
