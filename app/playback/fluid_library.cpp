@@ -16,11 +16,11 @@ bool loadFluidLibrary(const char* fileName, FluidLibrary& library, std::string& 
         return false;
     }
     bool complete = true;
-#define VELUTTO_FLUID_FIND(name)                                                      \
+#define VELUTTO_FLUID_FIND(name)                                                     \
     library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, #name)); \
-    if (!library.name && complete) {                                                  \
+    if (!library.name && complete) {                                                 \
         error = std::string("Synthesizer: ") + fileName + " has no " #name;          \
-        complete = false;                                                             \
+        complete = false;                                                            \
     }
     VELUTTO_FLUID_FUNCTIONS(VELUTTO_FLUID_FIND)
 #undef VELUTTO_FLUID_FIND
@@ -32,7 +32,8 @@ const FluidLibrary* fluidLibrary(std::string& error) {
     static std::string loadError;
     static bool loaded = false;
     static std::once_flag once;
-    std::call_once(once, [] { loaded = loadFluidLibrary(VELUTTO_FLUIDSYNTH_LIBRARY, library, loadError); });
+    std::call_once(
+        once, [] { loaded = loadFluidLibrary(VELUTTO_FLUIDSYNTH_LIBRARY, library, loadError); });
     if (!loaded) error = loadError;
     return loaded ? &library : nullptr;
 }
