@@ -29,6 +29,7 @@
 #include "tests/support/tool_run.h"
 #include "tests/support/world_lyrics.h"
 #include "tests/support_qt/screenshot.h"
+#include "tests/ui/document_picture.h"
 
 namespace {
 
@@ -254,6 +255,7 @@ TEST_F(LyricsProgram, ShowGermanAndJapaneseSongsInTheMainWindow) {
     EXPECT_EQ(lyricLines("Liedtext:"), joined(lied));
     EXPECT_EQ(frame().views().at(0)->lines().value(0),
               "Dateiname:\t" + QString::fromStdString(dir.file(lied.title + ".mid")));
+    showLyricsForPicture(frame());
     saveScreenshot(frame(), "main-frame-lyrics-german");
     for (QTranslator* translator : german) QCoreApplication::removeTranslator(translator);
     qDeleteAll(german);
@@ -274,6 +276,7 @@ TEST_F(LyricsProgram, ShowGermanAndJapaneseSongsInTheMainWindow) {
     // The third syllable is due after a second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->highlight().last() >= 2; }, 3000));
     EXPECT_EQ(view->highlight().last(), 2);
+    showLyricsForPicture(frame());
     saveScreenshot(frame(), "main-frame-lyrics-japanese");
     frame().action(app::CommandId::Stop)->trigger();
 }

@@ -269,6 +269,7 @@ TEST_F(WindowProgram, OpensTheExampleSongWithItsVerses) {
     ASSERT_GE(caption, 0);
     EXPECT_EQ(lines.mid(caption + 1, 2),
               (QStringList{"Amazing grace! How sweet the sound", "That saved a wretch like me!"}));
+    showLyricsForPicture(frame());
     saveScreenshot(frame(), "main-frame-example-song");
 }
 
@@ -298,6 +299,7 @@ TEST_F(WindowProgram, HighlightsTheSyllablesAsTheSongPlays) {
     QTest::qWait(250);
     EXPECT_EQ(view->highlight().first(), 0);
     EXPECT_EQ(view->highlight().last(), 0);
+    showLyricsForPicture(frame());
     saveScreenshot(frame(), "main-frame-highlight");
     QTest::qWait(500);
     EXPECT_EQ(view->highlight().first(), 1);

@@ -18,6 +18,7 @@
 #include "app/ui/velutto_app.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+#include "tests/ui/document_picture.h"
 
 // A user's session: private config and state folders, a song on disk, and
 // the application started as `velutto [file]` starts it.
