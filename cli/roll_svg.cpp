@@ -96,46 +96,32 @@ public:
               std::string_view leading = "") {
         out += "<rect";
         out += leading;
-        out += " x=\"";
-        appendNumber(out, r.x);
-        out += "\" y=\"";
-        appendNumber(out, r.y);
-        out += "\" width=\"";
-        appendNumber(out, std::max(0.0, r.w));
-        out += "\" height=\"";
-        appendNumber(out, std::max(0.0, r.h));
-        out += "\" fill=\"";
-        appendColour(out, fill);
-        out += '"';
+        number("x", r.x);
+        number("y", r.y);
+        number("width", std::max(0.0, r.w));
+        number("height", std::max(0.0, r.h));
+        colour("fill", fill);
         out += extra;
         out += "/>\n";
         spill();
     }
     void line(double x1, double y1, double x2, double y2, Rgb stroke, double width = 1) {
-        out += "<line x1=\"";
-        appendNumber(out, x1);
-        out += "\" y1=\"";
-        appendNumber(out, y1);
-        out += "\" x2=\"";
-        appendNumber(out, x2);
-        out += "\" y2=\"";
-        appendNumber(out, y2);
-        out += "\" stroke=\"";
-        appendColour(out, stroke);
-        out += "\" stroke-width=\"";
-        appendNumber(out, width);
-        out += "\"/>\n";
+        out += "<line";
+        number("x1", x1);
+        number("y1", y1);
+        number("x2", x2);
+        number("y2", y2);
+        colour("stroke", stroke);
+        number("stroke-width", width);
+        out += "/>\n";
         spill();
     }
     void text(double x, double y, const std::string& text, Rgb fill,
               const std::string& extra = "") {
-        out += "<text x=\"";
-        appendNumber(out, x);
-        out += "\" y=\"";
-        appendNumber(out, y);
-        out += "\" fill=\"";
-        appendColour(out, fill);
-        out += '"';
+        out += "<text";
+        number("x", x);
+        number("y", y);
+        colour("fill", fill);
         out += extra;
         out += '>';
         out += escaped(text);
@@ -153,6 +139,23 @@ public:
 
 private:
     static constexpr size_t kPiece = size_t(1) << 16;
+
+    // name="value", behind a blank.
+    void number(std::string_view name, double value) {
+        attributeName(name);
+        appendNumber(out, value);
+        out += '"';
+    }
+    void colour(std::string_view name, Rgb value) {
+        attributeName(name);
+        appendColour(out, value);
+        out += '"';
+    }
+    void attributeName(std::string_view name) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+    }
 
     void spill() {
         if (file_ && out.size() >= kPiece) flush();
