@@ -10,8 +10,13 @@ std::string logPath() {
     return stateFile("velutto.log");
 }
 
+// The folders are made only when the log cannot be opened: a batch logs a
+// line for every file it converts.
 void AppendLog(const std::string& line) {
-    FILE* log = std::fopen(logPath().c_str(), "a");
+    const std::string folder = stateDir();
+    const std::string path = folder + "/velutto.log";
+    FILE* log = std::fopen(path.c_str(), "a");
+    if (!log && makeFolders(folder, 0700)) log = std::fopen(path.c_str(), "a");
     if (!log) return;
     std::fwrite(line.data(), 1, line.size(), log);
     std::fclose(log);

@@ -100,6 +100,13 @@ TEST_F(ToolBridge, TheLogLivesInTheStateFolderAndGrows) {
     EXPECT_EQ(log(), "*** New VELUTTO session ***\nsqmerge a.mid b.mid\n");
 }
 
+TEST_F(ToolBridge, TheLogsFolderIsMadeAgainWhenItWasRemoved) {
+    app::AppendLog("first\n");
+    std::filesystem::remove_all(dir.file("state"));
+    app::AppendLog("second\n");
+    EXPECT_EQ(log(), "second\n");
+}
+
 TEST_F(ToolBridge, AnUnwritableLogIsSkipped) {
     ::setenv("VELUTTO_STATE_DIR", "/proc/velutto-no-such-folder", 1);
     app::AppendLog("lost\n");  // must neither crash nor throw
