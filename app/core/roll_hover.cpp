@@ -58,10 +58,12 @@ std::string noteDescription(const RollModel& model, uint32_t index, const std::s
     // A song timed in frames has no beats: its start is its time alone.
     const std::string start = meters.hasMeasures() ? musicalText(meters.at(note.startTick))
                                                    : std::to_string(note.startTick);
-    return fillIn(format, {nameOf(note), trackOf(model, note.track),
-                           std::to_string(note.channel + 1), std::to_string(note.velocity), start,
-                           clockText(note.startMs), std::to_string(note.endTick - note.startTick),
-                           clockText(double(note.endMs - note.startMs))});
+    const double startMs = model.clock().msAt(note.startTick);
+    const double endMs = model.clock().msAt(note.endTick);
+    return fillIn(format,
+                  {nameOf(note), trackOf(model, note.track), std::to_string(note.channel + 1),
+                   std::to_string(note.velocity), start, clockText(startMs),
+                   std::to_string(note.endTick - note.startTick), clockText(endMs - startMs)});
 }
 
 std::optional<int32_t> legendTrackAt(const RollScene& scene, double x, double y) {

@@ -72,8 +72,6 @@ private:
         RollNote roll;
         roll.startTick = note.startTick;
         roll.endTick = std::max(note.stopTick, note.startTick);
-        roll.startMs = note.startMs;
-        roll.endMs = std::max(note.stopMs, note.startMs);
         roll.track = note.track;
         roll.channel = uint8_t(note.channel - 1);
         roll.key = note.note;

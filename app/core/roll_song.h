@@ -13,11 +13,11 @@ namespace app {
 
 constexpr int kDrumChannel = 9;  // channel 10
 
+// A song holds millions of these: its times are ticks alone, the clock of
+// the model gives their milliseconds.
 struct RollNote {
     uint32_t startTick = 0;
     uint32_t endTick = 0;
-    uint32_t startMs = 0;
-    uint32_t endMs = 0;
     int32_t track = 0;     // 1-based
     uint8_t channel = 0;   // 0..15
     uint8_t key = 0;       // 0..127

@@ -40,8 +40,8 @@ TEST_F(RollModel, ReadsEveryNoteWithItsStartAndEndInTicksAndMilliseconds) {
         const RollNote& n = model->notes()[noteOf(e.key)];
         EXPECT_EQ(n.startTick, e.startTick) << e.key;
         EXPECT_EQ(n.endTick, e.endTick) << e.key;
-        EXPECT_EQ(n.startMs, e.startMs) << e.key;
-        EXPECT_EQ(n.endMs, e.endMs) << e.key;
+        EXPECT_NEAR(model->clock().msAt(n.startTick), e.startMs, 1e-9) << e.key;
+        EXPECT_NEAR(model->clock().msAt(n.endTick), e.endMs, 1e-9) << e.key;
         EXPECT_EQ(n.track, e.track) << e.key;
         EXPECT_EQ(n.channel, e.channel) << e.key;
         EXPECT_EQ(n.velocity, e.velocity) << e.key;
@@ -79,9 +79,8 @@ TEST_F(RollModel, TheClockFollowsTheTempoChangesAndRunsOnPastTheEnd) {
         EXPECT_NEAR(clock.msAt(c.tick), c.ms, 1e-9) << c.tick;
         EXPECT_NEAR(clock.tickAt(c.ms), c.tick, 1e-9) << c.ms;
     }
-    // The notes' own times are the reader's: the clock agrees with them.
-    const RollNote& note = model->notes()[0];
-    EXPECT_EQ(note.endMs, 2250u);
+    // The reader's own time of the song's end: the clock agrees with it.
+    EXPECT_EQ(model->song().endMs, 2250u);
 }
 
 // A song timed in frames: 25 frames a second of 40 units, a thousand units a
@@ -93,10 +92,9 @@ TEST_F(RollModel, ASongTimedInFramesHasNoMeasuresAndItsClockIsTheReaders) {
     EXPECT_TRUE(model->song().smpte());
     EXPECT_FALSE(model->meters().hasMeasures());
     const RollNote& second = model->notes()[noteOf(62)];
-    EXPECT_EQ(second.startMs, 2000u);
-    EXPECT_EQ(second.endMs, 3000u);
-    EXPECT_NEAR(model->clock().msAt(second.startTick), second.startMs, 1.0);
-    EXPECT_NEAR(model->clock().tickAt(second.endMs), second.endTick, 1.0);
+    EXPECT_NEAR(model->clock().msAt(second.startTick), 2000, 1e-9);
+    EXPECT_NEAR(model->clock().msAt(second.endTick), 3000, 1e-9);
+    EXPECT_NEAR(model->clock().tickAt(3000), second.endTick, 1e-9);
     // Past the end the clock runs on in real time too.
     EXPECT_NEAR(model->clock().msAt(4000), 4000, 1.0);
 }

@@ -129,7 +129,7 @@ TEST_F(RollScene, TheCursorStandsAtThePlaybackTimeThroughTheTempoChanges) {
     }
     // A note's own start time puts the cursor at its left edge.
     for (const RollNote& note : model->notes()) {
-        state.cursorMs = note.startMs;
+        state.cursorMs = model->clock().msAt(note.startTick);
         draw(viewport);
         EXPECT_NEAR(*scene.cursorX, geometry(viewport).noteRect(note).x, 1e-6) << int(note.key);
     }
