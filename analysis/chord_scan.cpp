@@ -8,7 +8,8 @@ bool isDrumChannel(int32_t channel) {
 
 void ChordScan::begin() {
     if (begun_) return;
-    segments_.begin(division());
+    // A song timed in frames counts a second of its clock as a quarter note.
+    segments_.begin(clockDivision());
     begun_ = true;
 }
 

@@ -208,6 +208,27 @@ TEST(Sqharmony, FollowsTheSongsMeter) {
         << r.out;
 }
 
+TEST(Sqharmony, CountsASecondAsAQuarterInASongTimedInFrames) {
+    // 25 frames a second of 40 units: 1000 ticks a second, a 4/4 measure four
+    // seconds, where the division read as ticks made one of four minutes.
+    struct Case {
+        int32_t division;
+        uint32_t quarter;  // ticks of a second of the clock
+    };
+    for (const Case& c : {Case{0xE728, 1000}, Case{0xE250, 30 * 80}}) {
+        SmfBuilder song(0, c.division);
+        song.timeSignature(4, 2);
+        for (int root : {60, 65}) {
+            for (int key : {root, root + 4, root + 7}) song.noteOn(0, key, 90);
+            song.delta(4 * c.quarter);
+            for (int key : {root, root + 4, root + 7}) song.noteOff(0, key);
+        }
+        TempDir dir;
+        const ToolResult r = harmony(song.bytes(), {"-info", "IN"}, dir);
+        EXPECT_EQ(r.out, "M001  4/4:  C\nM002  4/4:  F\n") << std::hex << c.division;
+    }
+}
+
 TEST(Sqharmony, ListsEachHalfOnceWhenATimeSignatureStandsOnTheHalfBar) {
     // C in the first half of a 4/4 measure, then a time signature on its
     // half bar, A minor after it, and F in the next measure.
