@@ -32,6 +32,7 @@
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tests/support_qt/screenshot.h"
+#include "tests/ui/window_program.h"
 
 namespace {
 
@@ -57,46 +58,12 @@ int formatOf(const std::string& path) {
     return bytes.size() >= 10 ? bytes[8] << 8 | bytes[9] : -1;
 }
 
-// Answers every modal window while `action` runs: message boxes are
-// remembered and answered Yes or OK, the others are handed to `drive`.
-QStringList whileModal(const std::function<void()>& action,
-                       const std::function<void(QDialog&)>& drive) {
-    QStringList boxes;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes << box->text();
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
-            else
-                box->accept();
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            drive(*dialog);
-        }
-    });
-    watcher.start(20);
-    action();
-    watcher.stop();
-    return boxes;
-}
-
-class FileNames : public testing::Test {
+class FileNames : public UserSession {
 protected:
     void SetUp() override {
-        setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
-        setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
+        UserSession::SetUp();
         velutto = std::make_unique<ui::CVeluttoApp>();
     }
-    void TearDown() override {
-        for (const auto& document : velutto->workspace().documents()) document->setModified(false);
-        velutto->exit();
-        velutto.reset();
-        std::filesystem::current_path(previousFolder);
-    }
-    ui::CMainFrame& frame() { return velutto->frame(); }
     // A format 1 song under the name, in the folder.
     std::string songNamed(const std::string& name, const std::string& folder = "") {
         const std::string path = (folder.empty() ? dir.path() : folder) + "/" + name;
@@ -115,10 +82,6 @@ protected:
         velutto->exit();
         velutto = std::make_unique<ui::CVeluttoApp>();
     }
-
-    TempDir dir;
-    std::filesystem::path previousFolder;
-    std::unique_ptr<ui::CVeluttoApp> velutto;
 };
 
 // From the command line to the window, the clipboard, the recent files and
@@ -195,13 +158,7 @@ TEST_F(FileNames, SaveAsMovesTheFileToTheChosenName) {
 TEST_F(FileNames, ANameThatIsNoUtf8Plays) {
     playback::VirtualPlayClock clock;
     playback::RecordingMidiOut* recorder = nullptr;
-    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
-        auto out = std::make_unique<playback::RecordingMidiOut>(clock);
-        recorder = out.get();
-        return out;
-    };
-    velutto = std::make_unique<ui::CVeluttoApp>(
-        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    velutto = recordingApp(clock, &recorder);
     ASSERT_TRUE(velutto->start(songNamed(kNames.back())));
     frame().action(Id::Play)->trigger();
     ASSERT_NE(recorder, nullptr);

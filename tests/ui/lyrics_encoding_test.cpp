@@ -29,7 +29,7 @@
 #include "tests/support/tool_run.h"
 #include "tests/support/world_lyrics.h"
 #include "tests/support_qt/screenshot.h"
-#include "tests/ui/document_picture.h"
+#include "tests/ui/window_program.h"
 
 namespace {
 
@@ -173,19 +173,8 @@ TEST(LyricsInTheirEncodings, AreHighlightedSyllableBySyllable) {
 
 // The window program with its own profile, its songs named as their
 // languages name them.
-class LyricsProgram : public testing::Test {
+class LyricsProgram : public UserSession {
 protected:
-    void SetUp() override {
-        setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
-        setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-    }
-    void TearDown() override {
-        velutto->exit();
-        velutto.reset();
-        std::filesystem::current_path(previousFolder);
-    }
     const WorldLyrics& row(const char* language, const char* encoding) {
         for (const WorldLyrics& lyrics : worldLyrics())
             if (std::string(lyrics.language) == language &&
@@ -196,16 +185,11 @@ protected:
     std::string songFile(const WorldLyrics& lyrics) {
         return worldSong(lyrics).writeTo(dir.file(lyrics.title + ".mid"));
     }
-    ui::CMainFrame& frame() { return velutto->frame(); }
     // The lines under the caption, one string for a readable failure.
     std::string lyricLines(const QString& caption = "Lyrics:") {
         const QStringList& lines = frame().views().at(0)->lines();
         return lines.mid(lines.indexOf(caption) + 1).join('\n').toStdString();
     }
-
-    TempDir dir;
-    std::filesystem::path previousFolder;
-    std::unique_ptr<ui::CVeluttoApp> velutto;
 };
 
 // Settings > Text encoding: a choice shows every window's texts in that
@@ -262,11 +246,7 @@ TEST_F(LyricsProgram, ShowGermanAndJapaneseSongsInTheMainWindow) {
     velutto->exit();
 
     playback::VirtualPlayClock clock;
-    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
-        return std::make_unique<playback::RecordingMidiOut>(clock);
-    };
-    velutto = std::make_unique<ui::CVeluttoApp>(
-        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    velutto = recordingApp(clock);
     const WorldLyrics& japanese = row("Japanese", "SHIFT_JIS");
     ASSERT_TRUE(velutto->start(songFile(japanese)));
     EXPECT_EQ(lyricLines(), joined(japanese));

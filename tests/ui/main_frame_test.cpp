@@ -160,13 +160,7 @@ TEST_F(WindowProgram, FadesFromTheMenuThroughItsDialog) {
 TEST_F(WindowProgram, PlaysTheSongAndStopsItFromTheMenu) {
     playback::VirtualPlayClock clock;
     playback::RecordingMidiOut* recorder = nullptr;
-    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
-        auto out = std::make_unique<playback::RecordingMidiOut>(clock);
-        recorder = out.get();
-        return out;
-    };
-    velutto = std::make_unique<ui::CVeluttoApp>(
-        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    velutto = recordingApp(clock, &recorder);
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     frame().action(Id::Play)->trigger();  // File / Play
     ASSERT_NE(recorder, nullptr);
@@ -286,11 +280,7 @@ TEST_F(WindowProgram, ReportsAFailedTextCompilationWithItsFirstError) {
 
 TEST_F(WindowProgram, HighlightsTheSyllablesAsTheSongPlays) {
     playback::VirtualPlayClock clock;
-    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
-        return std::make_unique<playback::RecordingMidiOut>(clock);
-    };
-    velutto = std::make_unique<ui::CVeluttoApp>(
-        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    velutto = recordingApp(clock);
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     ui::CVeluttoView* view = frame().views().at(0);
     // Play: "Hel" is sung at once, "lo" after a quarter (500 ms).

@@ -141,11 +141,7 @@ TEST_F(MainWindow, CascadeKeepsTheWindowsReadable) {
 
 TEST_F(MainWindow, PlayIsCheckedWhileTheSongPlays) {
     playback::VirtualPlayClock clock;
-    auto opener = [&](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
-        return std::make_unique<playback::RecordingMidiOut>(clock);
-    };
-    velutto = std::make_unique<ui::CVeluttoApp>(
-        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+    velutto = recordingApp(clock);
     ASSERT_TRUE(velutto->start(QString::fromStdString(songPath)));
     QAction* play = frame().action(Id::Play);
     ASSERT_TRUE(play->isCheckable());

@@ -29,19 +29,17 @@
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tests/support_qt/screenshot.h"
+#include "tests/ui/window_program.h"
 
 namespace {
 
 using Id = app::CommandId;
 
 // A user's session with a small song: two syllables on c4 and e4, a bass drum.
-class PianoRoll : public testing::Test {
+class PianoRoll : public UserSession {
 protected:
     void SetUp() override {
-        setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
-        setenv("VELUTTO_STATE_DIR", dir.file("state").c_str(), 1);
-        previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
+        UserSession::SetUp();
         SmfBuilder song(1, 96);
         song.text(3, "Tempo").tempo(500000);
         song.track().text(3, "Piano").text(5, "Hel").noteOn(0, 60, 100).delta(96).noteOff(0, 60);
@@ -50,12 +48,6 @@ protected:
         songPath = song.writeTo(dir.file("song.mid"));
         velutto = std::make_unique<ui::CVeluttoApp>();
     }
-    void TearDown() override {
-        velutto->exit();
-        velutto.reset();
-        std::filesystem::current_path(previousFolder);
-    }
-    ui::CMainFrame& frame() { return velutto->frame(); }
     std::vector<ui::CChildFrame*> windows() {
         std::vector<ui::CChildFrame*> found;
         for (QMdiSubWindow* window : frame().mdiArea()->subWindowList())
@@ -108,10 +100,7 @@ protected:
         QApplication::sendEvent(roll().viewport(), &move);
     }
 
-    TempDir dir;
-    std::filesystem::path previousFolder;
     std::string songPath;
-    std::unique_ptr<ui::CVeluttoApp> velutto;
 };
 
 TEST_F(PianoRoll, ShowsBelowTheInformationTextInASplitter) {

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
@@ -14,15 +15,18 @@
 #include <functional>
 #include <memory>
 
+#include "app/playback/device_sequencer.h"
+#include "app/playback/play_clock.h"
+#include "app/playback/recording_midi_out.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/velutto_app.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tests/ui/document_picture.h"
 
-// A user's session: private config and state folders, a song on disk, and
-// the application started as `velutto [file]` starts it.
-class WindowProgram : public testing::Test {
+// A user's session: private config and state folders and a current folder
+// of its own; the test starts the application.
+class UserSession : public testing::Test {
 protected:
     void SetUp() override {
         setenv("VELUTTO_CONFIG_DIR", dir.file("config").c_str(), 1);
@@ -30,6 +34,43 @@ protected:
         // Tool outputs are named in the current folder.
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
+    }
+    void TearDown() override {
+        if (velutto) {
+            // Nothing may ask a question while the test ends.
+            for (const auto& document : velutto->workspace().documents())
+                document->setModified(false);
+            velutto->exit();
+            velutto.reset();
+        }
+        std::filesystem::current_path(previousFolder);
+    }
+    ui::CMainFrame& frame() { return velutto->frame(); }
+
+    TempDir dir;
+    std::filesystem::path previousFolder;
+    std::unique_ptr<ui::CVeluttoApp> velutto;
+};
+
+// The window program playing into a recording output on a clock the test
+// runs; recorder, when given, is set to the output when a song plays.
+inline std::unique_ptr<ui::CVeluttoApp> recordingApp(
+    playback::VirtualPlayClock& clock, playback::RecordingMidiOut** recorder = nullptr) {
+    auto opener = [&clock, recorder](int, std::string&) -> std::unique_ptr<playback::MidiOut> {
+        auto out = std::make_unique<playback::RecordingMidiOut>(clock);
+        if (recorder) *recorder = out.get();
+        return out;
+    };
+    return std::make_unique<ui::CVeluttoApp>(
+        std::make_unique<playback::DeviceSequencer>(opener, clock, nullptr));
+}
+
+// A user's session with a song on disk, and the application started as
+// `velutto [file]` starts it.
+class WindowProgram : public UserSession {
+protected:
+    void SetUp() override {
+        UserSession::SetUp();
         SmfBuilder song(1, 96);
         song.text(3, "Tempo").tempo(500000).text(2, "(c) velutto");
         song.track()
@@ -48,14 +89,6 @@ protected:
         songPath = song.writeTo(dir.file("song.mid"));
         velutto = std::make_unique<ui::CVeluttoApp>();
     }
-    void TearDown() override {
-        // Nothing may ask a question while the test ends.
-        for (const auto& document : velutto->workspace().documents()) document->setModified(false);
-        velutto->exit();
-        velutto.reset();
-        std::filesystem::current_path(previousFolder);
-    }
-    ui::CMainFrame& frame() { return velutto->frame(); }
     QStringList menuTitles() {
         QStringList titles;
         for (QAction* a : frame().menuBar()->actions()) titles << a->text();
@@ -73,10 +106,7 @@ protected:
         });
     }
 
-    TempDir dir;
-    std::filesystem::path previousFolder;
     std::string songPath;
-    std::unique_ptr<ui::CVeluttoApp> velutto;
     QString boxText;
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
 };
