@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/playback/synthesizer.h"
 #include "tests/install/install_support.h"
 #include "tests/support/process.h"
 #include "tests/support/smf_builder.h"
@@ -124,7 +125,8 @@ TEST(InstalledPrograms, TheToolLoadsTheSynthesizerOnlyToMakeSound) {
     EXPECT_EQ(libraries({"sqmerge", "-quiet", "song.mid", "out.mid"}).find("libfluidsynth"),
               std::string::npos);
     EXPECT_EQ(libraries({"--version"}).find("libfluidsynth"), std::string::npos);
-    if (!VELUTTO_SYNTHESIZER) return;
+    // Without a soundfont, render stops before it makes a synthesizer.
+    if (!VELUTTO_SYNTHESIZER || playback::defaultSoundfont().empty()) return;
     EXPECT_NE(libraries({"render", "song.mid", "song.wav"}).find("libfluidsynth"),
               std::string::npos);
 }
