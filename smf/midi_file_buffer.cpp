@@ -22,13 +22,13 @@ bool MidiFileBuffer::open(const char* name, FILE* stream, int mode) {
     openErrno_ = 0;
     writeErrorReported_ = false;
     fileSize_ = 0;
-    if (bytes) return !writeMode_ && openMemory(*bytes, mode);
+    if (bytes) return !writeMode_ && openMemory(*bytes, stream, mode);
     return openFile(name, stream, mode);
 }
 
-bool MidiFileBuffer::openBytes(std::span<const uint8_t> bytes, int mode) {
+bool MidiFileBuffer::openBytes(std::span<const uint8_t> bytes, int mode, FILE* stream) {
     bytesToOpen_ = bytes;
-    const bool opened = open(nullptr, nullptr, mode);
+    const bool opened = open(nullptr, stream, mode);
     bytesToOpen_.reset();  // in case a derived open never reached ours
     return opened;
 }
@@ -72,19 +72,24 @@ bool MidiFileBuffer::openFile(const char* name, FILE* stream, int mode) {
     return true;
 }
 
-bool MidiFileBuffer::openMemory(std::span<const uint8_t> bytes, int mode) {
+bool MidiFileBuffer::openMemory(std::span<const uint8_t> bytes, FILE* stream, int mode) {
     // An empty span may have no address, and a buffer without one reads as
     // no memory at all.
     static const uint8_t kNoBytes = 0;
     uint8_t* data = const_cast<uint8_t*>(bytes.empty() ? &kNoBytes : bytes.data());
     // The stream is for the callbacks that hand a body over in the file, and
     // for readers that share it; opened "r", it never writes to the bytes.
-    stream_ = ::fmemopen(data, bytes.size(), "r");
-    if (!stream_) {
-        openErrno_ = errno;
-        return false;
+    if (stream) {
+        stream_ = stream;
+        streamOwned_ = false;
+    } else {
+        stream_ = ::fmemopen(data, bytes.size(), "r");
+        if (!stream_) {
+            openErrno_ = errno;
+            return false;
+        }
+        streamOwned_ = true;
     }
-    streamOwned_ = true;
     fileSize_ = bytes.size() > size_t(INT32_MAX) ? INT32_MAX : int32_t(bytes.size());
     // The buffer size stays that of a file, so every limit it sets holds as
     // for a file; only the window is the whole of the bytes and never moves.

@@ -34,8 +34,9 @@ public:
     // reader starts afresh as for a file. The bytes are the window, nothing is
     // copied, and they must outlive the reading. Everything a reader sees is
     // as for a file of these bytes: window size, positions, bodies too large
-    // for the window handed over in a stream over the bytes.
-    bool openBytes(std::span<const uint8_t> bytes, int mode);
+    // for the window handed over in a stream over the bytes: the one given,
+    // which readers of the same bytes share, else one of this reader's own.
+    bool openBytes(std::span<const uint8_t> bytes, int mode, FILE* stream = nullptr);
 
     // Pointer to n bytes at a file offset, loading (read) or claiming (write)
     // the window as needed; null when that is impossible.
@@ -105,7 +106,7 @@ private:
     uint8_t* readWindow(int32_t offset, uint32_t n);
     uint8_t* writeWindow(int32_t offset, uint32_t n);
     bool openFile(const char* name, FILE* stream, int mode);
-    bool openMemory(std::span<const uint8_t> bytes, int mode);
+    bool openMemory(std::span<const uint8_t> bytes, FILE* stream, int mode);
     uint32_t bufferSizeFor(int mode) const;
     void allocateBuffer(uint32_t size);
     bool mapWholeFile();

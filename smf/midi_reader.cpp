@@ -25,9 +25,9 @@ MidiReader::MidiReader(const char* name, FILE* stream, int mode) {
     MidiReader::open(name, stream, mode);
 }
 
-MidiReader::MidiReader(std::span<const uint8_t> bytes, int mode) {
+MidiReader::MidiReader(std::span<const uint8_t> bytes, int mode, FILE* stream) {
     options_ = 0;
-    openBytes(bytes, mode);
+    openBytes(bytes, mode, stream);
 }
 
 MidiReader::~MidiReader() = default;

@@ -33,7 +33,8 @@ class MidiReader : public MidiFileBuffer {
 public:
     MidiReader(const char* name, FILE* stream, int mode = kReadWindow);
     // Reads the bytes as a file of them (see openBytes).
-    explicit MidiReader(std::span<const uint8_t> bytes, int mode = kReadWindow);
+    explicit MidiReader(std::span<const uint8_t> bytes, int mode = kReadWindow,
+                        FILE* stream = nullptr);
 
     // virtual operations, in their fixed order
     ~MidiReader() override;

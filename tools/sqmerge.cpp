@@ -1,10 +1,15 @@
 // sqmerge: interleaves the tracks of a format 1 file by time into one track.
 // One reader per track on the same open file; the track whose next event
 // comes first is always advanced.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "smf/channel_messages.h"
@@ -36,20 +41,27 @@ using MergeMessages = tool::ToolMessages<MidiReader, tool::kLowerCaseError>;
 
 class Scanner : public MergeMessages {
 public:
-    Scanner(const char* name, Run& run) : MergeMessages(name, nullptr), run_(run) {
-        setOptions(OPT_GENERIC_CONTROLS | OPT_SKIP_EVENTS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
+    Scanner(const char* name, Run& run) : MergeMessages(name, nullptr), run_(run) { configure(); }
+    Scanner(std::span<const uint8_t> song, Run& run) : MergeMessages(song), run_(run) {
+        configure();
     }
     void header(uint32_t format, int32_t tracks, int32_t division) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
 
 private:
+    void configure() {
+        setOptions(OPT_GENERIC_CONTROLS | OPT_SKIP_EVENTS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
+    }
     Run& run_;
 };
 
-class TrackReader : public MergeMessages {
+class TrackReader final : public MergeMessages {
 public:
-    TrackReader(FILE* stream, Run& run) : MergeMessages(nullptr, stream), run_(run) {
-        setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX);
+    TrackReader(FILE* stream, Run& run) : MergeMessages(nullptr, stream), run_(run) { configure(); }
+    // Reads the song in memory, sharing the stream over it with the others.
+    TrackReader(std::span<const uint8_t> song, FILE* stream, Run& run)
+        : MergeMessages(song, kReadWindow, stream), run_(run) {
+        configure();
     }
     void metaEvent(int type, uint32_t length, const uint8_t* data) override;
     void metaInFile(int type, FILE* stream, int32_t offset, uint32_t length) override;
@@ -78,6 +90,7 @@ public:
     TickEnd readTick(Track& track);
 
 private:
+    void configure() { setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX); }
     // Reads the track's next delta time; false when the track has ended.
     bool readNextDelta(Track& track, int32_t& pos, WindowView& view);
     [[gnu::noinline]] void refresh(int channel);
@@ -101,6 +114,7 @@ struct Run {
     int32_t numTracks = 0;
     int32_t division = 0;
     std::vector<Track> tracks;
+    std::vector<uint8_t> song;  // the whole song when it was read at once
     int64_t totalBytes = 0;
     int64_t bytesDone = 0;
     int64_t nextPercentageAt = 0;  // bytes done at which the percentage changes next
@@ -312,7 +326,9 @@ __attribute__((always_inline)) inline bool TrackReader::readNextDelta(Track& tra
 bool openTrackReaders(Run& run, FILE* stream) {
     for (size_t i = 0; i < run.tracks.size(); ++i) {
         Track& track = run.tracks[i];
-        track.reader.reset(new (std::nothrow) TrackReader(stream, run));
+        track.reader.reset(run.song.empty() ? new (std::nothrow) TrackReader(stream, run)
+                                            : new (std::nothrow)
+                                                  TrackReader(run.song, stream, run));
         if (!track.reader || !track.reader->isOpen()) return false;
         track.reader->setCurrentTrack(int32_t(i + 1));
         track.reader->setPosition(track.dataPosition);
@@ -339,6 +355,7 @@ uint64_t dueKey(const Track& track, size_t index) {
 // The percentage comes first in every pass, the last one, which finds no
 // track left, included.
 void merge(Run& run) {
+    if (run.quiet || !tool::progressShown()) run.nextPercentageAt = INT64_MAX;
     LoserTree due;
     due.reset(run.tracks.size());
     for (size_t i = 0; i < run.tracks.size(); ++i) due.set(i, dueKey(run.tracks[i], i));
@@ -354,9 +371,38 @@ void merge(Run& run) {
     if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
 }
 
+// A song this small is read at once and its tracks from memory: a batch
+// converts thousands of them, and every track reader would seek and read the
+// file on its own.
+constexpr off_t kReadAtOnce = 1 << 20;
+
+// False, with the song left empty, where the file is larger or unreadable:
+// then it is read as a file, which reports why.
+bool readSmallSong(const char* name, std::vector<uint8_t>& song) {
+    const int file = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat info {};
+    bool read = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+                info.st_size <= kReadAtOnce;
+    if (read) {
+        song.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (read && done < song.size()) {
+            const ssize_t got = ::read(file, song.data() + done, song.size() - done);
+            read = got > 0;
+            if (read) done += size_t(got);
+        }
+    }
+    ::close(file);
+    if (!read) song.clear();
+    return read;
+}
+
 int convertToFormat0(Run& run, const char* source, const char* destination) {
     run.source = source;
-    std::unique_ptr<Scanner> scanner(new (std::nothrow) Scanner(source, run));
+    std::unique_ptr<Scanner> scanner(readSmallSong(source, run.song)
+                                         ? new (std::nothrow) Scanner(run.song, run)
+                                         : new (std::nothrow) Scanner(source, run));
     if (!scanner) {
         std::fputs("out of memory\n", stderr);
         return 1;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/core/format.h"
+#include "tools/frame/tool_frame.h"
 
 namespace app {
 
@@ -106,6 +107,7 @@ bool BatchWorkers::takeNext(size_t& index, std::string& source, std::string& des
 }
 
 void BatchWorkers::work() {
+    const tool::SilentProgress unseen;
     size_t index = 0;
     std::string source, destination;
     while (takeNext(index, source, destination)) {

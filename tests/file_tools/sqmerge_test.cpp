@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <thread>
+#include <tuple>
 
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+#include "tools/frame/tool_frame.h"
 
 namespace {
 
@@ -158,6 +161,73 @@ TEST(Sqmerge, ShowsProgressUnlessQuiet) {
     EXPECT_EQ(loud.result.err, "12%\r37%\r62%\routput written to " + loud.out + "\n");
     Merge quiet(song, {"-q"});
     EXPECT_EQ(quiet.result.err, "");
+}
+
+// A song is read at once when small and through a window per track when
+// large; both must give every event in the order of tick, then track, then
+// file, also where tracks use running status and the window moves.
+TEST(Sqmerge, OrdersEventsByTickThenTrackAtAnySize) {
+    for (const int eventsPerTrack : {300, 90000}) {
+        SCOPED_TRACE(eventsPerTrack);
+        std::mt19937 random(11);
+        SmfBuilder song(1, 120);
+        std::vector<std::tuple<uint32_t, int, size_t, std::string>> expected;
+        uint32_t longest = 0;
+        for (int t = 0; t < 6; ++t) {
+            song.track().runningStatus(t % 2 == 1);
+            uint32_t tick = 0;
+            for (int i = 0; i < eventsPerTrack; ++i) {
+                const uint32_t delta = random() % 4 == 0 ? 0 : random() % 300;
+                tick += delta;
+                const int channel = int(random() % 16);
+                const int value = int(random() % 128);
+                std::string line;
+                song.delta(delta);
+                switch (random() % 3) {
+                    case 0:
+                        song.noteOn(channel, value, 1 + value % 127);
+                        line = "noteOn " + std::to_string(channel) + " " + std::to_string(value) +
+                               " " + std::to_string(1 + value % 127);
+                        break;
+                    case 1:
+                        song.control(channel, 7, value);
+                        line = "control " + std::to_string(channel) + " 7 " + std::to_string(value);
+                        break;
+                    default:
+                        song.program(channel, value);
+                        line = "program " + std::to_string(channel) + " " + std::to_string(value);
+                }
+                expected.emplace_back(tick, t, expected.size(), std::to_string(tick) + " " + line);
+            }
+            longest = std::max(longest, tick);
+        }
+        Merge m(song, {"-q"});
+        ASSERT_EQ(m.result.status, 0);
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> lines;
+        for (const auto& event : expected) lines.push_back(std::get<3>(event));
+        lines.push_back(std::to_string(longest) + " endOfTrack");
+        EXPECT_EQ(songEvents(m.out), lines);
+    }
+}
+
+// A batch runs many merges at once, where nobody reads their percentages.
+TEST(Sqmerge, ShowsNoProgressOnAThreadThatSilencesIt) {
+    SmfBuilder song(1, 96);
+    song.noteOn(0, 60, 1);
+    song.track().noteOn(1, 60, 1);
+    TempDir dir;
+    const std::string in = song.writeTo(dir.file("in.mid"));
+    ToolResult silent;
+    std::thread([&] {
+        const tool::SilentProgress unseen;
+        silent = runTool({"sqmerge", in, dir.file("silent.mid")});
+    }).join();
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_EQ(silent.err, "output written to " + dir.file("silent.mid") + "\n");
+    const ToolResult shown = runTool({"sqmerge", in, dir.file("shown.mid")});
+    EXPECT_EQ(shown.err, "12%\r37%\r62%\routput written to " + dir.file("shown.mid") + "\n");
+    EXPECT_EQ(readFileBytes(dir.file("silent.mid")), readFileBytes(dir.file("shown.mid")));
 }
 
 TEST(Sqmerge, KeepsEveryEventOfARandomSongAtItsTick) {

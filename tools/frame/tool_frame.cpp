@@ -141,8 +141,22 @@ void printReadError(FILE* messages, const char* name, long offset) {
     std::fprintf(messages, "%s: midi read error at %04lX\n", name, offset);
 }
 
+namespace {
+thread_local int silentProgressScopes = 0;
+}  // namespace
+
+SilentProgress::SilentProgress() {
+    ++silentProgressScopes;
+}
+SilentProgress::~SilentProgress() {
+    --silentProgressScopes;
+}
+bool progressShown() {
+    return silentProgressScopes == 0;
+}
+
 void printProgress(FILE* messages, int percent) {
-    std::fprintf(messages, "%-3d%%\r", percent);
+    if (progressShown()) std::fprintf(messages, "%-3d%%\r", percent);
 }
 
 }  // namespace tool

@@ -102,6 +102,19 @@ void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
 void printProgress(FILE* messages, int percent);
 
+// A percentage is for someone watching one tool run. While a SilentProgress
+// lives on a thread, the tools run there print none: a batch runs many
+// conversions at once on one standard error, which nobody reads then, and
+// each percentage would queue for the stream's lock.
+class SilentProgress {
+public:
+    SilentProgress();
+    ~SilentProgress();
+    SilentProgress(const SilentProgress&) = delete;
+    SilentProgress& operator=(const SilentProgress&) = delete;
+};
+bool progressShown();
+
 // The texts in front of a reader's error and warning. An error is printed on
 // standard output behind its prefix and stops the reading; so is a warning,
 // without stopping it, unless it has no prefix: then the reader reports it.
