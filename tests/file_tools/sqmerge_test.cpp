@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <random>
 #include <thread>
@@ -208,6 +209,47 @@ TEST(Sqmerge, OrdersEventsByTickThenTrackAtAnySize) {
         for (const auto& event : expected) lines.push_back(std::get<3>(event));
         lines.push_back(std::to_string(longest) + " endOfTrack");
         EXPECT_EQ(songEvents(m.out), lines);
+    }
+}
+
+// A text or system-exclusive body larger than the reader's window is handed
+// over in a stream over the song: one the track readers share when the song
+// was read at once, the file when it is read through the window.
+TEST(Sqmerge, CopiesBodiesLargerThanTheWindow) {
+    for (const int notes : {10, 300000}) {
+        SCOPED_TRACE(notes);
+        Bytes body(150000);
+        for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i % 0x7F);
+        body.back() = 0xF7;
+        SmfBuilder song(1, 96);
+        song.meta(0x01, Bytes(120000, 'a')).delta(5).sysex(body).delta(3).tempo(400000);
+        song.track();
+        for (int i = 0; i < notes; ++i) song.delta(1).noteOn(i % 16, 60, 1 + i % 100);
+        Merge m(song, {"-q"});
+        ASSERT_EQ(m.result.status, 0);
+        // Every event of the two tracks by tick, the first track's first at a tick.
+        std::vector<std::string> source = recordEvents(m.in, 0, nullptr, false);
+        std::vector<std::pair<uint32_t, std::string>> events;
+        uint32_t last = 0;
+        for (const std::string& line : source) {
+            const size_t space = line.find(' ');
+            if (space == std::string::npos || !std::isdigit(uint8_t(line[0]))) continue;
+            const uint32_t tick = uint32_t(std::stoul(line.substr(0, space)));
+            last = std::max(last, tick);
+            if (line.find("endOfTrack") == std::string::npos) events.emplace_back(tick, line);
+        }
+        std::stable_sort(events.begin(), events.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> expected;
+        for (const auto& event : events) expected.push_back(event.second);
+        expected.push_back(std::to_string(last) + " endOfTrack");
+        EXPECT_EQ(songEvents(m.out), expected);
+        EXPECT_NE(std::find_if(expected.begin(), expected.end(),
+                               [](const std::string& line) {
+                                   return line.find("sysexInFile [file 150000]") !=
+                                          std::string::npos;
+                               }),
+                  expected.end());
     }
 }
 
