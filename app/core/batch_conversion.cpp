@@ -73,13 +73,14 @@ public:
         : destination_(destination), progress_(progress), workers_(threads) {
         folderId(destination, destinationId_);
     }
-    void folder(const std::string& source, const std::string& destination);
+    // fresh: the walk made the destination folder, which held nothing before.
+    void folder(const std::string& source, const std::string& destination, bool fresh = false);
     BatchResult finish();
 
 private:
     bool aborted() const { return progress_ && progress_->aborted(); }
     void subfolder(const std::string& source, const std::string& destination);
-    void file(const std::string& source, const std::string& destination);
+    void file(const std::string& source, const std::string& destination, bool fresh);
 
     std::string destination_;
     FolderId destinationId_{};
@@ -89,7 +90,7 @@ private:
     BatchWorkers workers_;
 };
 
-void TreeConversion::folder(const std::string& source, const std::string& destination) {
+void TreeConversion::folder(const std::string& source, const std::string& destination, bool fresh) {
     FolderId id;
     // A folder reached twice (a link back up the tree) is not walked again.
     if (!folderId(source, id) || !visited_.insert(id).second) return;
@@ -100,7 +101,7 @@ void TreeConversion::folder(const std::string& source, const std::string& destin
         if (entry.folder)
             subfolder(from, to);
         else if (isSongName(entry.name))
-            file(from, to);
+            file(from, to, fresh);
     }
 }
 
@@ -110,20 +111,20 @@ void TreeConversion::subfolder(const std::string& source, const std::string& des
     if (source == destination_ || (folderId(source, id) && id == destinationId_)) return;
     // A file of that name is no folder to convert into, though it "exists".
     FolderId made;
-    if ((::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) ||
-        !folderId(destination, made)) {
+    const bool fresh = ::mkdir(destination.c_str(), 0777) == 0;
+    if ((!fresh && errno != EEXIST) || !folderId(destination, made)) {
         workers_.addNote(format("cannot create directory %s\n", destination.c_str()));
         return;
     }
-    folder(source, destination);
+    folder(source, destination, fresh);
 }
 
 // The walk stays on the caller's thread, which shows the progress and sees
 // Abort; the files are converted meanwhile.
-void TreeConversion::file(const std::string& source, const std::string& destination) {
+void TreeConversion::file(const std::string& source, const std::string& destination, bool fresh) {
     ++files_;
     if (progress_) progress_->show("convert format 1 to format 0", source, destination);
-    workers_.add(source, destination);
+    workers_.add(source, destination, fresh);
 }
 
 BatchResult TreeConversion::finish() {

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "app/core/arg_vector.h"
 #include "app/core/format.h"
 #include "app/core/run_tool.h"
 #include "smf/midi_reader.h"
+#include "tools/frame/tool_frame.h"
 
 namespace app {
 
@@ -45,17 +47,20 @@ void copy(const std::string& source, const std::string& destination, FileOutcome
 
 // On an argument vector of this file's own: the program's one vector belongs
 // to the commands of the window program's thread.
-int merge(const std::string& source, const std::string& destination) {
+int merge(const std::string& source, const std::string& destination, bool inFreshFolder) {
     ArgVector args;
     args.reset("sqmerge");
     args.add(source);
     args.add(destination);
+    std::optional<tool::OutputsInFreshFolders> fresh;
+    if (inFreshFolder) fresh.emplace();
     return RunTool(args);
 }
 
 }  // namespace
 
-FileOutcome convertSongFile(const std::string& source, const std::string& destination) {
+FileOutcome convertSongFile(const std::string& source, const std::string& destination,
+                            bool inFreshFolder) {
     FileOutcome outcome;
     HeaderReader reader(source);
     if (!reader.isOpen()) {
@@ -74,7 +79,7 @@ FileOutcome convertSongFile(const std::string& source, const std::string& destin
     } else if (songFormat != 1) {
         outcome.report =
             format("%s has format that cannot be converted with this utility\n", source.c_str());
-    } else if (merge(source, destination) == 0) {
+    } else if (merge(source, destination, inFreshFolder) == 0) {
         outcome.converted = true;
         return outcome;
     } else {

@@ -12,6 +12,9 @@ struct FileOutcome {
     bool converted = false;
 };
 
-FileOutcome convertSongFile(const std::string& source, const std::string& destination);
+// inFreshFolder: the destination's folder was made by the batch, and holds
+// only what the batch writes into it.
+FileOutcome convertSongFile(const std::string& source, const std::string& destination,
+                            bool inFreshFolder = false);
 
 }  // namespace app

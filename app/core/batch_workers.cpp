@@ -65,10 +65,10 @@ BatchWorkers::~BatchWorkers() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void BatchWorkers::add(std::string source, std::string destination) {
+void BatchWorkers::add(std::string source, std::string destination, bool inFreshFolder) {
     std::unique_lock lock(mutex_);
     fileDone_.wait(lock, [this] { return unfinished_ < limit_; });
-    slots_.push_back({std::move(source), std::move(destination), std::nullopt});
+    slots_.push_back({std::move(source), std::move(destination), inFreshFolder, std::nullopt});
     ++unfinished_;
     lock.unlock();
     fileAdded_.notify_one();
@@ -76,7 +76,7 @@ void BatchWorkers::add(std::string source, std::string destination) {
 
 void BatchWorkers::addNote(std::string lines) {
     std::lock_guard lock(mutex_);
-    slots_.push_back({{}, {}, FileOutcome{std::move(lines)}});
+    slots_.push_back({{}, {}, false, FileOutcome{std::move(lines)}});
 }
 
 std::vector<FileOutcome> BatchWorkers::finish() {
@@ -90,8 +90,7 @@ std::vector<FileOutcome> BatchWorkers::finish() {
     return outcomes;
 }
 
-// The next file nobody converts yet; false when the workers are to end.
-bool BatchWorkers::takeNext(size_t& index, std::string& source, std::string& destination) {
+bool BatchWorkers::takeNext(size_t& index, Slot& file) {
     std::unique_lock lock(mutex_);
     for (;;) {
         while (nextToConvert_ < slots_.size() && slots_[nextToConvert_].outcome) ++nextToConvert_;
@@ -101,23 +100,24 @@ bool BatchWorkers::takeNext(size_t& index, std::string& source, std::string& des
     }
     index = nextToConvert_++;
     // The names are not needed again; a tree of many files keeps less.
-    source = std::move(slots_[index].source);
-    destination = std::move(slots_[index].destination);
+    file.source = std::move(slots_[index].source);
+    file.destination = std::move(slots_[index].destination);
+    file.inFreshFolder = slots_[index].inFreshFolder;
     return true;
 }
 
 void BatchWorkers::work() {
     const tool::SilentProgress unseen;
     size_t index = 0;
-    std::string source, destination;
-    while (takeNext(index, source, destination)) {
+    Slot file;
+    while (takeNext(index, file)) {
         FileOutcome outcome;
         try {
-            outcome = convertSongFile(source, destination);
+            outcome = convertSongFile(file.source, file.destination, file.inFreshFolder);
         } catch (const std::bad_alloc&) {
             outcome.report =
                 format("%s format conversion failed. Maybe file contains errors or disk full.\n",
-                       source.c_str());
+                       file.source.c_str());
         }
         {
             std::lock_guard lock(mutex_);

@@ -48,7 +48,7 @@ public:
 
     // Waits while twice as many files as there are threads are waiting or
     // being converted, so that an abort leaves little to finish.
-    void add(std::string source, std::string destination);
+    void add(std::string source, std::string destination, bool inFreshFolder = false);
     // Report lines of the walk itself, in their place between the files.
     void addNote(std::string lines);
     // Waits for every file added; the outcomes in the order of adding.
@@ -57,10 +57,13 @@ public:
 private:
     struct Slot {
         std::string source, destination;
+        bool inFreshFolder = false;
         std::optional<FileOutcome> outcome;  // set once converted
     };
     void work();
-    bool takeNext(size_t& index, std::string& source, std::string& destination);
+    // The next file nobody converts yet, moved out of its slot; false when
+    // the workers are to end.
+    bool takeNext(size_t& index, Slot& file);
 
     BufferedStandardError messages_;
     FreedMemoryKept memory_;

@@ -99,6 +99,23 @@ TEST_F(Batch, AnExistingFileIsNotOverwritten) {
                             "/zero.mid already exists\n");
 }
 
+// Only in folders the batch made itself does the merge skip looking for a
+// second name of its song: in one that was there, a hard link to a song must
+// not let the song's own conversion truncate it.
+TEST_F(Batch, ASongLinkedIntoAnExistingFolderSurvivesItsConversion) {
+    put("sub/a.mid", formatOne());
+    put("new/b.mid", formatOne());
+    fs::create_directories(dst() + "/sub");
+    ASSERT_EQ(::link((src() + "/sub/a.mid").c_str(), (dst() + "/sub/a.mid").c_str()), 0);
+    const app::BatchResult r = app::convertTree(src(), dst());
+    EXPECT_EQ(readFileBytes(src() + "/sub/a.mid"), formatOne());
+    EXPECT_EQ(r.report, src() +
+                            "/sub/a.mid format conversion failed. Maybe file contains errors "
+                            "or disk full.\n");
+    EXPECT_EQ(formatOf(dst() + "/new/b.mid"), 0);
+    EXPECT_EQ(r.converted, 1);
+}
+
 TEST_F(Batch, TheSameFolderIsRefused) {
     fs::create_directories(src());
     std::string refusal;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -124,6 +125,29 @@ TEST(ToolFrame, RefusesToConvertAFileOntoItself) {
     EXPECT_TRUE(sameThroughDot);
     EXPECT_FALSE(different);
     EXPECT_EQ(err, "cannot convert midi to same file\ncannot convert midi to same file\n");
+}
+
+// A caller that made the output's folder knows no other name of the input
+// can lie there; only the names themselves are compared then.
+TEST(ToolFrame, OutputsInFreshFoldersAreComparedByNameAlone) {
+    TempDir dir;
+    const std::string a = SmfBuilder().writeTo(dir.file("a.mid"));
+    ASSERT_EQ(::link(a.c_str(), dir.file("b.mid").c_str()), 0);
+    std::string out, err;
+    StreamCapture capture;
+    bool linkSeen = false, linkSeenInScope = true, nameSeenInScope = false, linkSeenAfter = false;
+    linkSeen = tool::sameFile(a.c_str(), dir.file("b.mid").c_str());
+    {
+        const tool::OutputsInFreshFolders fresh;
+        linkSeenInScope = tool::sameFile(a.c_str(), dir.file("b.mid").c_str());
+        nameSeenInScope = tool::sameFile(a.c_str(), a.c_str());
+    }
+    linkSeenAfter = tool::sameFile(a.c_str(), dir.file("b.mid").c_str());
+    capture.finish(out, err);
+    EXPECT_TRUE(linkSeen);
+    EXPECT_FALSE(linkSeenInScope);
+    EXPECT_TRUE(nameSeenInScope);
+    EXPECT_TRUE(linkSeenAfter);
 }
 
 TEST(ToolFrame, ConvertCompletesTheOutputAfterAReadError) {

@@ -125,10 +125,22 @@ bool sameFileOnDisk(const char* first, const char* second) {
            a.st_ino == b.st_ino;
 }
 
+namespace {
+thread_local int freshFolderScopes = 0;
+}  // namespace
+
+OutputsInFreshFolders::OutputsInFreshFolders() {
+    ++freshFolderScopes;
+}
+OutputsInFreshFolders::~OutputsInFreshFolders() {
+    --freshFolderScopes;
+}
+
 bool sameFile(const char* input, const char* output, FILE* messages, const char* message) {
     // Two spellings of one existing file would truncate the input when the
     // output is created.
-    const bool same = std::strcmp(input, output) == 0 || sameFileOnDisk(input, output);
+    const bool same = std::strcmp(input, output) == 0 ||
+                      (freshFolderScopes == 0 && sameFileOnDisk(input, output));
     if (same) std::fputs(message, messages);
     return same;
 }

@@ -115,6 +115,19 @@ public:
 };
 bool progressShown();
 
+// While one lives on a thread, the conversions run there write into folders
+// their caller made for them, which held nothing before: an output there can
+// be no other name of its input, and sameFile leaves out its look at the
+// disk. That look, for a name not made yet, waits for every file being
+// created in the folder meanwhile, as a batch's workers do side by side.
+class OutputsInFreshFolders {
+public:
+    OutputsInFreshFolders();
+    ~OutputsInFreshFolders();
+    OutputsInFreshFolders(const OutputsInFreshFolders&) = delete;
+    OutputsInFreshFolders& operator=(const OutputsInFreshFolders&) = delete;
+};
+
 // The texts in front of a reader's error and warning. An error is printed on
 // standard output behind its prefix and stops the reading; so is a warning,
 // without stopping it, unless it has no prefix: then the reader reports it.
