@@ -45,6 +45,19 @@ bool isSongName(const std::string& name) {
     return extension == ".MID" || extension == ".KAR";
 }
 
+bool holdsNothing(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    ::closedir(dir);
+    return empty;
+}
+
 struct Entry {
     std::string name;
     bool folder;
@@ -73,8 +86,7 @@ public:
         : destination_(destination), progress_(progress), workers_(threads) {
         folderId(destination, destinationId_);
     }
-    // fresh: the walk made the destination folder, which held nothing before.
-    void folder(const std::string& source, const std::string& destination, bool fresh = false);
+    void folder(const std::string& source, const std::string& destination);
     BatchResult finish();
 
 private:
@@ -90,10 +102,12 @@ private:
     BatchWorkers workers_;
 };
 
-void TreeConversion::folder(const std::string& source, const std::string& destination, bool fresh) {
+void TreeConversion::folder(const std::string& source, const std::string& destination) {
     FolderId id;
     // A folder reached twice (a link back up the tree) is not walked again.
     if (!folderId(source, id) || !visited_.insert(id).second) return;
+    // Made by the walk or empty before: it will hold only what the batch writes.
+    const bool fresh = holdsNothing(destination);
     for (const Entry& entry : folderEntries(source)) {
         if (aborted()) return;
         const std::string from = source + "/" + entry.name;
@@ -111,12 +125,12 @@ void TreeConversion::subfolder(const std::string& source, const std::string& des
     if (source == destination_ || (folderId(source, id) && id == destinationId_)) return;
     // A file of that name is no folder to convert into, though it "exists".
     FolderId made;
-    const bool fresh = ::mkdir(destination.c_str(), 0777) == 0;
-    if ((!fresh && errno != EEXIST) || !folderId(destination, made)) {
+    if ((::mkdir(destination.c_str(), 0777) != 0 && errno != EEXIST) ||
+        !folderId(destination, made)) {
         workers_.addNote(format("cannot create directory %s\n", destination.c_str()));
         return;
     }
-    folder(source, destination, fresh);
+    folder(source, destination);
 }
 
 // The walk stays on the caller's thread, which shows the progress and sees
