@@ -12,8 +12,8 @@ struct FileOutcome {
     bool converted = false;
 };
 
-// inFreshFolder: the destination's folder was made by the batch, and holds
-// only what the batch writes into it.
+// inFreshFolder: the destination's folder held nothing when the batch came
+// to it, and holds only what the batch writes into it.
 FileOutcome convertSongFile(const std::string& source, const std::string& destination,
                             bool inFreshFolder = false);
 

@@ -116,9 +116,9 @@ public:
 bool progressShown();
 
 // While one lives on a thread, the conversions run there write into folders
-// their caller made for them, which held nothing before: an output there can
-// be no other name of its input, and sameFile leaves out its look at the
-// disk. That look, for a name not made yet, waits for every file being
+// that held nothing when their caller began and hold only what it writes: an
+// output there can be no other name of its input, and sameFile leaves out
+// its look at the disk. That look, for a name not made yet, waits for every file being
 // created in the folder meanwhile, as a batch's workers do side by side.
 class OutputsInFreshFolders {
 public:
