@@ -116,13 +116,6 @@ size_t includeLength(std::string_view text) {
 
 Scanner::Scanner(ErrorSink sink) : sink_(std::move(sink)) {}
 
-bool Scanner::readText(const std::string& name, std::string& text, int& errnoValue) {
-    TextFile file;
-    if (!file.open(name, errnoValue)) return false;
-    text.assign(file.text());
-    return true;
-}
-
 void Scanner::beginInput(const std::string& name, std::string text) {
     beginInput(name, TextFile(text));
 }

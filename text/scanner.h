@@ -51,10 +51,6 @@ public:
     size_t mainSize() const;
     bool mainTextRead() const;
 
-    // Reads a text file as the compiler sees it: a carriage return before a
-    // line feed disappears. False when it cannot be opened.
-    static bool readText(const std::string& name, std::string& text, int& errnoValue);
-
     // One match: what a rule formed and how far the scan moves.
     struct Match {
         size_t length = 0;    // compared for the longest match (with a follower)

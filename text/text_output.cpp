@@ -113,27 +113,3 @@ TextOutput& TextOutput::vformat(const char* format, va_list args) {
     va_end(again);
     return *this;
 }
-
-namespace textout {
-
-char* smallNumber(char* p, uint32_t value) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    size_t digits = 1;
-    for (uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
-    char* q = p + digits;
-    while (value >= 100) {
-        q -= 2;
-        std::memcpy(q, kPairs + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (value >= 10)
-        std::memcpy(q - 2, kPairs + 2 * value, 2);
-    else
-        q[-1] = char('0' + value);
-    return p + digits;
-}
-
-}  // namespace textout

@@ -14,6 +14,58 @@
 
 class BackgroundWriter;
 
+// Pieces written in place through TextOutput::reserve.
+namespace textout {
+
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* put(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+// At most 8 characters from a source of 8 readable bytes, into room for 8.
+inline char* putPadded(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), 8);
+    return p + text.size();
+}
+// A number below 100000 without printf, two digits at a time.
+inline char* number(char* p, uint32_t v) {
+    if (v < 10) {
+        *p = char('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, kDigitPairs + 2 * v, 2);
+        return p + 2;
+    }
+    if (v < 1000) {
+        *p = char('0' + v / 100);
+        std::memcpy(p + 1, kDigitPairs + 2 * (v % 100), 2);
+        return p + 3;
+    }
+    if (v < 10000) {
+        std::memcpy(p, kDigitPairs + 2 * (v / 100), 2);
+        std::memcpy(p + 2, kDigitPairs + 2 * (v % 100), 2);
+        return p + 4;
+    }
+    *p = char('0' + v / 10000);
+    std::memcpy(p + 1, kDigitPairs + 2 * (v / 100 % 100), 2);
+    std::memcpy(p + 3, kDigitPairs + 2 * (v % 100), 2);
+    return p + 5;
+}
+// Two upper-case hexadecimal digits, as "%02X" prints a byte.
+inline char* hex2(char* p, unsigned value) {
+    p[0] = kHexDigits[(value >> 4) & 15];
+    p[1] = kHexDigits[value & 15];
+    return p + 2;
+}
+
+}  // namespace textout
+
 class TextOutput {
 public:
     explicit TextOutput(FILE* stream = nullptr);
@@ -71,37 +123,13 @@ public:
     }
     TextOutput& number(long value) {
         if (value < 0 || value > 99999) return longNumber(value);
-        room(5);
-        char* out = buffer_.data() + used_;
-        const auto v = uint32_t(value);
-        if (v < 10) {
-            *out = char('0' + v);
-            ++used_;
-        } else if (v < 100) {
-            std::memcpy(out, kDigitPairs + 2 * v, 2);
-            used_ += 2;
-        } else if (v < 1000) {
-            *out = char('0' + v / 100);
-            std::memcpy(out + 1, kDigitPairs + 2 * (v % 100), 2);
-            used_ += 3;
-        } else if (v < 10000) {
-            std::memcpy(out, kDigitPairs + 2 * (v / 100), 2);
-            std::memcpy(out + 2, kDigitPairs + 2 * (v % 100), 2);
-            used_ += 4;
-        } else {
-            *out = char('0' + v / 10000);
-            std::memcpy(out + 1, kDigitPairs + 2 * (v / 100 % 100), 2);
-            std::memcpy(out + 3, kDigitPairs + 2 * (v % 100), 2);
-            used_ += 5;
-        }
+        commit(textout::number(reserve(5), uint32_t(value)));
         return *this;
     }
     // Two upper-case hexadecimal digits, as "%02X" prints a byte.
     TextOutput& hex2(unsigned value) {
         if (value > 0xFF) return format("%02X", value);
-        room(2);
-        buffer_[used_++] = kHexDigits[value >> 4];
-        buffer_[used_++] = kHexDigits[value & 15];
+        commit(textout::hex2(reserve(2), value));
         return *this;
     }
     TextOutput& blanks(int count) {
@@ -126,11 +154,6 @@ public:
 private:
     // A text longer than this goes to the stream on a thread of its own.
     static constexpr size_t kSize = size_t(1) << 20;
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    static constexpr char kDigitPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     TextOutput& putLarge(std::string_view text);
     TextOutput& longNumber(long value);
     void room(size_t n) {
@@ -148,33 +171,3 @@ private:
     std::shared_ptr<TextBlocks> blocks_ = std::make_shared<TextBlocks>();
     std::unique_ptr<BackgroundWriter> background_;
 };
-
-// Pieces written in place through TextOutput::reserve.
-namespace textout {
-
-inline char* put(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
-// At most 8 characters from a source of 8 readable bytes, into room for 8.
-inline char* putPadded(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), 8);
-    return p + text.size();
-}
-// A number below 100000 without printf.
-char* smallNumber(char* p, uint32_t value);
-inline char* number(char* p, uint32_t value) {
-    if (value < 10) {
-        *p = char('0' + value);
-        return p + 1;
-    }
-    return smallNumber(p, value);
-}
-inline char* hex2(char* p, unsigned value) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    p[0] = kHexDigits[(value >> 4) & 15];
-    p[1] = kHexDigits[value & 15];
-    return p + 2;
-}
-
-}  // namespace textout

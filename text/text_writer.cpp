@@ -210,25 +210,28 @@ bool TextWriter::readTrack(int32_t track) {
 // A long track is read once more before it is printed, for its channels,
 // instead of keeping its text until its end.
 std::optional<ChannelCheck::Verdict> TextWriter::checkLongTrack(int32_t track) {
-    const uint8_t* chunk = window(position_, 8);
+    const std::optional<TrackChunk> chunk = trackChunkAt(position_);
+    if (!chunk || chunk->length <= kLongTrack) return std::nullopt;
+    if (!channelCheck_) channelCheck_ = std::make_unique<ChannelCheck>(fileName());
+    return channelCheck_->check(track, position_, tempo_);
+}
+
+std::optional<TextWriter::TrackChunk> TextWriter::trackChunkAt(int32_t offset) {
+    const uint8_t* chunk = window(offset, 8);
     if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) return std::nullopt;
     const uint32_t length =
         uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 | uint32_t(chunk[6]) << 8 | chunk[7];
-    if (length <= kLongTrack) return std::nullopt;
-    if (!channelCheck_) channelCheck_ = std::make_unique<ChannelCheck>(fileName());
-    return channelCheck_->check(track, position_, tempo_);
+    return TrackChunk{offset, length};
 }
 
 std::vector<TextWriter::TrackChunk> TextWriter::trackChunks() {
     std::vector<TrackChunk> chunks;
     int64_t offset = position_;
     for (int32_t track = 1; track <= numTracks_ && offset + 8 <= fileSize_; ++track) {
-        const uint8_t* chunk = window(int32_t(offset), 8);
-        if (!chunk || std::memcmp(chunk, "MTrk", 4) != 0) break;
-        const uint32_t length = uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 |
-                                uint32_t(chunk[6]) << 8 | chunk[7];
-        chunks.push_back({int32_t(offset), length});
-        offset += 8 + int64_t(length);
+        const std::optional<TrackChunk> chunk = trackChunkAt(int32_t(offset));
+        if (!chunk) break;
+        chunks.push_back(*chunk);
+        offset += 8 + int64_t(chunk->length);
         if (offset > INT32_MAX) break;
     }
     return chunks;

@@ -48,6 +48,8 @@ public:
     };
     // The track chunks from the position on, as far as they are chunks.
     std::vector<TrackChunk> trackChunks();
+    // The track chunk whose "MTrk" lies at offset, if one does.
+    std::optional<TrackChunk> trackChunkAt(int32_t offset);
     // Tracks longer than this are printed as they are read, never kept.
     static constexpr uint32_t kLongTrack = uint32_t(1) << 20;
 

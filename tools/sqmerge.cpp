@@ -247,7 +247,7 @@ void showProgress(Run& run) {
     run.nextPercentageAt =
         run.totalBytes ? (int64_t(percentage + 1) * run.totalBytes + 99) / 100 : INT64_MAX;
     if (percentage == run.lastPercentage) return;
-    if (!run.quiet) std::fprintf(stderr, "%d%%\r", percentage);
+    std::fprintf(stderr, "%d%%\r", percentage);
     run.lastPercentage = percentage;
 }
 
@@ -355,6 +355,7 @@ uint64_t dueKey(const Track& track, size_t index) {
 // The percentage comes first in every pass, the last one, which finds no
 // track left, included.
 void merge(Run& run) {
+    // Without percentages none ever falls due.
     if (run.quiet || !tool::progressShown()) run.nextPercentageAt = INT64_MAX;
     LoserTree due;
     due.reset(run.tracks.size());

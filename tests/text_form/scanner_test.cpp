@@ -9,6 +9,7 @@
 
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
+#include "text/text_file.h"
 
 namespace {
 
@@ -233,16 +234,17 @@ TEST(Scanner, CountsLinesInCommentsAndProgramValues) {
     EXPECT_EQ(unclosed.line, 3);
 }
 
-TEST(Scanner, DropsACarriageReturnBeforeALineFeed) {
+// The compiler reads its texts in text mode.
+TEST(TextFile, DropsACarriageReturnBeforeALineFeed) {
     TempDir dir;
     const std::string path = dir.file("crlf.txt");
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("1\r\n\"s\"\r\n2\r", f);
     std::fclose(f);
-    std::string text;
+    TextFile file;
     int err = 0;
-    ASSERT_TRUE(Scanner::readText(path, text, err));
-    EXPECT_EQ(text, "1\n\"s\"\n2\r");
+    ASSERT_TRUE(file.open(path, err));
+    EXPECT_EQ(file.text(), "1\n\"s\"\n2\r");
 }
 
 // Include files push and pop the input; lines are those of the file read.

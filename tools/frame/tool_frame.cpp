@@ -125,22 +125,11 @@ bool sameFileOnDisk(const char* first, const char* second) {
            a.st_ino == b.st_ino;
 }
 
-namespace {
-thread_local int freshFolderScopes = 0;
-}  // namespace
-
-OutputsInFreshFolders::OutputsInFreshFolders() {
-    ++freshFolderScopes;
-}
-OutputsInFreshFolders::~OutputsInFreshFolders() {
-    --freshFolderScopes;
-}
-
 bool sameFile(const char* input, const char* output, FILE* messages, const char* message) {
     // Two spellings of one existing file would truncate the input when the
     // output is created.
     const bool same = std::strcmp(input, output) == 0 ||
-                      (freshFolderScopes == 0 && sameFileOnDisk(input, output));
+                      (!OutputsInFreshFolders::holds() && sameFileOnDisk(input, output));
     if (same) std::fputs(message, messages);
     return same;
 }
@@ -151,20 +140,6 @@ void printOpenError(const char* name, int errnoValue) {
 
 void printReadError(FILE* messages, const char* name, long offset) {
     std::fprintf(messages, "%s: midi read error at %04lX\n", name, offset);
-}
-
-namespace {
-thread_local int silentProgressScopes = 0;
-}  // namespace
-
-SilentProgress::SilentProgress() {
-    ++silentProgressScopes;
-}
-SilentProgress::~SilentProgress() {
-    --silentProgressScopes;
-}
-bool progressShown() {
-    return silentProgressScopes == 0;
 }
 
 void printProgress(FILE* messages, int percent) {

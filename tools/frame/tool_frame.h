@@ -102,31 +102,36 @@ void printOpenError(const char* name, int errnoValue);
 void printReadError(FILE* messages, const char* name, long offset);
 void printProgress(FILE* messages, int percent);
 
-// A percentage is for someone watching one tool run. While a SilentProgress
-// lives on a thread, the tools run there print none: a batch runs many
-// conversions at once on one standard error, which nobody reads then, and
-// each percentage would queue for the stream's lock.
-class SilentProgress {
+// A condition of the calling thread, which holds while a scope of it lives
+// there: the tools run by a batch's workers behave as nobody else's do.
+template <class Condition>
+class ThreadScope {
 public:
-    SilentProgress();
-    ~SilentProgress();
-    SilentProgress(const SilentProgress&) = delete;
-    SilentProgress& operator=(const SilentProgress&) = delete;
-};
-bool progressShown();
+    ThreadScope() { ++depth_; }
+    ~ThreadScope() { --depth_; }
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+    static bool holds() { return depth_ > 0; }
 
-// While one lives on a thread, the conversions run there write into folders
-// that held nothing when their caller began and hold only what it writes: an
-// output there can be no other name of its input, and sameFile leaves out
-// its look at the disk. That look, for a name not made yet, waits for every file being
-// created in the folder meanwhile, as a batch's workers do side by side.
-class OutputsInFreshFolders {
-public:
-    OutputsInFreshFolders();
-    ~OutputsInFreshFolders();
-    OutputsInFreshFolders(const OutputsInFreshFolders&) = delete;
-    OutputsInFreshFolders& operator=(const OutputsInFreshFolders&) = delete;
+private:
+    static inline thread_local int depth_ = 0;
 };
+
+// A percentage is for someone watching one tool run. Within a SilentProgress
+// the tools print none: a batch runs many conversions at once on one
+// standard error, which nobody reads then, and each percentage would queue
+// for the stream's lock.
+using SilentProgress = ThreadScope<struct SilentProgressCondition>;
+inline bool progressShown() {
+    return !SilentProgress::holds();
+}
+
+// Within one, the conversions write into folders that held nothing when
+// their caller began and hold only what it writes: an output there can be no
+// other name of its input, and sameFile leaves out its look at the disk.
+// That look, for a name not made yet, waits for every file being created in
+// the folder meanwhile, as a batch's workers do side by side.
+using OutputsInFreshFolders = ThreadScope<struct FreshFoldersCondition>;
 
 // The texts in front of a reader's error and warning. An error is printed on
 // standard output behind its prefix and stops the reading; so is a warning,
