@@ -1,6 +1,6 @@
 // The synthesizer library, loaded when the first synthesizer is made: the
 // commands that play nothing do not pay for loading it and the fifty audio,
-// codec and window-system libraries behind it (about 13 ms a start).
+// codec and window-system libraries behind it (16 ms a start against 5 ms).
 #pragma once
 
 #include <fluidsynth.h>
