@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
 #include "tools/frame/conversion.h"
+#include "tools/frame/tool_frame.h"
+#include "tools/merge_slices.h"
 
 namespace sqmerge {
 namespace {
@@ -117,7 +120,7 @@ struct Run {
     std::vector<uint8_t> song;  // the whole song when it was read at once
     int64_t totalBytes = 0;
     int64_t bytesDone = 0;
-    int64_t nextPercentageAt = 0;  // bytes done at which the percentage changes next
+    PercentageCount percentage{0, false};
     int64_t currentTime = 0;
     int lastPercentage = -1;
     ChannelState output[16];
@@ -239,16 +242,19 @@ void TrackReader::refresh(int channel) {
         program(channel, state_.program);
 }
 
-void showProgress(Run& run) {
-    const int percentage =
-        run.bytesDone && run.totalBytes ? int(run.bytesDone * 100 / run.totalBytes) : 0;
-    // The bytes done only grow: the next change is due where they reach the
-    // next percentage.
-    run.nextPercentageAt =
-        run.totalBytes ? (int64_t(percentage + 1) * run.totalBytes + 99) / 100 : INT64_MAX;
-    if (percentage == run.lastPercentage) return;
+void printPercentage(int percentage) {
     std::fprintf(stderr, "%d%%\r", percentage);
+}
+
+void showProgress(Run& run) {
+    const int percentage = run.percentage.at(run.bytesDone);
+    if (percentage == run.lastPercentage) return;
+    printPercentage(percentage);
     run.lastPercentage = percentage;
+}
+
+bool percentagesShown(const Run& run) {
+    return !run.quiet && tool::progressShown();
 }
 
 // The position stays in a register from event to event; whatever moved the
@@ -266,7 +272,7 @@ TrackReader::TickEnd TrackReader::readTick(Track& track) {
         limit = std::min<int64_t>(view.end, track.chunkEnd) - 4;
     };
     for (;;) {
-        if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
+        if (run.percentage.due(run.bytesDone)) showProgress(run);
         if (const int64_t gap = track.nextTime - run.currentTime; gap != 0)
             run.writer->addDelta(gap > UINT32_MAX ? UINT32_MAX : uint32_t(gap));
         run.currentTime = track.nextTime;
@@ -355,8 +361,7 @@ uint64_t dueKey(const Track& track, size_t index) {
 // The percentage comes first in every pass, the last one, which finds no
 // track left, included.
 void merge(Run& run) {
-    // Without percentages none ever falls due.
-    if (run.quiet || !tool::progressShown()) run.nextPercentageAt = INT64_MAX;
+    run.percentage = PercentageCount(run.totalBytes, percentagesShown(run));
     LoserTree due;
     due.reset(run.tracks.size());
     for (size_t i = 0; i < run.tracks.size(); ++i) due.set(i, dueKey(run.tracks[i], i));
@@ -369,7 +374,7 @@ void merge(Run& run) {
         if (end == TrackReader::TickEnd::TrackDone) track.reader.reset();
         due.replaceTop(dueKey(track, index));
     }
-    if (run.bytesDone >= run.nextPercentageAt) showProgress(run);
+    if (run.percentage.due(run.bytesDone)) showProgress(run);
 }
 
 // A song this small is read at once and its tracks from memory: a batch
@@ -399,6 +404,69 @@ bool readSmallSong(const char* name, std::vector<uint8_t>& song) {
     return read;
 }
 
+std::unique_ptr<MidiWriter> openWriter(const Run& run, const char* destination) {
+    std::unique_ptr<MidiWriter> writer =
+        tool::createWriter(destination, stderr, "cannot create %s\n");
+    if (!writer) return writer;
+    writer->header(0, 1, run.division);
+    writer->startTrack();
+    return writer;
+}
+
+int finish(const Run& run, std::unique_ptr<MidiWriter> writer, const char* destination) {
+    writer->endTrack();
+    writer.reset();
+    if (!run.quiet) std::fprintf(stderr, "output written to %s\n", destination);
+    return 0;
+}
+
+// A song larger than one read at once, up to this size, is mapped and merged
+// in slices of time on every core; a larger one streams through the readers'
+// windows, in memory of its own size.
+constexpr int32_t kSlicedAtMost = 32 << 20;
+
+// The status of the merge in slices; none where it declined, nothing done.
+std::optional<int> convertInSlices(Run& run, int32_t size, const char* destination) {
+    const int threads = tool::availableCores();
+    if (run.exact || !run.song.empty() || size > kSlicedAtMost || threads < 2 ||
+        tool::OneThreadEach::holds())
+        return std::nullopt;
+    MidiFileBuffer file;
+    const uint8_t* song =
+        file.open(run.source, nullptr, MidiFileBuffer::kReadWhole) && file.fileSize() == size
+            ? file.window(0, uint32_t(size))
+            : nullptr;
+    if (!song) return std::nullopt;
+    std::vector<TrackBytes> tracks;
+    for (const Track& track : run.tracks) {
+        if (track.chunkEnd > size) return std::nullopt;
+        tracks.push_back({track.dataPosition, track.chunkEnd});
+    }
+    std::unique_ptr<MidiWriter> writer;
+    const SliceMerge merge = {
+        .song = {song, size_t(size)},
+        .tracks = tracks,
+        .totalBytes = run.totalBytes,
+        .threads = threads,
+        .percentage = percentagesShown(run) ? printPercentage : std::function<void(int)>(),
+        .openWriter = [&] {
+            writer = openWriter(run, destination);
+            return writer.get();
+        }};
+    switch (mergeInSlices(merge)) {
+        case SliceMergeEnd::Declined:
+            return std::nullopt;
+        case SliceMergeEnd::Merged:
+            return finish(run, std::move(writer), destination);
+        case SliceMergeEnd::OutOfMemory:
+            std::fputs("out of memory\n", stderr);
+            return 1;
+        case SliceMergeEnd::NoWriter:
+            break;
+    }
+    return 1;
+}
+
 int convertToFormat0(Run& run, const char* source, const char* destination) {
     run.source = source;
     std::unique_ptr<Scanner> scanner(readSmallSong(source, run.song)
@@ -417,22 +485,18 @@ int convertToFormat0(Run& run, const char* source, const char* destination) {
         std::fputs("too many tracks\n", stderr);
         return 1;
     }
+    if (const std::optional<int> status = convertInSlices(run, scanner->fileSize(), destination))
+        return *status;
     if (!openTrackReaders(run, scanner->stream())) {
         std::fputs("out of memory\n", stderr);
         return 1;
     }
-    std::unique_ptr<MidiWriter> writer =
-        tool::createWriter(destination, stderr, "cannot create %s\n");
+    std::unique_ptr<MidiWriter> writer = openWriter(run, destination);
     if (!writer) return 1;
     run.writer = writer.get();
-    writer->header(0, 1, run.division);
-    writer->startTrack();
     merge(run);
-    writer->endTrack();
     run.tracks.clear();
-    writer.reset();
-    if (!run.quiet) std::fprintf(stderr, "output written to %s\n", destination);
-    return 0;
+    return finish(run, std::move(writer), destination);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/core/format.h"
 #include "app/core/messages.h"
 #include "app/core/paths.h"
+#include "tools/frame/tool_frame.h"
 
 namespace app {
 
@@ -176,7 +177,7 @@ BatchResult convertTree(const std::string& source, const std::string& destinatio
                         BatchProgress* progress, int threads) {
     const std::string from = withoutTrailingSlash(source);
     const std::string to = withoutTrailingSlash(destination);
-    TreeConversion conversion(to, progress, threads > 0 ? threads : availableCores());
+    TreeConversion conversion(to, progress, threads > 0 ? threads : tool::availableCores());
     if (batchAllowed(from, to, nullptr)) conversion.folder(from, to);
     return conversion.finish();
 }

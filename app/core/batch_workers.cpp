@@ -1,7 +1,6 @@
 #include "app/core/batch_workers.h"
 
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +10,6 @@
 #include "tools/frame/tool_frame.h"
 
 namespace app {
-
-int availableCores() {
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 namespace {
 // One batch runs at a time, on the window program's thread.
@@ -108,6 +101,7 @@ bool BatchWorkers::takeNext(size_t& index, Slot& file) {
 
 void BatchWorkers::work() {
     const tool::SilentProgress unseen;
+    const tool::OneThreadEach alone;
     size_t index = 0;
     Slot file;
     while (takeNext(index, file)) {

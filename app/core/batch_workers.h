@@ -14,9 +14,6 @@
 
 namespace app {
 
-// The cores this process may run on.
-int availableCores();
-
 // Standard error buffered while it lives. Unbuffered, each message of a tool
 // is a write under the stream's lock, and the threads queue for it.
 class BufferedStandardError {

@@ -1,10 +1,12 @@
 #include "tools/frame/tool_frame.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace tool {
 
@@ -12,6 +14,12 @@ namespace {
 constexpr const char* kAuthor = "by the velutto developers";
 constexpr const char* kBuildDate = "(Jun 27 1999)";
 }  // namespace
+
+int availableCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 bool optionMatches(const Option& option, const char* argument) {
     if (option.match <= 0) return std::strcmp(option.name, argument) == 0;

@@ -133,6 +133,13 @@ inline bool progressShown() {
 // the folder meanwhile, as a batch's workers do side by side.
 using OutputsInFreshFolders = ThreadScope<struct FreshFoldersCondition>;
 
+// Within one, a tool keeps to its own thread: a batch's workers already keep
+// every core busy.
+using OneThreadEach = ThreadScope<struct OneThreadEachCondition>;
+
+// The cores this process may run on.
+int availableCores();
+
 // The texts in front of a reader's error and warning. An error is printed on
 // standard output behind its prefix and stops the reading; so is a warning,
 // without stopping it, unless it has no prefix: then the reader reports it.
