@@ -272,6 +272,12 @@ struct Slice {
         if (room - used < writtenSize(event)) grow(used + writtenSize(event));
         used = size_t(put(bytes.get() + used, end, tick, event) - bytes.get());
     }
+    // The percentage, where one is due before the event at taken bytes.
+    void countPercentage(PercentageCount& count, int64_t taken) {
+        if (!count.due(taken)) return;
+        const int now = count.at(taken);
+        if (percentages.empty() || percentages.back() != now) percentages.push_back(now);
+    }
     void grow(size_t least) {
         const size_t size = std::max(2 * room, least);
         std::unique_ptr<uint8_t[]> larger = std::make_unique_for_overwrite<uint8_t[]>(size);
@@ -352,11 +358,7 @@ void mergeSlice(const SliceMerge& merge, const Plan& plan, Slice& slice) {
         TrackWalk& walk = walks[index];
         const int64_t tick = walk.at().tick;
         do {
-            if (percentage.due(taken)) {
-                const int now = percentage.at(taken);
-                if (slice.percentages.empty() || slice.percentages.back() != now)
-                    slice.percentages.push_back(now);
-            }
+            slice.countPercentage(percentage, taken);
             const int32_t from = walk.at().pos;
             walk.step(event);
             if (event.kind != Kind::EndOfTrack) slice.add(tick, event);
