@@ -231,6 +231,17 @@ uint8_t* MidiFileBuffer::writeWindow(int32_t offset, uint32_t n) {
     return windowAt(offset);
 }
 
+void MidiFileBuffer::writeAtEnd(const uint8_t* data, uint32_t n) {
+    const int32_t end = fileSize_;
+    const bool ok =
+        flush() && std::fseek(stream_, end, SEEK_SET) == 0 && std::fwrite(data, 1, n, stream_) == n;
+    if (!ok && !writeErrorReported_) error("write error (maybe disk full)");
+    if (!ok) writeErrorReported_ = true;
+    fileSize_ = end + int32_t(n);
+    windowOffset_ = uint32_t(fileSize_);
+    windowLength_ = 0;
+}
+
 bool MidiFileBuffer::flush() {
     if (!writeMode_ || !stream_ || windowLength_ == 0) return true;
     const bool ok = std::fseek(stream_, windowOffset_, SEEK_SET) == 0 &&

@@ -59,6 +59,10 @@ public:
 protected:
     // Writes the dirty window to the file; false when the write failed.
     bool flush();
+    // Writes the bytes behind the file's end straight to the file, behind
+    // the window's own, which then starts empty there; a failed write is
+    // told as for a window.
+    void writeAtEnd(const uint8_t* data, uint32_t n);
     // Formats a message with one argument and passes it to error or warning.
     void errorf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void warningf(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -348,6 +348,13 @@ void MidiWriter::writeVarLen(uint32_t v) {
 }
 
 void MidiWriter::writeBytesSlowly(const uint8_t* data, uint32_t length) {
+    // A window's worth or more behind the end needs no copy into the window.
+    if (length >= bufferSize_ && position_ == fileSize_ && stream_ &&
+        int64_t(fileSize_) + length <= INT32_MAX) {
+        writeAtEnd(data, length);
+        position_ = fileSize_;
+        return;
+    }
     while (length > 0) {
         const uint32_t n = length < bufferSize_ ? length : bufferSize_;
         uint8_t* p = n ? window(position_, n) : nullptr;

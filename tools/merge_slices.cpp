@@ -465,7 +465,6 @@ SliceMergeEnd SlicedMerge::write(MidiWriter& writer) {
             writer.writeBytes(slice.bytes.get(), uint32_t(slice.used));
             state = slice.end;
         }
-        slice.bytes.reset();
     }
     int64_t taken = 0;
     int64_t lastTick = 0;

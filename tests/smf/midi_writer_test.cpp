@@ -199,6 +199,48 @@ TEST(MidiWriter, WritesLargeFilesAcrossManyWindows) {
     EXPECT_EQ(lines[lines.size() - 4], "1 200000 control 15 7 63");
 }
 
+// A span of a window or more goes to the file without the window; the file
+// must read as if it had been written byte by byte, the window's bytes before
+// it and the events after it in place, and a full disk told once.
+TEST(MidiWriter, WritesLongSpansAsByteByByte) {
+    Bytes span(250000);
+    for (size_t i = 0; i < span.size(); ++i) span[i] = uint8_t(i * 7 % 0x80);
+    const auto write = [&](MidiWriter& writer, bool whole) {
+        writer.header(0, 1, 96);
+        writer.startTrack();
+        for (int round = 0; round < 3; ++round) {
+            writer.addDelta(5);
+            writer.noteOn(round, 60, 100);
+            const uint32_t length = uint32_t(span.size()) - 40000 * uint32_t(round);
+            if (whole)
+                writer.writeBytes(span.data(), length);
+            else
+                for (uint32_t i = 0; i < length; ++i) writer.writeByte(span[i]);
+        }
+        writer.addDelta(7);
+        writer.noteOn(9, 61, 90);
+    };
+    TempDir dir;
+    const std::string whole = dir.file("whole.mid"), bytes = dir.file("bytes.mid");
+    {
+        MidiWriter a(whole.c_str()), b(bytes.c_str());
+        write(a, true);
+        write(b, false);
+    }
+    EXPECT_EQ(readFileBytes(whole), readFileBytes(bytes));
+    EXPECT_EQ(readFileBytes(whole).size(), 22 + 3 * 4 + 3 * 250000 - 120000 + 4 + 4u);
+
+    std::string out, err;
+    StreamCapture capture;
+    {
+        MidiWriter full("/dev/full");
+        ASSERT_TRUE(full.isOpen());
+        write(full, true);
+    }
+    capture.finish(out, err);
+    EXPECT_EQ(err, "error: write error (maybe disk full)\n");
+}
+
 TEST(MidiWriter, WritesEveryEventWhereverTheWindowEnds) {
     // Events of 1 to 9 bytes with deltas of 1 to 3 bytes, in a pattern that
     // does not divide the window, so that its end falls into every one of
