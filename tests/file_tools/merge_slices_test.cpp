@@ -113,6 +113,10 @@ const SongCase kSongs[] = {
      [](SmfBuilder& s) {
          s.delta(3).sysex({0x41, 0xF7, 0x10, 0xF7});
      }},
+    {"a system-exclusive body with an F0 in front", false,
+     [](SmfBuilder& s) {
+         s.delta(3).sysex({0xF0, 0x41, 0x10, 0xF7});
+     }},
     {"a data byte with the high bit", false,
      [](SmfBuilder& s) {
          s.delta(3).channelEvent(0xB0, {7, 0x90});
