@@ -498,14 +498,24 @@ SliceMergeEnd SlicedMerge::run() {
         stop_ = true;
         return SliceMergeEnd::NoWriter;
     }
-    return write(*writer);
+    try {
+        return write(*writer);
+    } catch (const std::bad_alloc&) {
+        stop_ = true;
+        return SliceMergeEnd::OutOfMemory;
+    }
 }
 
 }  // namespace
 
 SliceMergeEnd mergeInSlices(const SliceMerge& merge) {
-    SlicedMerge sliced(merge);
-    return sliced.run();
+    std::unique_ptr<SlicedMerge> sliced;
+    try {
+        sliced = std::make_unique<SlicedMerge>(merge);
+    } catch (const std::bad_alloc&) {
+        return SliceMergeEnd::Declined;
+    }
+    return sliced->run();
 }
 
 }  // namespace sqmerge

@@ -216,6 +216,23 @@ TEST(MergeSlices, GiveTheBytesAndPercentagesOfOneReaderPerTrack) {
     }
 }
 
+// Threads take address space for their stacks; where there is none to be
+// had, the readers merge the song alone, to the same bytes.
+TEST(MergeSlices, LeaveTheSongToTheReadersWhereNoThreadsCanBeHad) {
+    if (!memoryLimitsReachTheTool()) GTEST_SKIP() << "address-space limits do not reach the tool";
+    TempDir dir;
+    const std::string in = plainSong().writeTo(dir.file("in.mid"));
+    const std::vector<std::string> argv = {"sqmerge", in, dir.file("out.mid")};
+    const ToolResult cramped = runToolWithMemoryLeft(argv, 8 << 20);
+    EXPECT_EQ(cramped.status, 0);
+    const Bytes written = readFileBytes(dir.file("out.mid"));
+    std::remove(dir.file("out.mid").c_str());
+    const ToolResult roomy = runTool(argv);
+    ASSERT_EQ(roomy.status, 0);
+    EXPECT_EQ(cramped.err, roomy.err);
+    EXPECT_EQ(readFileBytes(dir.file("out.mid")), written);
+}
+
 TEST(MergeSlices, StopWhereTheWriterCannotBeHad) {
     const Bytes bytes = plainSong().bytes();
     const Chunks chunks = chunksOf(bytes);
