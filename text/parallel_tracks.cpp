@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/frame/tool_frame.h"
+
 ParallelTracks::ParallelTracks(TextWriter& song) : song_(song) {
     uint64_t bytes = 0;
     const std::vector<TextWriter::TrackChunk> chunks = song.trackChunks();
@@ -10,7 +12,7 @@ ParallelTracks::ParallelTracks(TextWriter& song) : song_(song) {
         jobs_.push_back({int32_t(i + 1), chunks[i]});
         bytes += chunks[i].length;
     }
-    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const auto cores = size_t(tool::availableCores());
     const size_t threads =
         std::min<size_t>({cores - 1, size_t(std::max(threadLimit, 0)), jobs_.size()});
     if (threads == 0 || bytes < kWorthBytes) {
