@@ -1,6 +1,7 @@
 // sqmerge: interleaves the tracks of a format 1 file by time into one track.
 // One reader per track on the same open file; the track whose next event
-// comes first is always advanced.
+// comes first is always advanced. A larger song of plain tracks is merged in
+// slices of time on every core instead (merge_slices.h), to the same bytes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
