@@ -35,3 +35,14 @@ std::string writeFuzzInput(const uint8_t* data, size_t size) {
     std::fclose(out);
     return path;
 }
+
+std::string fileContents(const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char piece[4096];
+        size_t got = 0;
+        while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
+        std::fclose(file);
+    }
+    return bytes;
+}

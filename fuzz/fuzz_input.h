@@ -11,3 +11,5 @@
 const std::string& fuzzFolder();
 // Writes the bytes to "input.mid" in the private folder and returns its path.
 std::string writeFuzzInput(const uint8_t* data, size_t size);
+// The bytes of a file a run left; empty when there is none.
+std::string fileContents(const std::string& path);

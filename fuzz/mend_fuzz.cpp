@@ -25,22 +25,11 @@ int runMend(std::vector<std::string> args) {
 // What the output held before the run: no MIDI file.
 const std::string kEarlierOutput = "an earlier file";
 
-std::string contentsOf(const std::string& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char piece[256];
-        size_t got = 0;
-        while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 // Repairing only the track headers leaves the events as they were: then only
 // the chunks must be sound.
 void checkRepaired(const std::string& path, bool tracksOnly) {
     if (!std::filesystem::exists(path)) __builtin_trap();  // the earlier file was lost
-    if (contentsOf(path) != kEarlierOutput) {              // a repair was written
+    if (fileContents(path) != kEarlierOutput) {            // a repair was written
         ByteToucher<MidiReader> reader(path.c_str(), nullptr);
         if (tracksOnly) reader.setOptions(OPT_SKIP_EVENTS);
         if (!reader.readFile()) __builtin_trap();  // the repair left a damaged file

@@ -16,20 +16,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes contentsOf(const std::string& path) {
-    Bytes bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t piece[4096];
-        size_t got = 0;
-        while ((got = std::fread(piece, 1, sizeof piece, file)) > 0)
-            bytes.insert(bytes.end(), piece, piece + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 uint32_t bigEndian(const uint8_t* p, int bytes) {
     uint32_t value = 0;
     for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
@@ -56,12 +42,12 @@ std::vector<sqmerge::TrackBytes> tracksOf(const uint8_t* data, size_t size, int6
 }
 
 // The merge of one reader per track, as the tool writes it; empty where it failed.
-Bytes mergedByReaders(const std::string& input, const std::string& output) {
+std::string mergedByReaders(const std::string& input, const std::string& output) {
     const tool::OneThreadEach oneThread;
     std::string in = input, out = output, name = "sqmerge", quiet = "-quiet";
     char* argv[] = {name.data(), quiet.data(), in.data(), out.data(), nullptr};
     if (tool::findTool("sqmerge")->main(4, argv) != 0) return {};
-    return contentsOf(output);
+    return fileContents(output);
 }
 
 }  // namespace
@@ -72,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tracks.empty() || tracks.size() > 255) return 0;
     const std::string input = writeFuzzInput(data, size);
     const std::string expectedPath = fuzzFolder() + "/readers.mid";
-    const Bytes expected = mergedByReaders(input, expectedPath);
+    const std::string expected = mergedByReaders(input, expectedPath);
     std::remove(expectedPath.c_str());
 
     const std::string slicedPath = fuzzFolder() + "/slices.mid";
@@ -94,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == sqmerge::SliceMergeEnd::Merged) {
         writer.reset();
         // The readers failed on a song the slices took for plain, or wrote other bytes.
-        if (contentsOf(slicedPath) != expected) __builtin_trap();
+        if (fileContents(slicedPath) != expected) __builtin_trap();
     }
     writer.reset();
     std::remove(slicedPath.c_str());

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <latch>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,8 +19,9 @@ namespace sqmerge {
 namespace {
 
 // A longer pause makes the writer warn, which the merge of one reader per
-// track then prints.
-constexpr uint32_t kLongestDelta = 16777215;
+// track then prints. Longer lengths are declined too: no plain event of a
+// song that is sliced has them.
+constexpr uint32_t kLongestQuantity = 16777215;
 // Events of a track between two of its states kept by the scan: a slice
 // starts at the one before its time and walks on from there.
 constexpr uint64_t kKeepStateEvery = 256;
@@ -85,7 +86,7 @@ private:
         const VarLen read = decodeVarLen({song_ + pos, room});
         value = read.value;
         behind = pos + int32_t(read.length);
-        return read.state == VarLen::Complete && value <= kLongestDelta;
+        return read.state == VarLen::Complete && value <= kLongestQuantity;
     }
     bool read(Event& event, int32_t& behind) {
         int32_t pos = at_.pos;

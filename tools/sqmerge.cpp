@@ -428,10 +428,10 @@ constexpr int32_t kSlicedAtMost = 32 << 20;
 
 // The status of the merge in slices; none where it declined, nothing done.
 std::optional<int> convertInSlices(Run& run, int32_t size, const char* destination) {
-    const int threads = tool::availableCores();
-    if (run.exact || !run.song.empty() || size > kSlicedAtMost || threads < 2 ||
-        tool::OneThreadEach::holds())
+    if (run.exact || !run.song.empty() || size > kSlicedAtMost || tool::OneThreadEach::holds())
         return std::nullopt;
+    const int threads = tool::availableCores();
+    if (threads < 2) return std::nullopt;
     MidiFileBuffer file;
     const uint8_t* song =
         file.open(run.source, nullptr, MidiFileBuffer::kReadWhole) && file.fileSize() == size
