@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "smf/held_messages.h"
+
 MidiFileBuffer::~MidiFileBuffer() {
     MidiFileBuffer::close();
 }
@@ -163,10 +165,12 @@ void MidiFileBuffer::close() {
 }
 
 void MidiFileBuffer::error(const char* message) {
+    if (HeldMessages::holdMessage()) return;
     std::fprintf(stderr, "error: %s\n", message);
 }
 
 void MidiFileBuffer::warning(const char* message) {
+    if (HeldMessages::holdMessage()) return;
     std::fprintf(stderr, "warning: %s\n", message);
 }
 

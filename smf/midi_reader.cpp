@@ -5,6 +5,7 @@
 
 #include "smf/channel_messages.h"
 #include "smf/division.h"
+#include "smf/held_messages.h"
 #include "smf/reset_messages.h"
 #include "smf/varlen.h"
 
@@ -77,12 +78,16 @@ bool MidiReader::readFile() {
         currentTrack_ = track;
         if (!readTrack(track)) return false;
     }
+    finishFile();
+    return true;
+}
+
+void MidiReader::finishFile() {
     if (position_ >= fileSize_) {
         lastProgress_ = 100;
         progress(100);
     }
     endOfFile();
-    return true;
 }
 
 bool MidiReader::findHeader() {
@@ -137,7 +142,7 @@ void MidiReader::reportProgress() {
     progressHigh_ = int32_t((int64_t(percent + 1) * fileSize_ + 99) / 100);
     if (percent != lastProgress_) {
         lastProgress_ = percent;
-        progress(percent);
+        if (!HeldMessages::holdPercentage(percent)) progress(percent);
     }
 }
 

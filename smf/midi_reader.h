@@ -50,6 +50,9 @@ public:
     // Final: readTrack parses the common channel messages itself, which it
     // could not do behind an override.
     virtual int32_t readEvent(int32_t trackEnd) final;
+    // What readFile does behind the last track, at the position: for a
+    // reader whose tracks were read by others.
+    void finishFile();
 
     // file structure
     virtual void header(uint32_t format, int32_t tracks, int32_t division);

@@ -207,7 +207,11 @@ int tool_main(int argc, char** argv) {
             std::fputs("Warning: Track 1 should always be copied, it contains tempo\n", stdout);
         return std::make_unique<CopyFilter>(source, options);
     };
-    return tool::convertFiles(input, args.files[1], {.buildFilter = buildFilter});
+    const auto buildTrackFilter = [&options](const char* source) {
+        return std::make_unique<CopyFilter>(source, options);
+    };
+    return tool::convertFiles(input, args.files[1],
+                              {.buildFilter = buildFilter, .buildTrackFilter = buildTrackFilter});
 }
 
 }  // namespace sqclone

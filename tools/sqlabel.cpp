@@ -109,10 +109,11 @@ int tool_main(int argc, char** argv) {
         if (listTracks(input) != 0) return 1;
         if (!copy) return 0;
     }
-    const auto buildFilter = [&options](const char* source) {
+    const auto buildFilter = [&options](const char* source) -> std::unique_ptr<MidiFilter> {
         return std::make_unique<TitleFilter>(source, options.titles);
     };
-    return tool::convertFiles(input, args.files[1], {.buildFilter = buildFilter});
+    return tool::convertFiles(input, args.files[1],
+                              {.buildFilter = buildFilter, .buildTrackFilter = buildFilter});
 }
 
 }  // namespace sqlabel

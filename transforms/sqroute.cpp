@@ -102,14 +102,15 @@ int tool_main(int argc, char** argv) {
                         "-mapchannel", 2,
                         [&run](tool::Rest rest) { return takeMapping(run, rest); })},
         .fileArgs = 2};
-    const auto buildFilter = [&run](const char* source) {
+    const auto buildFilter = [&run](const char* source) -> std::unique_ptr<MidiFilter> {
         auto filter = std::make_unique<RouteFilter>(source, run.quiet);
         for (int channel = 0; channel < 16; ++channel)
             filter->mapChannel(channel, run.map[channel]);
         filter->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
         return filter;
     };
-    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
+    return tool::runConversion(interface, argc, argv,
+                               {.buildFilter = buildFilter, .buildTrackFilter = buildFilter});
 }
 
 }  // namespace sqroute

@@ -172,8 +172,13 @@ int tool_main(int argc, char** argv) {
             std::copy(std::begin(run.channels), std::end(run.channels), op->channels);
         return std::make_unique<ShiftFilter>(source, run);
     };
+    const auto buildTrackFilter = [&run](const char* source) {
+        return std::make_unique<ShiftFilter>(source, run);
+    };
     return tool::runConversion(interface, argc, argv,
-                               {.checkOptions = checkOperations, .buildFilter = buildFilter});
+                               {.checkOptions = checkOperations,
+                                .buildFilter = buildFilter,
+                                .buildTrackFilter = buildTrackFilter});
 }
 
 }  // namespace sqshift

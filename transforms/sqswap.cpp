@@ -57,7 +57,11 @@ int tool_main(int argc, char** argv) {
             std::fputs("Warning: no replacements defined, use option -repl\n", stderr);
         return filter;
     };
-    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
+    const auto buildTrackFilter = [&rules](const char* source) {
+        return std::make_unique<SwapFilter>(source, rules);
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.buildFilter = buildFilter, .buildTrackFilter = buildTrackFilter});
 }
 
 }  // namespace sqswap

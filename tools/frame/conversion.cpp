@@ -27,15 +27,17 @@ bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output) {
 }
 
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages,
-            bool* readComplete) {
+            bool* readComplete, const TrackFilterMaker& makeTrackFilter) {
     if (!filter.isOpen()) {
         printOpenError(input, filter.openErrno());
         return 1;
     }
+    TracksApart apart;
+    const bool converted = makeTrackFilter && apart.convert(filter, makeTrackFilter);
     std::unique_ptr<MidiWriter> writer = createWriter(output, messages);
     if (!writer) return 1;
     filter.setWriter(writer.get());
-    const bool complete = filter.readFile();
+    const bool complete = converted ? apart.readInto(filter) : filter.readFile();
     if (!complete) printReadError(messages, input, long(filter.eventStart()));
     if (readComplete) *readComplete = complete;
     filter.detachWriter();
@@ -64,7 +66,7 @@ int convertThroughFilter(const Conversion& conversion, const char* source,
         return 1;
     }
     if (!filter) return 1;
-    return convert(*filter, source, destination);
+    return convert(*filter, source, destination, stderr, nullptr, conversion.buildTrackFilter);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "smf/midi_filter.h"
 #include "tools/frame/tool_frame.h"
+#include "tools/frame/tracks_apart.h"
 
 namespace tool {
 
@@ -27,9 +28,10 @@ bool completeOutput(std::unique_ptr<MidiWriter>& writer, const char* output);
 // the file. The filter is constructed on input already, with its options set.
 // A read error is reported and still counts as success, unless not even the
 // header could be read: then no output is left and the status is 1.
-// readComplete, when given, tells whether the whole input was read.
+// readComplete, when given, tells whether the whole input was read. With a
+// maker of track filters, the tracks may be converted on threads.
 int convert(MidiFilter& filter, const char* input, const char* output, FILE* messages = stderr,
-            bool* readComplete = nullptr);
+            bool* readComplete = nullptr, const TrackFilterMaker& makeTrackFilter = {});
 
 // Reads the whole source with a reader that gathers what a conversion needs
 // before it begins. False when the source cannot be opened or read to its
@@ -49,6 +51,12 @@ struct Conversion {
     // The filter on the source with its options set. Null ends the run with
     // status 1, the reason printed.
     std::function<std::unique_ptr<MidiFilter>(const char* source)> buildFilter = {};
+    // The filter again, silent while it is made, for threads that convert
+    // tracks: only for a filter that makes each track of its bytes, the
+    // header and the options alone (never of the time in milliseconds nor of
+    // the tracks before), tells nothing but its percentages, and adds
+    // nothing at the end of the file.
+    TrackFilterMaker buildTrackFilter = {};
     // Instead of a filter: the tool's own conversion, which gives the status.
     std::function<int(const char* source, const char* destination)> ownConversion = {};
     // Printed on standard error when both names lead to one file.

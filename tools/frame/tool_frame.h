@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "smf/held_messages.h"
+
 namespace tool {
 
 // Version prints the banner and ends the run when it was the last argument;
@@ -157,11 +159,12 @@ class ToolMessages : public Reader {
 public:
     using Reader::Reader;
     void error(const char* message) override {
-        std::fprintf(stdout, "%s%s\n", prefixes.error, message);
+        if (!HeldMessages::holdMessage()) std::fprintf(stdout, "%s%s\n", prefixes.error, message);
         this->setAbort();
     }
     void warning(const char* message) override {
         if (!prefixes.warning) return Reader::warning(message);
+        if (HeldMessages::holdMessage()) return;
         std::fprintf(stdout, "%s%s\n", prefixes.warning, message);
     }
 };

@@ -1,0 +1,202 @@
+// Tracks converted on threads must come out as one reader converts them:
+// the same bytes, the same percentages and messages. Where a track has more
+// than percentages to tell, the threads step back and the one reader tells it.
+#include "tools/frame/tracks_apart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "tests/support/smf_builder.h"
+#include "tests/support/tool_run.h"
+#include "tools/frame/tool_frame.h"
+
+namespace {
+
+// Notes, silent note-offs, controllers, programs, pressures, bends, tempos,
+// texts and system-exclusive messages, a third of them at the tick before.
+void addEvents(SmfBuilder& song, std::mt19937& random, int events) {
+    for (int i = 0; i < events; ++i) {
+        song.delta(random() % 3 == 0 ? 0 : random() % 300);
+        const int channel = int(random() % 16);
+        const int value = int(random() % 128);
+        switch (random() % 10) {
+            case 0:
+            case 1:
+            case 2:
+                song.noteOn(channel, value, 1 + value % 127);
+                break;
+            case 3:
+                song.noteOff(channel, value, random() % 2 ? 0 : 64);
+                break;
+            case 4:
+                song.control(channel, value % 120, int(random() % 128));
+                break;
+            case 5:
+                song.program(channel, value);
+                break;
+            case 6:
+                random() % 2 ? song.aftertouch(channel, value)
+                             : song.polyAftertouch(channel, value, 5);
+                break;
+            case 7:
+                song.pitchBend(channel, int(random() % 16384));
+                break;
+            case 8:
+                random() % 2 ? song.tempo(300000 + value)
+                             : song.text(3, "name" + std::to_string(i));
+                break;
+            default:
+                song.sysex({0x41, 0x10, uint8_t(value), 0xF7});
+        }
+    }
+}
+
+// Nine tracks of 1.5 MB together, the second with running status, one of
+// them empty; the case's changes go into the seventh.
+Bytes songWith(const std::function<void(SmfBuilder&)>& change, int format = 1) {
+    std::mt19937 random(11);
+    SmfBuilder song(format, 384);
+    for (int t = 0; t < 9; ++t) {
+        song.track().runningStatus(t == 1);
+        if (t == 6) change(song);
+        if (t != 4) addEvents(song, random, 45000);
+    }
+    return song.bytes();
+}
+
+struct SongCase {
+    const char* name;
+    bool apart;  // the threads convert it
+    std::function<Bytes()> song;
+};
+
+const SongCase kSongs[] = {
+    {"plain", true, [] { return songWith([](SmfBuilder&) {}); }},
+    {"a header with bytes behind the division", true,
+     [] {
+         Bytes song = songWith([](SmfBuilder&) {});
+         song[7] = 8;
+         song.insert(song.begin() + 14, {0xAB, 0xCD});
+         return song;
+     }},
+    {"format 0 with many tracks", true, [] { return songWith([](SmfBuilder&) {}, 0); }},
+    {"a data byte with the high bit", false,
+     [] { return songWith([](SmfBuilder& s) {
+              s.channelEvent(0xB0, {7, 0x90});
+          }); }},
+    {"a pause too long to read on", false,
+     [] { return songWith([](SmfBuilder& s) { s.delta(20000000).noteOn(0, 60, 1); }); }},
+    {"a track cut off by the end of the file", false,
+     [] {
+         Bytes song = songWith([](SmfBuilder&) {});
+         song.resize(song.size() - 5000);
+         return song;
+     }},
+    {"a track without its chunk name", false,
+     [] {
+         Bytes song = songWith([](SmfBuilder&) {});
+         song[14] = 'X';
+         return song;
+     }},
+};
+
+const std::vector<std::vector<std::string>> kCommands = {
+    {"sqshift", "-note", "+2"},
+    {"sqshift", "-q", "-velocity", "-10%", "-channel", "3-5"},
+    {"sqroute", "-map", "1-2", "3"},
+    {"sqclone", "-resolution", "960"},
+    {"sqclone", "-igntrack", "2", "5-6"},
+    {"sqlabel", "-set", "2", "Melody", "-set", "9", "Bass"},
+    {"sqswap"},
+};
+
+TEST(TracksApart, GiveWhatOneReaderGives) {
+    if (tool::availableCores() < 2) GTEST_SKIP() << "one core: no threads to convert on";
+    for (const SongCase& songCase : kSongs) {
+        SCOPED_TRACE(songCase.name);
+        TempDir dir;
+        const Bytes song = songCase.song();
+        const std::string in = dir.file("in.mid");
+        writeFile(in, song);
+        for (std::vector<std::string> argv : kCommands) {
+            SCOPED_TRACE(argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
+            const std::string out = dir.file("out.mid");
+            argv.push_back(in);
+            argv.push_back(out);
+            ToolResult alone;
+            std::thread([&] {
+                const tool::OneThreadEach oneThread;
+                alone = runTool(argv);
+            }).join();
+            const Bytes expected = readFileBytes(out);
+            std::remove(out.c_str());
+            const ToolResult shared = runTool(argv);
+            EXPECT_EQ(shared.status, alone.status);
+            EXPECT_EQ(shared.out, alone.out);
+            EXPECT_EQ(shared.err, alone.err);
+            EXPECT_EQ(readFileBytes(out), expected);
+            std::remove(out.c_str());
+        }
+    }
+}
+
+// The threads must really convert the songs above, or the comparison shows
+// nothing; and what they give is what the filter's own reading writes.
+TEST(TracksApart, ConvertWhereNoTrackHasMoreToTell) {
+    if (tool::availableCores() < 2) GTEST_SKIP() << "one core: no threads to convert on";
+    const tool::TrackFilterMaker makeCopy = [](const char* source) {
+        return std::make_unique<MidiFilter>(source);
+    };
+    for (const SongCase& songCase : kSongs) {
+        SCOPED_TRACE(songCase.name);
+        TempDir dir;
+        const std::string in = dir.file("in.mid");
+        writeFile(in, songCase.song());
+        MidiFilter filter(in.c_str());
+        tool::TracksApart apart;
+        const bool converted = apart.convert(filter, makeCopy);
+        EXPECT_EQ(converted, songCase.apart);
+        if (!converted) continue;
+        {
+            MidiWriter writer(dir.file("apart.mid").c_str());
+            filter.setWriter(&writer);
+            EXPECT_TRUE(apart.readInto(filter));
+            filter.detachWriter();
+        }
+        MidiFilter alone(in.c_str());
+        {
+            MidiWriter writer(dir.file("alone.mid").c_str());
+            alone.setWriter(&writer);
+            EXPECT_TRUE(alone.readFile());
+            alone.detachWriter();
+        }
+        EXPECT_EQ(readFileBytes(dir.file("apart.mid")), readFileBytes(dir.file("alone.mid")));
+    }
+}
+
+// A song read at once, or a batch's worker, keeps to one thread.
+TEST(TracksApart, LeaveSmallSongsAndBatchWorkersToOneReader) {
+    const tool::TrackFilterMaker makeCopy = [](const char* source) {
+        return std::make_unique<MidiFilter>(source);
+    };
+    TempDir dir;
+    const std::string small = dir.file("small.mid");
+    SmfBuilder song(1, 96);
+    std::mt19937 random(3);
+    for (int t = 0; t < 4; ++t) addEvents(song.track(), random, 2000);
+    song.writeTo(small);
+    MidiFilter smallFilter(small.c_str());
+    EXPECT_FALSE(tool::TracksApart().convert(smallFilter, makeCopy));
+
+    const std::string large = dir.file("large.mid");
+    writeFile(large, kSongs[0].song());
+    MidiFilter largeFilter(large.c_str());
+    const tool::OneThreadEach oneThread;
+    EXPECT_FALSE(tool::TracksApart().convert(largeFilter, makeCopy));
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "tools/frame/tracks_apart.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "smf/held_messages.h"
+#include "tools/frame/tool_frame.h"
+
+namespace tool {
+namespace {
+
+// Below this a song is read at once and the threads cost more than they
+// save; above it the tracks' bytes held in memory would outgrow what a
+// conversion through the window needs.
+constexpr int64_t kWorthBytes = int64_t(1) << 20;
+constexpr int64_t kMostBytes = int64_t(32) << 20;
+
+// Where the tracks begin, found as the one reader finds them. Anything it
+// has to say of a track leaves the song to that reader.
+class TrackStarts : public MidiReader {
+public:
+    explicit TrackStarts(const char* name) : MidiReader(name, nullptr) {
+        setOptions(OPT_SKIP_EVENTS);
+    }
+    void error(const char*) override {
+        failed = true;
+        setAbort();
+    }
+    void warning(const char*) override {}  // of the header: the filter tells it
+    void trackStart(int32_t, uint32_t, int32_t) override { starts.push_back(eventStart()); }
+    void endOfFile() override { end = position(); }
+
+    std::vector<int32_t> starts;
+    int32_t end = 0;
+    bool failed = false;
+};
+
+bool worthThreads(const MidiFilter& filter) {
+    const int64_t size = filter.fileSize();
+    return size > kWorthBytes && size <= kMostBytes && !OneThreadEach::holds() &&
+           availableCores() > 1;
+}
+
+// The chunks of a span of whole track chunks, appended one by one.
+void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
+    while (bytes.size() >= 8) {
+        const uint8_t* p = bytes.data();
+        const uint64_t length = uint64_t(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7];
+        const size_t size = size_t(std::min<uint64_t>(length + 8, bytes.size()));
+        writer.appendTrack(bytes.first(size));
+        bytes = bytes.subspan(size);
+    }
+}
+
+}  // namespace
+
+// What one thread wrote: a file of a header and the tracks it converted,
+// in memory reserved for the most it may write, of which only what is
+// written is ever touched. A memory stream that grows would copy its bytes
+// at each step and give the pages back while the other threads run.
+struct TracksApart::Output {
+    ~Output() {
+        if (stream) std::fclose(stream);
+        if (bytes) ::munmap(bytes, capacity);
+    }
+    bool open(size_t most) {
+        void* memory = ::mmap(nullptr, most, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory == MAP_FAILED) return false;
+        bytes = static_cast<uint8_t*>(memory);
+        capacity = most;
+        stream = ::fmemopen(bytes, capacity, "w");
+        return stream != nullptr;
+    }
+    FILE* stream = nullptr;
+    uint8_t* bytes = nullptr;
+    size_t capacity = 0;
+    bool whole = false;  // every byte arrived
+};
+
+// A track as a thread converted it.
+struct TracksApart::Part {
+    size_t output = 0;
+    int32_t begin = 0;  // its chunks in the output
+    int32_t end = 0;
+    std::vector<int> percentages;
+    bool clean = false;  // read to its end with nothing to tell
+};
+
+// The threads' shared state while they convert.
+class TracksApart::Work {
+public:
+    Work(TracksApart& apart, const TrackFilterMaker& make, const char* input,
+         const TrackStarts& starts)
+        : apart_(apart), make_(make), input_(input), starts_(starts.starts) {
+        // Longest first, so that no long track starts last.
+        for (size_t i = 0; i < starts_.size(); ++i) order_.push_back(i);
+        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+            return trackSize(a, starts.end) > trackSize(b, starts.end);
+        });
+        end_ = starts.end;
+        // Tracks may grow in the conversion (longer deltas, new names); all
+        // of them may fall to one thread.
+        mostBytes_ = 2 * size_t(std::max(end_, 0)) + (size_t(1) << 20);
+    }
+    // Converts tracks until none is left; a thread's own output.
+    void run(Output& output, size_t index);
+    bool spoiled() const { return spoiled_; }
+
+private:
+    int64_t trackSize(size_t i, int32_t end) const {
+        return (i + 1 < starts_.size() ? starts_[i + 1] : end) - starts_[i];
+    }
+    void convertTracks(MidiFilter& filter, MidiWriter& writer, HeldMessages& held, size_t index);
+
+    TracksApart& apart_;
+    const TrackFilterMaker& make_;
+    const char* input_;
+    const std::vector<int32_t>& starts_;
+    std::vector<size_t> order_;
+    int32_t end_ = 0;
+    size_t mostBytes_ = 0;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> spoiled_{false};
+};
+
+void TracksApart::Work::run(Output& output, size_t index) {
+    HeldMessages held;
+    try {
+        std::unique_ptr<MidiFilter> filter = make_(input_);
+        if (!filter || !filter->isOpen()) return;
+        if (!output.open(mostBytes_)) return;
+        MidiWriter writer(output.stream);
+        filter->setWriter(&writer);
+        // The header as the filter writes it; its messages are the song's
+        // filter's to tell.
+        if (filter->readHeader() && writer.fileSize() >= 14)
+            convertTracks(*filter, writer, held, index);
+        filter->detachWriter();
+        const int messages = held.messages();
+        writer.close();
+        // A write beyond the memory fails, and the writer says so.
+        output.whole = held.messages() == messages && std::fflush(output.stream) == 0;
+    } catch (const std::bad_alloc&) {
+        spoiled_ = true;
+    }
+}
+
+void TracksApart::Work::convertTracks(MidiFilter& filter, MidiWriter& writer, HeldMessages& held,
+                                      size_t index) {
+    for (size_t i; !spoiled_ && (i = next_++) < order_.size();) {
+        const size_t track = order_[i];
+        Part& part = apart_.parts_[track];
+        const int messages = held.messages();
+        part.output = index;
+        part.begin = writer.fileSize();
+        filter.setPosition(starts_[track]);
+        filter.setCurrentTrack(int32_t(track + 1));
+        const bool read = filter.readTrack(int32_t(track + 1));
+        part.end = writer.fileSize();
+        part.percentages = held.takePercentages();
+        // A track left open would have taken the next track's events.
+        part.clean =
+            read && !filter.aborted() && held.messages() == messages && !writer.trackOpen();
+        if (!part.clean) spoiled_ = true;
+    }
+}
+
+TracksApart::TracksApart() = default;
+TracksApart::~TracksApart() = default;
+
+bool TracksApart::convert(const MidiFilter& filter, const TrackFilterMaker& makeTrackFilter) {
+    if (!worthThreads(filter)) return false;
+    const char* input = filter.fileName();
+    TrackStarts starts(input);
+    if (!starts.isOpen() || !starts.readFile() || starts.failed || starts.starts.size() < 2)
+        return false;
+    const size_t threads = std::min(size_t(availableCores()), starts.starts.size());
+    try {
+        parts_.resize(starts.starts.size());
+        for (size_t i = 0; i < threads; ++i) outputs_.push_back(std::make_unique<Output>());
+        Work work(*this, makeTrackFilter, input, starts);
+        {
+            std::vector<std::jthread> helpers;
+            for (size_t i = 1; i < threads; ++i) {
+                try {
+                    helpers.emplace_back([&work, this, i] { work.run(*outputs_[i], i); });
+                } catch (const std::system_error&) {
+                    break;  // the threads there are take the tracks
+                }
+            }
+            work.run(*outputs_[0], 0);
+        }
+        if (work.spoiled()) return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    end_ = starts.end;
+    return std::all_of(parts_.begin(), parts_.end(), [&](const Part& part) {
+        return part.clean && outputs_[part.output]->whole;
+    });
+}
+
+bool TracksApart::readInto(MidiFilter& filter) {
+    if (!filter.readHeader()) return false;
+    MidiWriter& writer = *filter.attachedWriter();
+    // Each thread's reader began without a percentage told: the first it
+    // kept may be the one the track before ended on.
+    int told = -1;
+    for (const Part& part : parts_) {
+        for (const int percent : part.percentages) {
+            if (percent != told) filter.progress(percent);
+            told = percent;
+        }
+        const Output& output = *outputs_[part.output];
+        appendChunks(writer, {output.bytes + part.begin, size_t(part.end - part.begin)});
+    }
+    filter.setCurrentTrack(int32_t(parts_.size()));
+    filter.setPosition(end_);
+    filter.finishFile();
+    return true;
+}
+
+}  // namespace tool
