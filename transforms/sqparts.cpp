@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "smf/held_messages.h"
 #include "smf/midi_filter.h"
 #include "smf/names.h"
 #include "smf/track_buffer.h"
 #include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
+#include "tools/frame/tracks_apart.h"
 #include "transforms/sqparts_profile.h"
 
 namespace sqparts {
@@ -147,7 +149,8 @@ private:
             if (passes(part.selection)) write(part.track->at(trackTime()));
     }
     void printError(const char* message) const {
-        std::fprintf(stderr, "error in %s: %s\n", source_, message);
+        if (!HeldMessages::holdMessage())
+            std::fprintf(stderr, "error in %s: %s\n", source_, message);
     }
     void keepMessage(bool error, const char* text);
     bool holdParts(const std::vector<Selection>& selections);
@@ -347,6 +350,47 @@ struct Job {
     Options options;
 };
 
+// Writes the parts of one track, profiled, into the filter's writer.
+void writeParts(PartsFilter& filter, const TrackProfile& profile, const Options& options,
+                int32_t track, uint32_t chunkLength) {
+    if (!needsSplit(profile, options)) return filter.pass(track, Selection{});
+    std::vector<Selection> parts;
+    SplitPlan(profile, options, track).forEachTrack([&](const Selection& s) {
+        parts.push_back(s);
+    });
+    filter.passes(track, chunkLength, parts);
+}
+
+// The tracks given to one thread, each profiled and split as one reader does.
+class PartsConverter : public tool::TrackConverter {
+public:
+    explicit PartsConverter(const Job& job)
+        : job_(job),
+          settings_{job.options.drumChannels, job.options.programSplit, job.source},
+          scanner_(job.source, settings_, profile_),
+          filter_(job.source, job.options, job.source) {}
+    ~PartsConverter() override { filter_.detachWriter(); }
+
+    bool begin(MidiWriter& writer) override {
+        if (!scanner_.isOpen() || !filter_.isOpen() || !scanner_.readHeader()) return false;
+        writer.header(1, 0, scanner_.division());
+        filter_.setWriter(&writer);
+        return true;
+    }
+    bool convertTrack(int32_t track, int32_t) override {
+        if (!scanner_.profileTrack(track)) return false;
+        writeParts(filter_, profile_, job_.options, track, scanner_.chunkLength());
+        return !filter_.aborted();
+    }
+
+private:
+    const Job& job_;
+    TrackProfile profile_;
+    ScanSettings settings_;
+    PartsScanner scanner_;
+    PartsFilter filter_;
+};
+
 int run(Job& job) {
     std::unique_ptr<TrackProfile> profile(new (std::nothrow) TrackProfile);
     if (!profile) {
@@ -360,6 +404,11 @@ int run(Job& job) {
         return 1;
     }
     const int32_t tracks = scanner.numTracks();
+    // A listing is printed track by track as they are read.
+    tool::TracksApart apart;
+    const bool apartDone =
+        job.destination && !job.options.verbose &&
+        apart.convert(job.source, [&job] { return std::make_unique<PartsConverter>(job); });
     std::unique_ptr<MidiWriter> writer;
     std::unique_ptr<PartsFilter> filter;
     if (job.destination) {
@@ -373,22 +422,14 @@ int run(Job& job) {
         writer->header(1, 0, scanner.division());
         filter->setWriter(writer.get());
     }
-    for (int32_t track = 1; track <= tracks; ++track) {
+    if (apartDone) apart.appendTracks(*writer, [](int) {});
+    for (int32_t track = 1; !apartDone && track <= tracks; ++track) {
         if (!scanner.profileTrack(track)) {
             std::fprintf(stderr, "error reading midi file %s\n", job.source);
             return 1;
         }
         if (!job.destination || job.options.verbose) profile->print(stdout, track);
-        if (!filter) continue;
-        if (!needsSplit(*profile, job.options)) {
-            filter->pass(track, Selection{});
-            continue;
-        }
-        std::vector<Selection> parts;
-        SplitPlan(*profile, job.options, track).forEachTrack([&](const Selection& s) {
-            parts.push_back(s);
-        });
-        filter->passes(track, scanner.chunkLength(), parts);
+        if (filter) writeParts(*filter, *profile, job.options, track, scanner.chunkLength());
     }
     if (!writer) return 0;
     std::fprintf(stderr, "%s: sqparts output written to %s\n", job.source, job.destination);

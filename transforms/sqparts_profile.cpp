@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "smf/held_messages.h"
+
 namespace sqparts {
 
 void TrackProfile::clear() {
@@ -103,7 +105,8 @@ bool PartsScanner::profileTrack(int32_t track) {
 }
 
 void PartsScanner::error(const char* message) {
-    std::fprintf(stderr, "error in %s: %s\n", settings_.source, message);
+    if (!HeldMessages::holdMessage())
+        std::fprintf(stderr, "error in %s: %s\n", settings_.source, message);
     setAbort();
 }
 

@@ -112,6 +112,8 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqclone", "-igntrack", "2", "5-6"},
     {"sqlabel", "-set", "2", "Melody", "-set", "9", "Bass"},
     {"sqswap"},
+    {"sqparts", "-drum"},
+    {"sqparts", "-both", "-name"},
 };
 
 TEST(TracksApart, GiveWhatOneReaderGives) {

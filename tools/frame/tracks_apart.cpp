@@ -40,11 +40,32 @@ public:
     bool failed = false;
 };
 
-bool worthThreads(const MidiFilter& filter) {
-    const int64_t size = filter.fileSize();
+bool worthThreads(int64_t size) {
     return size > kWorthBytes && size <= kMostBytes && !OneThreadEach::holds() &&
            availableCores() > 1;
 }
+
+// A filter on a thread: it reads the header, then the tracks it is given.
+class FilterConverter : public TrackConverter {
+public:
+    explicit FilterConverter(std::unique_ptr<MidiFilter> filter) : filter_(std::move(filter)) {}
+    ~FilterConverter() override {
+        if (filter_) filter_->detachWriter();
+    }
+    bool begin(MidiWriter& writer) override {
+        if (!filter_ || !filter_->isOpen()) return false;
+        filter_->setWriter(&writer);
+        return filter_->readHeader();
+    }
+    bool convertTrack(int32_t track, int32_t start) override {
+        filter_->setPosition(start);
+        filter_->setCurrentTrack(track);
+        return filter_->readTrack(track) && !filter_->aborted();
+    }
+
+private:
+    std::unique_ptr<MidiFilter> filter_;
+};
 
 // The chunks of a span of whole track chunks, appended one by one.
 void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
@@ -95,9 +116,8 @@ struct TracksApart::Part {
 // The threads' shared state while they convert.
 class TracksApart::Work {
 public:
-    Work(TracksApart& apart, const TrackFilterMaker& make, const char* input,
-         const TrackStarts& starts)
-        : apart_(apart), make_(make), input_(input), starts_(starts.starts) {
+    Work(TracksApart& apart, const TrackConverterMaker& make, const TrackStarts& starts)
+        : apart_(apart), make_(make), starts_(starts.starts) {
         // Longest first, so that no long track starts last.
         for (size_t i = 0; i < starts_.size(); ++i) order_.push_back(i);
         std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
@@ -116,11 +136,11 @@ private:
     int64_t trackSize(size_t i, int32_t end) const {
         return (i + 1 < starts_.size() ? starts_[i + 1] : end) - starts_[i];
     }
-    void convertTracks(MidiFilter& filter, MidiWriter& writer, HeldMessages& held, size_t index);
+    void convertTracks(TrackConverter& converter, MidiWriter& writer, HeldMessages& held,
+                       size_t index);
 
     TracksApart& apart_;
-    const TrackFilterMaker& make_;
-    const char* input_;
+    const TrackConverterMaker& make_;
     const std::vector<int32_t>& starts_;
     std::vector<size_t> order_;
     int32_t end_ = 0;
@@ -132,16 +152,14 @@ private:
 void TracksApart::Work::run(Output& output, size_t index) {
     HeldMessages held;
     try {
-        std::unique_ptr<MidiFilter> filter = make_(input_);
-        if (!filter || !filter->isOpen()) return;
         if (!output.open(mostBytes_)) return;
         MidiWriter writer(output.stream);
-        filter->setWriter(&writer);
-        // The header as the filter writes it; its messages are the song's
-        // filter's to tell.
-        if (filter->readHeader() && writer.fileSize() >= 14)
-            convertTracks(*filter, writer, held, index);
-        filter->detachWriter();
+        // What comes before the tracks is the tool's own to tell, and so
+        // are its messages. The writer fills in a track count behind a header.
+        std::unique_ptr<TrackConverter> converter = make_();
+        if (converter && converter->begin(writer) && writer.fileSize() >= 14)
+            convertTracks(*converter, writer, held, index);
+        converter.reset();
         const int messages = held.messages();
         writer.close();
         // A write beyond the memory fails, and the writer says so.
@@ -151,22 +169,19 @@ void TracksApart::Work::run(Output& output, size_t index) {
     }
 }
 
-void TracksApart::Work::convertTracks(MidiFilter& filter, MidiWriter& writer, HeldMessages& held,
-                                      size_t index) {
+void TracksApart::Work::convertTracks(TrackConverter& converter, MidiWriter& writer,
+                                      HeldMessages& held, size_t index) {
     for (size_t i; !spoiled_ && (i = next_++) < order_.size();) {
         const size_t track = order_[i];
         Part& part = apart_.parts_[track];
         const int messages = held.messages();
         part.output = index;
         part.begin = writer.fileSize();
-        filter.setPosition(starts_[track]);
-        filter.setCurrentTrack(int32_t(track + 1));
-        const bool read = filter.readTrack(int32_t(track + 1));
+        const bool read = converter.convertTrack(int32_t(track + 1), starts_[track]);
         part.end = writer.fileSize();
         part.percentages = held.takePercentages();
         // A track left open would have taken the next track's events.
-        part.clean =
-            read && !filter.aborted() && held.messages() == messages && !writer.trackOpen();
+        part.clean = read && held.messages() == messages && !writer.trackOpen();
         if (!part.clean) spoiled_ = true;
     }
 }
@@ -174,17 +189,15 @@ void TracksApart::Work::convertTracks(MidiFilter& filter, MidiWriter& writer, He
 TracksApart::TracksApart() = default;
 TracksApart::~TracksApart() = default;
 
-bool TracksApart::convert(const MidiFilter& filter, const TrackFilterMaker& makeTrackFilter) {
-    if (!worthThreads(filter)) return false;
-    const char* input = filter.fileName();
+bool TracksApart::convert(const char* input, const TrackConverterMaker& makeConverter) {
     TrackStarts starts(input);
-    if (!starts.isOpen() || !starts.readFile() || starts.failed || starts.starts.size() < 2)
-        return false;
+    if (!starts.isOpen() || !worthThreads(starts.fileSize())) return false;
+    if (!starts.readFile() || starts.failed || starts.starts.size() < 2) return false;
     const size_t threads = std::min(size_t(availableCores()), starts.starts.size());
     try {
         parts_.resize(starts.starts.size());
         for (size_t i = 0; i < threads; ++i) outputs_.push_back(std::make_unique<Output>());
-        Work work(*this, makeTrackFilter, input, starts);
+        Work work(*this, makeConverter, starts);
         {
             std::vector<std::jthread> helpers;
             for (size_t i = 1; i < threads; ++i) {
@@ -206,20 +219,31 @@ bool TracksApart::convert(const MidiFilter& filter, const TrackFilterMaker& make
     });
 }
 
-bool TracksApart::readInto(MidiFilter& filter) {
-    if (!filter.readHeader()) return false;
-    MidiWriter& writer = *filter.attachedWriter();
+void TracksApart::appendTracks(MidiWriter& writer,
+                               const std::function<void(int)>& percentage) const {
     // Each thread's reader began without a percentage told: the first it
     // kept may be the one the track before ended on.
     int told = -1;
     for (const Part& part : parts_) {
         for (const int percent : part.percentages) {
-            if (percent != told) filter.progress(percent);
+            if (percent != told) percentage(percent);
             told = percent;
         }
         const Output& output = *outputs_[part.output];
         appendChunks(writer, {output.bytes + part.begin, size_t(part.end - part.begin)});
     }
+}
+
+bool TracksApart::convert(const MidiFilter& filter, const TrackFilterMaker& makeTrackFilter) {
+    const char* input = filter.fileName();
+    return convert(input, [&makeTrackFilter, input] {
+        return std::make_unique<FilterConverter>(makeTrackFilter(input));
+    });
+}
+
+bool TracksApart::readInto(MidiFilter& filter) const {
+    if (!filter.readHeader()) return false;
+    appendTracks(*filter.attachedWriter(), [&filter](int percent) { filter.progress(percent); });
     filter.setCurrentTrack(int32_t(parts_.size()));
     filter.setPosition(end_);
     filter.finishFile();
