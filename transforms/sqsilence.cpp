@@ -63,12 +63,16 @@ private:
     MutePairList& pairs_;
 };
 
+// Which voices a track has, the filter learns before it copies the track:
+// of a scan of the whole song, or, on a thread that converts only some of
+// the tracks, of a scan of each track as it comes.
+enum class Scan { Song, EachTrack };
+
 class MuteFilter : public MidiFilter {
 public:
-    MuteFilter(const char* name, int method, const Selection& selection)
-        : MidiFilter(name), method_(method), selection_(selection) {
+    MuteFilter(const char* name, int method, const Selection& selection, Scan scan)
+        : MidiFilter(name), method_(method), selection_(selection), scan_(scan) {
         setOptions(OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX | OPT_RAW_SYSTEM);
-        if (isOpen()) scanVoices();
     }
 
     void error(const char*) override { setAbort(); }
@@ -95,6 +99,7 @@ public:
 
 private:
     void scanVoices();
+    void scanTrack(int32_t track);
     void chooseMutedVoices();
     bool muted(int channel) const { return mutedHere_[channel & 0x0F]; }
     bool removesNotes(int channel) const {
@@ -103,6 +108,7 @@ private:
 
     int method_;
     Selection selection_;
+    Scan scan_;
     MutePairList pairs_;
     bool chosen_ = false;
     bool mutedHere_[16] = {};  // muted channels of the current track
@@ -111,6 +117,18 @@ private:
 void MuteFilter::scanVoices() {
     std::unique_ptr<MuteScanner> scanner(new (std::nothrow) MuteScanner(fileName(), pairs_));
     if (scanner && scanner->isOpen()) scanner->readFile();
+}
+
+// Where the song's scan would have stopped, the track is not the thread's
+// to convert.
+void MuteFilter::scanTrack(int32_t track) {
+    pairs_ = {};
+    chosen_ = false;
+    std::unique_ptr<MuteScanner> scanner(new (std::nothrow) MuteScanner(fileName(), pairs_));
+    if (!scanner || !scanner->isOpen() || !scanner->readHeader()) return setAbort();
+    scanner->setPosition(eventStart());
+    scanner->setCurrentTrack(track);
+    if (!scanner->readTrack(track) || scanner->aborted()) setAbort();
 }
 
 void MuteFilter::chooseMutedVoices() {
@@ -125,7 +143,13 @@ void MuteFilter::chooseMutedVoices() {
 }
 
 void MuteFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
-    if (!chosen_) chooseMutedVoices();
+    // Scanned when the first track comes: a filter whose tracks threads
+    // convert reads none.
+    if (scan_ == Scan::EachTrack) scanTrack(track);
+    if (!chosen_) {
+        if (scan_ == Scan::Song) scanVoices();
+        chooseMutedVoices();
+    }
     for (int c = 0; c < 16; ++c) mutedHere_[c] = pairs_.contains(track, c);
     MidiFilter::trackStart(track, length, channel);
     if (method_ != kVolumeZero) return;
@@ -148,15 +172,26 @@ void MuteFilter::noteOn(int channel, int note, int velocity) {
     MidiFilter::noteOn(channel, note, velocity);
 }
 
-}  // namespace
-
-std::unique_ptr<MidiFilter> mutingFilter(const char* source, int method, const bool* trackFlags,
-                                         const bool* channelFlags) {
+Selection selectionOf(const bool* trackFlags, const bool* channelFlags) {
     Selection selection;
     if (trackFlags) std::copy(trackFlags, trackFlags + kTrackFlags, selection.tracks);
     if (channelFlags) std::copy(channelFlags, channelFlags + kChannelFlags, selection.channels);
     selection.tracks[0] = false;
-    return std::make_unique<MuteFilter>(source, method, selection);
+    return selection;
+}
+
+}  // namespace
+
+std::unique_ptr<MidiFilter> mutingFilter(const char* source, int method, const bool* trackFlags,
+                                         const bool* channelFlags) {
+    return std::make_unique<MuteFilter>(source, method, selectionOf(trackFlags, channelFlags),
+                                        Scan::Song);
+}
+
+std::unique_ptr<MidiFilter> trackMutingFilter(const char* source, int method,
+                                              const bool* trackFlags, const bool* channelFlags) {
+    return std::make_unique<MuteFilter>(source, method, selectionOf(trackFlags, channelFlags),
+                                        Scan::EachTrack);
 }
 
 int sqsilence(const char* source, const char* destination, int method, const bool* trackFlags,
@@ -165,10 +200,14 @@ int sqsilence(const char* source, const char* destination, int method, const boo
         std::fprintf(stderr, "invalid mute method %d\n", method);
         return 1;
     }
-    const auto buildFilter = [&](const char* name) {
-        return mutingFilter(name, method, trackFlags, channelFlags);
-    };
-    return tool::convertFiles(source, destination, {.buildFilter = buildFilter});
+    return tool::convertFiles(
+        source, destination,
+        {.buildFilter =
+             [&](const char* name) { return mutingFilter(name, method, trackFlags, channelFlags); },
+         .buildTrackFilter =
+             [&](const char* name) {
+                 return trackMutingFilter(name, method, trackFlags, channelFlags);
+             }});
 }
 
 }  // namespace sqsilence

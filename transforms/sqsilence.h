@@ -26,6 +26,11 @@ int sqsilence(const char* source, const char* destination, int method, const boo
 std::unique_ptr<MidiFilter> mutingFilter(const char* source, int method, const bool* trackFlags,
                                          const bool* channelFlags);
 
+// The same filter for a thread that converts some of the tracks: it learns
+// the voices of each track as it comes, not of the whole song at once.
+std::unique_ptr<MidiFilter> trackMutingFilter(const char* source, int method,
+                                              const bool* trackFlags, const bool* channelFlags);
+
 int tool_main(int argc, char** argv);
 
 }  // namespace sqsilence

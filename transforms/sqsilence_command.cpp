@@ -90,7 +90,11 @@ int tool_main(int argc, char** argv) {
     const auto buildFilter = [&settings](const char* source) {
         return mutingFilter(source, settings.method, settings.tracks, settings.channels);
     };
-    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
+    const auto buildTrackFilter = [&settings](const char* source) {
+        return trackMutingFilter(source, settings.method, settings.tracks, settings.channels);
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.buildFilter = buildFilter, .buildTrackFilter = buildTrackFilter});
 }
 
 }  // namespace sqsilence

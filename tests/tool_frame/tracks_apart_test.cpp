@@ -112,6 +112,8 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqclone", "-igntrack", "2", "5-6"},
     {"sqlabel", "-set", "2", "Melody", "-set", "9", "Bass"},
     {"sqswap"},
+    {"sqsilence", "-method", "1", "-tracks", "2-5"},
+    {"sqsilence", "-method", "0", "-channels", "1-9"},
     {"sqparts", "-drum"},
     {"sqparts", "-both", "-name"},
 };
