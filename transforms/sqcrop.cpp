@@ -2,8 +2,11 @@
 // by moving events in time; no event is dropped. With only a source file it
 // reports what could be trimmed.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include "tools/frame/conversion.h"
+#include "tools/frame/tracks_apart.h"
 
 namespace sqcrop {
 namespace {
@@ -97,6 +100,49 @@ void CropScanner::progress(int percent) {
     tool::printProgress(stderr, percent);
 }
 
+// Earliest and latest of two findings, -1 standing for none.
+void join(Positions& song, const Positions& tracks) {
+    const auto lower = [](int64_t& v, int64_t t) {
+        if (t >= 0 && (v < 0 || t < v)) v = t;
+    };
+    const auto raise = [](int64_t& v, int64_t t) { v = std::max(v, t); };
+    lower(song.firstEvent, tracks.firstEvent);
+    lower(song.firstNote, tracks.firstNote);
+    raise(song.lastEvent, tracks.lastEvent);
+    raise(song.lastNote, tracks.lastNote);
+    raise(song.end, tracks.end);
+}
+
+// The scan of the tracks a thread is given, joined to the song's when done.
+class TrackScan : public tool::ReaderTracks {
+public:
+    TrackScan(const char* source, Positions& song, std::mutex& lock)
+        : ReaderTracks(scanner_), scanner_(source), song_(song), lock_(lock) {}
+    ~TrackScan() override {
+        const std::lock_guard<std::mutex> hold(lock_);
+        join(song_, scanner_.found);
+    }
+
+private:
+    CropScanner scanner_;
+    Positions& song_;
+    std::mutex& lock_;
+};
+
+// The positions of the song, its tracks scanned on every core where that pays.
+Positions scan(CropScanner& scanner) {
+    const char* source = scanner.fileName();
+    tool::TracksApart apart;
+    Positions found;
+    std::mutex lock;
+    if (!apart.convert(source, [&] { return std::make_unique<TrackScan>(source, found, lock); })) {
+        scanner.readFile();
+        return scanner.found;
+    }
+    apart.readInto(scanner, nullptr);
+    return found;
+}
+
 class CropFilter : public tool::ToolMessages<MidiFilter> {
 public:
     CropFilter(const char* name, int64_t start, int64_t end)
@@ -163,17 +209,22 @@ int tool_main(int argc, char** argv) {
         tool::printOpenError(source, scanner.openErrno());
         return 1;
     }
-    scanner.readFile();
-    Positions p = scanner.found;
+    Positions p = scan(scanner);
     for (int64_t* v : {&p.firstEvent, &p.lastEvent, &p.firstNote, &p.lastNote})
         *v = std::max<int64_t>(*v, 0);
     if (!destination) report(source, p);
     if (p.firstNote == 0 && p.lastNote == p.end) std::printf("%s is already trimmed.\n", source);
     if (!destination) return 0;
 
-    CropFilter filter(source, trimStart ? p.firstNote : 0, trimEnd ? p.lastNote : p.lastEvent);
+    const int64_t start = trimStart ? p.firstNote : 0;
+    const int64_t end = trimEnd ? p.lastNote : p.lastEvent;
+    CropFilter filter(source, start, end);
+    const auto makeTrackFilter = [start, end](const char* name) {
+        return std::make_unique<CropFilter>(name, start, end);
+    };
     bool complete = false;
-    const int status = tool::convert(filter, source, destination, stderr, &complete);
+    const int status =
+        tool::convert(filter, source, destination, stderr, &complete, makeTrackFilter);
     if (status == 0 && complete) std::printf("output written to %s\n", destination);
     return status;
 }

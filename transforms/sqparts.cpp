@@ -422,7 +422,7 @@ int run(Job& job) {
         writer->header(1, 0, scanner.division());
         filter->setWriter(writer.get());
     }
-    if (apartDone) apart.appendTracks(*writer, [](int) {});
+    if (apartDone) apart.tellTracks(writer.get(), [](int) {});
     for (int32_t track = 1; !apartDone && track <= tracks; ++track) {
         if (!scanner.profileTrack(track)) {
             std::fprintf(stderr, "error reading midi file %s\n", job.source);

@@ -114,6 +114,8 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqswap"},
     {"sqsilence", "-method", "1", "-tracks", "2-5"},
     {"sqsilence", "-method", "0", "-channels", "1-9"},
+    {"sqcrop", "-both"},
+    {"sqcrop", "-end"},
     {"sqparts", "-drum"},
     {"sqparts", "-both", "-name"},
 };

@@ -45,22 +45,15 @@ bool worthThreads(int64_t size) {
            availableCores() > 1;
 }
 
-// A filter on a thread: it reads the header, then the tracks it is given.
-class FilterConverter : public TrackConverter {
+// A filter on a thread, writing into the thread's writer.
+class FilterConverter : public ReaderTracks {
 public:
-    explicit FilterConverter(std::unique_ptr<MidiFilter> filter) : filter_(std::move(filter)) {}
-    ~FilterConverter() override {
-        if (filter_) filter_->detachWriter();
-    }
+    explicit FilterConverter(std::unique_ptr<MidiFilter> filter)
+        : ReaderTracks(*filter), filter_(std::move(filter)) {}
+    ~FilterConverter() override { filter_->detachWriter(); }
     bool begin(MidiWriter& writer) override {
-        if (!filter_ || !filter_->isOpen()) return false;
         filter_->setWriter(&writer);
-        return filter_->readHeader();
-    }
-    bool convertTrack(int32_t track, int32_t start) override {
-        filter_->setPosition(start);
-        filter_->setCurrentTrack(track);
-        return filter_->readTrack(track) && !filter_->aborted();
+        return ReaderTracks::begin(writer);
     }
 
 private:
@@ -79,6 +72,16 @@ void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+bool ReaderTracks::begin(MidiWriter&) {
+    return reader_.isOpen() && reader_.readHeader();
+}
+
+bool ReaderTracks::convertTrack(int32_t track, int32_t start) {
+    reader_.setPosition(start);
+    reader_.setCurrentTrack(track);
+    return reader_.readTrack(track) && !reader_.aborted();
+}
 
 // What one thread wrote: a file of a header and the tracks it converted,
 // in memory reserved for the most it may write, of which only what is
@@ -155,10 +158,9 @@ void TracksApart::Work::run(Output& output, size_t index) {
         if (!output.open(mostBytes_)) return;
         MidiWriter writer(output.stream);
         // What comes before the tracks is the tool's own to tell, and so
-        // are its messages. The writer fills in a track count behind a header.
+        // are its messages.
         std::unique_ptr<TrackConverter> converter = make_();
-        if (converter && converter->begin(writer) && writer.fileSize() >= 14)
-            convertTracks(*converter, writer, held, index);
+        if (converter && converter->begin(writer)) convertTracks(*converter, writer, held, index);
         converter.reset();
         const int messages = held.messages();
         writer.close();
@@ -181,7 +183,10 @@ void TracksApart::Work::convertTracks(TrackConverter& converter, MidiWriter& wri
         part.end = writer.fileSize();
         part.percentages = held.takePercentages();
         // A track left open would have taken the next track's events.
-        part.clean = read && held.messages() == messages && !writer.trackOpen();
+        // The writer fills in a track count behind a header: tracks without
+        // one would be overwritten.
+        part.clean = read && held.messages() == messages && !writer.trackOpen() &&
+                     (part.end == part.begin || part.begin >= 14);
         if (!part.clean) spoiled_ = true;
     }
 }
@@ -219,8 +224,7 @@ bool TracksApart::convert(const char* input, const TrackConverterMaker& makeConv
     });
 }
 
-void TracksApart::appendTracks(MidiWriter& writer,
-                               const std::function<void(int)>& percentage) const {
+void TracksApart::tellTracks(MidiWriter* writer, const std::function<void(int)>& percentage) const {
     // Each thread's reader began without a percentage told: the first it
     // kept may be the one the track before ended on.
     int told = -1;
@@ -230,23 +234,26 @@ void TracksApart::appendTracks(MidiWriter& writer,
             told = percent;
         }
         const Output& output = *outputs_[part.output];
-        appendChunks(writer, {output.bytes + part.begin, size_t(part.end - part.begin)});
+        if (writer)
+            appendChunks(*writer, {output.bytes + part.begin, size_t(part.end - part.begin)});
     }
 }
 
 bool TracksApart::convert(const MidiFilter& filter, const TrackFilterMaker& makeTrackFilter) {
     const char* input = filter.fileName();
-    return convert(input, [&makeTrackFilter, input] {
-        return std::make_unique<FilterConverter>(makeTrackFilter(input));
+    return convert(input, [&makeTrackFilter, input]() -> std::unique_ptr<TrackConverter> {
+        std::unique_ptr<MidiFilter> made = makeTrackFilter(input);
+        if (!made) return nullptr;
+        return std::make_unique<FilterConverter>(std::move(made));
     });
 }
 
-bool TracksApart::readInto(MidiFilter& filter) const {
-    if (!filter.readHeader()) return false;
-    appendTracks(*filter.attachedWriter(), [&filter](int percent) { filter.progress(percent); });
-    filter.setCurrentTrack(int32_t(parts_.size()));
-    filter.setPosition(end_);
-    filter.finishFile();
+bool TracksApart::readInto(MidiReader& reader, MidiWriter* writer) const {
+    if (!reader.readHeader()) return false;
+    tellTracks(writer, [&reader](int percent) { reader.progress(percent); });
+    reader.setCurrentTrack(int32_t(parts_.size()));
+    reader.setPosition(end_);
+    reader.finishFile();
     return true;
 }
 

@@ -29,6 +29,18 @@ public:
 };
 using TrackConverterMaker = std::function<std::unique_ptr<TrackConverter>()>;
 
+// Reads the header and then the tracks it is given with the reader, which
+// must outlive it; what the reader writes, if anything, is its own affair.
+class ReaderTracks : public TrackConverter {
+public:
+    explicit ReaderTracks(MidiReader& reader) : reader_(reader) {}
+    bool begin(MidiWriter& writer) override;
+    bool convertTrack(int32_t track, int32_t start) override;
+
+private:
+    MidiReader& reader_;
+};
+
 // Makes a filter for the threads: the tool's filter with its options set,
 // which tells nothing while it is made.
 using TrackFilterMaker = std::function<std::unique_ptr<MidiFilter>(const char* source)>;
@@ -44,18 +56,19 @@ public:
     // when the song is not worth the threads or a track has more than
     // percentages to tell: then the tool converts the song itself.
     bool convert(const char* input, const TrackConverterMaker& makeConverter);
-    // The tracks' output appended to the writer in track order, each track's
-    // percentages told before it, a percentage the track before ended on
-    // not again.
-    void appendTracks(MidiWriter& writer, const std::function<void(int)>& percentage) const;
+    // The tracks' output appended to the writer, if any, in track order,
+    // each track's percentages told before it, a percentage the track
+    // before ended on not again.
+    void tellTracks(MidiWriter* writer, const std::function<void(int)>& percentage) const;
+    // What the reader's readFile would tell and write into the writer, if
+    // any, from the tracks converted: the header read by the reader, the
+    // tracks, their percentages, the end of the file.
+    bool readInto(MidiReader& reader, MidiWriter* writer) const;
 
     // The same for a filter, made again for each thread by the maker; the
     // filter itself stays untouched.
     bool convert(const MidiFilter& filter, const TrackFilterMaker& makeTrackFilter);
-    // What the filter's readFile would write into its writer and tell, from
-    // the tracks converted: the header read by the filter, the tracks, their
-    // percentages, the end of the file.
-    bool readInto(MidiFilter& filter) const;
+    bool readInto(MidiFilter& filter) const { return readInto(filter, filter.attachedWriter()); }
 
 private:
     struct Output;
