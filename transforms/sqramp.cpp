@@ -4,6 +4,7 @@
 // second copies the song and changes the velocities.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -191,6 +192,8 @@ int Ramp::velocityAt(int64_t tick, int velocity) const {
     return int(std::clamp<int64_t>(velocity * percent / 100, 0, 127));
 }
 
+constexpr int32_t kFadeOptions = OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX;
+
 class FadeFilter : public tool::ToolMessages<MidiFilter, tool::kCommentedError> {
 public:
     FadeFilter(const char* name, const Run& run, const Ramp& ramp)
@@ -223,6 +226,19 @@ void FadeFilter::noteOff(int channel, int note, int velocity) {
     if (run_.channels[channel & 0x0F]) velocity = ramp_.velocityAt(trackTime(), velocity);
     MidiFilter::noteOff(channel, note, velocity);
 }
+
+// The filter for a thread that converts some of the tracks, with a ramp of
+// its own: a ramp remembers where its last answer lay.
+struct OwnRamp {
+    Ramp ramp;
+};
+class TrackFadeFilter : private OwnRamp, public FadeFilter {
+public:
+    TrackFadeFilter(const char* name, const Run& run, const Ramp& ramp)
+        : OwnRamp{ramp}, FadeFilter(name, run, OwnRamp::ramp) {
+        setOptions(kFadeOptions);
+    }
+};
 
 // ---- listing ---------------------------------------------------------------
 
@@ -414,8 +430,12 @@ int tool_main(int argc, char** argv) {
 
     const Ramp ramp(run.startPercent, run.endPercent, from, to);
     FadeFilter filter(source, run, ramp);
-    filter.setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-    const int status = tool::convert(filter, source, args.files[1]);
+    filter.setOptions(kFadeOptions);
+    const auto makeTrackFilter = [&run, &ramp](const char* name) {
+        return std::make_unique<TrackFadeFilter>(name, run, ramp);
+    };
+    const int status =
+        tool::convert(filter, source, args.files[1], stderr, nullptr, makeTrackFilter);
     if (status != 0 || filter.failed) return 1;
     std::fprintf(stderr, "output written to %s\n", args.files[1]);
     return 0;

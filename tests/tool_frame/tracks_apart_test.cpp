@@ -116,6 +116,8 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqsilence", "-method", "0", "-channels", "1-9"},
     {"sqcrop", "-both"},
     {"sqcrop", "-end"},
+    {"sqramp", "-fadeout"},
+    {"sqramp", "-sv", "20", "-ev", "90", "-st", "100u", "-et", "2000b", "-channel", "2", "3"},
     {"sqparts", "-drum"},
     {"sqparts", "-both", "-name"},
 };
