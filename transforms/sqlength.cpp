@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "events/open_notes.h"
+#include "smf/held_messages.h"
 #include "smf/midi_parallel_reader.h"
 #include "tools/frame/conversion.h"
+#include "tools/frame/tracks_apart.h"
 #include "transforms/channel_option.h"
 
 namespace sqlength {
@@ -70,6 +72,16 @@ private:
     uint32_t order_;
 };
 
+uint32_t changedNoteEnd(const Run& run, uint32_t start, uint32_t end) {
+    int64_t length = int64_t(end) - start;
+    auto inLimits = [&run](int64_t l) { return l >= run.minimum && l <= run.maximum; };
+    if (run.stretch > 0 && run.stretch != 100 && inLimits(length))
+        length = std::max<int64_t>(length * run.stretch / 100, 1);
+    if (run.increment != 0 && inLimits(length))
+        length = std::max<int64_t>(length + run.increment, 1);
+    return uint32_t(std::min<int64_t>(start + length, UINT32_MAX));
+}
+
 // Every note-off on a chosen channel with the tick it is to be written at,
 // each track's in the order of their ticks: the note-off of a note at its new
 // end, one that closes no note where it was. The notes are paired with their
@@ -89,7 +101,17 @@ public:
         if (number >= 0 && size_t(number) < tracks_.size()) return tracks_[size_t(number)];
         return addTrack(number);
     }
+    // The same for the copy, which only reads the table.
+    const std::vector<HeldNoteOff>& offsOf(int32_t number) const {
+        static const std::vector<HeldNoteOff> none;
+        return number >= 0 && size_t(number) < tracks_.size() ? tracks_[size_t(number)] : none;
+    }
     int64_t accountedNoteOffs(int32_t number) const;
+    // The note-offs of a track found by a reading of the track alone.
+    void adoptTrack(int32_t number, std::vector<HeldNoteOff> offs, int64_t accounted);
+    // Every track from 0 to the number held: the copy's threads then only
+    // read the table.
+    bool holdTracksUpTo(int32_t number);
 
 private:
     struct OpenNote {
@@ -124,6 +146,21 @@ std::vector<HeldNoteOff>& LengthTable::addTrack(int32_t number) {
     if (number < 0) return track(0);
     tracks_.resize(size_t(number) + 1);
     return tracks_[size_t(number)];
+}
+
+void LengthTable::adoptTrack(int32_t number, std::vector<HeldNoteOff> offs, int64_t accounted) {
+    tracks_[size_t(number)] = std::move(offs);
+    accounted_[size_t(number)] = accounted;
+}
+
+bool LengthTable::holdTracksUpTo(int32_t number) {
+    try {
+        if (tracks_.size() <= size_t(number)) tracks_.resize(size_t(number) + 1);
+        if (accounted_.size() <= size_t(number)) accounted_.resize(size_t(number) + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 int64_t LengthTable::accountedNoteOffs(int32_t number) const {
@@ -181,24 +218,132 @@ void LengthTable::outOfMemory() {
 }
 
 uint32_t LengthTable::changedEnd(uint32_t start, uint32_t end) const {
-    int64_t length = int64_t(end) - start;
-    auto inLimits = [this](int64_t l) { return l >= run_.minimum && l <= run_.maximum; };
-    if (run_.stretch > 0 && run_.stretch != 100 && inLimits(length))
-        length = std::max<int64_t>(length * run_.stretch / 100, 1);
-    if (run_.increment != 0 && inLimits(length))
-        length = std::max<int64_t>(length + run_.increment, 1);
-    return uint32_t(std::min<int64_t>(start + length, UINT32_MAX));
+    return changedNoteEnd(run_, start, end);
 }
 
 void LengthTable::changeLengths() {
     std::vector<std::vector<OpenNote>>().swap(open_);
-    for (std::vector<HeldNoteOff>& offs : tracks_) std::sort(offs.begin(), offs.end());
+    // Tracks paired apart come in order already.
+    for (std::vector<HeldNoteOff>& offs : tracks_)
+        if (!std::is_sorted(offs.begin(), offs.end())) std::sort(offs.begin(), offs.end());
+}
+
+// The note-offs of one track paired with the notes of that track alone.
+// Where every note-off of every track closes a note of its own track, the
+// song's pairing pairs them so too: a note-off takes a note of another track
+// only where its own has none open. Else the reading stops.
+class TrackLengths : public MidiReader {
+public:
+    TrackLengths(const char* name, const Run& run)
+        : MidiReader(name, nullptr), run_(run), open_(16 * 256) {
+        setOptions(OPT_PLAIN_SYSEX);
+    }
+    void trackStart(int32_t track, uint32_t length, int32_t channel) override;
+    void noteOn(int channel, int note, int velocity) override;
+    void noteOff(int channel, int note, int velocity) override;
+
+    std::vector<HeldNoteOff> offs;
+    int64_t accounted = 0;
+
+private:
+    struct OpenNote {
+        uint32_t start;
+        uint32_t order;  // the how-manieth note-on of the track
+    };
+    std::vector<OpenNote>& openOf(int channel, int note) {
+        return open_[size_t(channel & 0x0F) * 256 + size_t(note & 0xFF)];
+    }
+
+    const Run& run_;
+    std::vector<std::vector<OpenNote>> open_;
+    uint32_t noteOns_ = 0;
+};
+
+void TrackLengths::trackStart(int32_t, uint32_t, int32_t) {
+    for (std::vector<OpenNote>& notes : open_) notes.clear();
+    offs.clear();
+    accounted = 0;
+    noteOns_ = 0;
+}
+
+// Notes of the other channels are no business of the table's.
+void TrackLengths::noteOn(int channel, int note, int) {
+    if (!run_.channels.chosen[channel & 0x0F]) return;
+    try {
+        openOf(channel, note).push_back({trackTime(), noteOns_++});
+    } catch (const std::bad_alloc&) {
+        setAbort();
+    }
+}
+
+void TrackLengths::noteOff(int channel, int note, int velocity) {
+    if (!run_.channels.chosen[channel & 0x0F]) return;
+    ++accounted;
+    std::vector<OpenNote>& open = openOf(channel, note);
+    if (open.empty()) return setAbort();
+    const size_t closed = closedNote(
+        open, 0, [](const OpenNote&) { return 0; }, [](const OpenNote& n) { return n.start; });
+    const OpenNote started = open[closed];
+    open.erase(open.begin() + std::ptrdiff_t(closed));
+    const uint32_t end = changedNoteEnd(run_, started.start, trackTime());
+    try {
+        offs.push_back(
+            HeldNoteOff::ending(started.start, end, channel, note, velocity, started.order));
+    } catch (const std::bad_alloc&) {
+        setAbort();
+    }
+}
+
+// The pairing of the tracks a thread is given, each put into the table.
+class TrackLengthScan : public tool::ReaderTracks {
+public:
+    TrackLengthScan(const char* source, const Run& run, LengthTable& table)
+        : ReaderTracks(lengths_), lengths_(source, run), table_(table) {}
+    bool convertTrack(int32_t track, int32_t start) override {
+        if (!ReaderTracks::convertTrack(track, start)) return false;
+        std::sort(lengths_.offs.begin(), lengths_.offs.end());
+        table_.adoptTrack(track, std::move(lengths_.offs), lengths_.accounted);
+        return true;
+    }
+
+private:
+    TrackLengths lengths_;
+    LengthTable& table_;
+};
+
+// The table made of the tracks on every core; false where a note-off closes
+// no note of its own track, or the song is not worth the threads.
+bool pairTracksApart(LengthTable& table, const char* source, const Run& run) {
+    int32_t tracks = 0;
+    {
+        // The table's own reading tells what the header has to say.
+        const HeldMessages quiet;
+        MidiReader header(source, nullptr);
+        if (!header.isOpen() || !header.readHeader()) return false;
+        tracks = header.numTracks();
+    }
+    if (!table.holdTracksUpTo(tracks)) return false;
+    tool::TracksApart apart;
+    return apart.convert(source,
+                         [&] { return std::make_unique<TrackLengthScan>(source, run, table); });
+}
+
+// The new ends of the song's notes, paired as the song is played.
+std::shared_ptr<LengthTable> pairedNotes(const char* source, const Run& run) {
+    auto table = std::make_shared<LengthTable>(source, run);
+    if (!pairTracksApart(*table, source, run)) {
+        // Afresh: what the threads paired goes.
+        table = std::make_shared<LengthTable>(source, run);
+        if (!tool::readAhead(*table, source)) return nullptr;
+    }
+    table->changeLengths();
+    return table;
 }
 
 class LengthFilter : public tool::ToolMessages<MidiFilter> {
 public:
     // The filter keeps the table of new ends it writes.
-    LengthFilter(const char* name, const Run& run, std::unique_ptr<LengthTable> table)
+    LengthFilter(const char* name, const Run& run, std::shared_ptr<const LengthTable> table)
         : ToolMessages(name), run_(run), table_(std::move(table)) {
         setOptions(OPT_PLAIN_SYSEX);
     }
@@ -215,14 +360,14 @@ private:
     }
 
     const Run& run_;
-    std::unique_ptr<LengthTable> table_;
+    std::shared_ptr<const LengthTable> table_;
     const std::vector<HeldNoteOff>* offs_ = nullptr;  // the note-offs of the track
     size_t next_ = 0;                                 // the first of them not yet written
     int64_t toDrop_ = 0;  // the track's own note-offs that the table stands for
 };
 
 void LengthFilter::trackStart(int32_t track, uint32_t length, int32_t channel) {
-    offs_ = &table_->track(track);
+    offs_ = &table_->offsOf(track);
     next_ = 0;
     toDrop_ = table_->accountedNoteOffs(track);
     MidiFilter::trackStart(track, length, channel);
@@ -247,7 +392,7 @@ void LengthFilter::deltaTime(uint32_t ticks) {
 }
 
 void LengthFilter::trackEnd(int32_t track) {
-    const std::vector<HeldNoteOff>& offs = table_->track(track);
+    const std::vector<HeldNoteOff>& offs = table_->offsOf(track);
     uint64_t at = trackTime();
     for (; writer_ && next_ < offs.size(); ++next_) {
         const HeldNoteOff& off = offs[next_];
@@ -312,14 +457,18 @@ int tool_main(int argc, char** argv) {
                                               return takeChannelOption(rest, run.channels, stderr);
                                           })},
         .fileArgs = 2};
-    const auto buildFilter = [&run](const char* source) -> std::unique_ptr<MidiFilter> {
+    std::shared_ptr<const LengthTable> table;
+    const auto buildFilter = [&run, &table](const char* source) -> std::unique_ptr<MidiFilter> {
         run.channels.defaultToAll();
-        auto table = std::make_unique<LengthTable>(source, run);
-        if (!tool::readAhead(*table, source)) return nullptr;
-        table->changeLengths();
-        return std::make_unique<LengthFilter>(source, run, std::move(table));
+        table = pairedNotes(source, run);
+        if (!table) return nullptr;
+        return std::make_unique<LengthFilter>(source, run, table);
     };
-    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
+    const auto buildTrackFilter = [&run, &table](const char* source) {
+        return std::make_unique<LengthFilter>(source, run, table);
+    };
+    return tool::runConversion(interface, argc, argv,
+                               {.buildFilter = buildFilter, .buildTrackFilter = buildTrackFilter});
 }
 
 }  // namespace sqlength

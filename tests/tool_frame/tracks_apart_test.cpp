@@ -152,6 +152,74 @@ TEST(TracksApart, GiveWhatOneReaderGives) {
     }
 }
 
+// Notes of each track closed in their own track: several at once on a
+// key, notes of no length, silent note-ons that end them, controllers
+// between. The change puts its events into the fifth track.
+Bytes pairedNotesWith(const std::function<void(SmfBuilder&)>& change) {
+    std::mt19937 random(17);
+    SmfBuilder song(1, 480);
+    for (int t = 0; t < 8; ++t) {
+        song.track().runningStatus(t % 2 == 1);
+        if (t == 4) change(song);
+        std::vector<std::pair<int, int>> open;  // channel, key
+        for (int i = 0; i < 70000; ++i) {
+            song.delta(random() % 4 == 0 ? 0 : random() % 120);
+            if (!open.empty() && random() % 2) {
+                const size_t which = random() % open.size();
+                const auto [channel, key] = open[which];
+                open.erase(open.begin() + std::ptrdiff_t(which));
+                random() % 2 ? song.noteOff(channel, key, 40) : song.noteOn(channel, key, 0);
+            } else if (random() % 8 == 0) {
+                song.control(int(random() % 6), 7, int(random() % 128));
+            } else {
+                const int channel = int(random() % 6), key = 40 + int(random() % 8);
+                song.noteOn(channel, key, 1 + int(random() % 127));
+                open.push_back({channel, key});
+            }
+        }
+    }
+    return song.bytes();
+}
+
+TEST(TracksApart, PairNotesOfEachTrackAloneOnlyWhereNoNoteOffReachesAnother) {
+    const struct {
+        const char* name;
+        std::function<void(SmfBuilder&)> change;
+    } songs[] = {
+        {"every note closed in its track", [](SmfBuilder&) {}},
+        // Tracks 1 to 4 leave notes of these keys open long before.
+        {"a note-off of a note of another track",
+         [](SmfBuilder& s) { s.delta(500).noteOff(0, 41, 0).noteOff(2, 44, 0); }},
+        {"a note-off of no note at all", [](SmfBuilder& s) { s.delta(50).noteOff(0, 90, 64); }},
+    };
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.name);
+        TempDir dir;
+        const std::string in = dir.file("in.mid");
+        writeFile(in, pairedNotesWith(song.change));
+        for (std::vector<std::string> argv :
+             {std::vector<std::string>{"sqlength", "-stretch", "80"},
+              {"sqlength", "-increment", "30", "-channel", "1-4", "-min", "10", "-max", "400"}}) {
+            const std::string out = dir.file("out.mid");
+            argv.push_back(in);
+            argv.push_back(out);
+            ToolResult alone;
+            std::thread([&] {
+                const tool::OneThreadEach oneThread;
+                alone = runTool(argv);
+            }).join();
+            const Bytes expected = readFileBytes(out);
+            std::remove(out.c_str());
+            const ToolResult shared = runTool(argv);
+            EXPECT_EQ(alone.status, 0);
+            EXPECT_EQ(shared.status, alone.status);
+            EXPECT_EQ(shared.out, alone.out);
+            EXPECT_EQ(shared.err, alone.err);
+            EXPECT_EQ(readFileBytes(out), expected);
+        }
+    }
+}
+
 // The threads must really convert the songs above, or the comparison shows
 // nothing; and what they give is what the filter's own reading writes.
 TEST(TracksApart, ConvertWhereNoTrackHasMoreToTell) {
