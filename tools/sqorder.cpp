@@ -9,6 +9,7 @@
 #include "smf/midi_writer.h"
 #include "tools/frame/conversion.h"
 #include "tools/frame/leading_number.h"
+#include "tools/frame/tracks_apart.h"
 #include "tools/track_order.h"
 
 namespace sqorder {
@@ -72,6 +73,28 @@ TrackOrder buildOrder(const Options& options, std::vector<int32_t> channels) {
     return order;
 }
 
+// A copy stops at the first damaged track; what was copied stays.
+void copyInOrder(TrackCopy& copy, const TrackInfo& info, const std::vector<int32_t>& order) {
+    for (size_t k = 0; k < order.size(); ++k) {
+        copy.setPosition(info.track(order[k])->offset);
+        copy.setCurrentTrack(int32_t(k + 1));
+        if (!copy.readTrack(int32_t(k + 1))) break;
+    }
+}
+
+// The tracks copied on every core, in their new order.
+bool copyApart(tool::TracksApart& apart, const char* source, const TrackInfo& info,
+               const std::vector<int32_t>& order) {
+    std::vector<tool::TrackChunk> chunks;
+    for (const int32_t track : order) {
+        const TrackRecord* record = info.track(track);
+        chunks.push_back({record->offset, uint32_t(record->length)});
+    }
+    return apart.convert(source, chunks, [source] {
+        return std::make_unique<tool::FilterTracks>(std::make_unique<TrackCopy>(source));
+    });
+}
+
 int writeInOrder(const char* source, const char* destination, const TrackInfo& info,
                  const std::vector<int32_t>& order) {
     TrackCopy copy(source);
@@ -79,16 +102,17 @@ int writeInOrder(const char* source, const char* destination, const TrackInfo& i
         tool::printOpenError(source, copy.openErrno());
         return 1;
     }
+    tool::TracksApart apart;
+    const bool apartDone = copyApart(apart, source, info, order);
     std::unique_ptr<MidiWriter> writer = tool::createWriter(destination);
     if (!writer) return 1;
     copy.setWriter(writer.get());
     // The header goes through the filter: format, division and any extra bytes.
     if (copy.readHeader()) {
-        for (size_t k = 0; k < order.size(); ++k) {
-            copy.setPosition(info.track(order[k])->offset);
-            copy.setCurrentTrack(int32_t(k + 1));
-            if (!copy.readTrack(int32_t(k + 1))) break;
-        }
+        if (apartDone)
+            apart.tellTracks(writer.get(), [](int) {});
+        else
+            copyInOrder(copy, info, order);
     }
     copy.detachWriter();
     if (!tool::completeOutput(writer, destination)) return 1;

@@ -1,6 +1,7 @@
 #include "tools/frame/tracks_apart.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,10 +33,12 @@ public:
         setAbort();
     }
     void warning(const char*) override {}  // of the header: the filter tells it
-    void trackStart(int32_t, uint32_t, int32_t) override { starts.push_back(eventStart()); }
+    void trackStart(int32_t, uint32_t length, int32_t) override {
+        chunks.push_back({eventStart(), length});
+    }
     void endOfFile() override { end = position(); }
 
-    std::vector<int32_t> starts;
+    std::vector<TrackChunk> chunks;
     int32_t end = 0;
     bool failed = false;
 };
@@ -44,21 +47,6 @@ bool worthThreads(int64_t size) {
     return size > kWorthBytes && size <= kMostBytes && !OneThreadEach::holds() &&
            availableCores() > 1;
 }
-
-// A filter on a thread, writing into the thread's writer.
-class FilterConverter : public ReaderTracks {
-public:
-    explicit FilterConverter(std::unique_ptr<MidiFilter> filter)
-        : ReaderTracks(*filter), filter_(std::move(filter)) {}
-    ~FilterConverter() override { filter_->detachWriter(); }
-    bool begin(MidiWriter& writer) override {
-        filter_->setWriter(&writer);
-        return ReaderTracks::begin(writer);
-    }
-
-private:
-    std::unique_ptr<MidiFilter> filter_;
-};
 
 // The chunks of a span of whole track chunks, appended one by one.
 void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
@@ -75,6 +63,18 @@ void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
 
 bool ReaderTracks::begin(MidiWriter&) {
     return reader_.isOpen() && reader_.readHeader();
+}
+
+FilterTracks::FilterTracks(std::unique_ptr<MidiFilter> filter)
+    : ReaderTracks(*filter), filter_(std::move(filter)) {}
+
+FilterTracks::~FilterTracks() {
+    filter_->detachWriter();
+}
+
+bool FilterTracks::begin(MidiWriter& writer) {
+    filter_->setWriter(&writer);
+    return ReaderTracks::begin(writer);
 }
 
 bool ReaderTracks::convertTrack(int32_t track, int32_t start) {
@@ -119,34 +119,30 @@ struct TracksApart::Part {
 // The threads' shared state while they convert.
 class TracksApart::Work {
 public:
-    Work(TracksApart& apart, const TrackConverterMaker& make, const TrackStarts& starts)
-        : apart_(apart), make_(make), starts_(starts.starts) {
+    Work(TracksApart& apart, const TrackConverterMaker& make, std::span<const TrackChunk> chunks)
+        : apart_(apart), make_(make), chunks_(chunks) {
         // Longest first, so that no long track starts last.
-        for (size_t i = 0; i < starts_.size(); ++i) order_.push_back(i);
-        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-            return trackSize(a, starts.end) > trackSize(b, starts.end);
-        });
-        end_ = starts.end;
+        for (size_t i = 0; i < chunks_.size(); ++i) order_.push_back(i);
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](size_t a, size_t b) { return chunks_[a].length > chunks_[b].length; });
         // Tracks may grow in the conversion (longer deltas, new names); all
         // of them may fall to one thread.
-        mostBytes_ = 2 * size_t(std::max(end_, 0)) + (size_t(1) << 20);
+        uint64_t bytes = 0;
+        for (const TrackChunk& chunk : chunks_) bytes += chunk.length + 8;
+        mostBytes_ = 2 * bytes + (size_t(1) << 20);
     }
     // Converts tracks until none is left; a thread's own output.
     void run(Output& output, size_t index);
     bool spoiled() const { return spoiled_; }
 
 private:
-    int64_t trackSize(size_t i, int32_t end) const {
-        return (i + 1 < starts_.size() ? starts_[i + 1] : end) - starts_[i];
-    }
     void convertTracks(TrackConverter& converter, MidiWriter& writer, HeldMessages& held,
                        size_t index);
 
     TracksApart& apart_;
     const TrackConverterMaker& make_;
-    const std::vector<int32_t>& starts_;
+    std::span<const TrackChunk> chunks_;
     std::vector<size_t> order_;
-    int32_t end_ = 0;
     size_t mostBytes_ = 0;
     std::atomic<size_t> next_{0};
     std::atomic<bool> spoiled_{false};
@@ -179,7 +175,7 @@ void TracksApart::Work::convertTracks(TrackConverter& converter, MidiWriter& wri
         const int messages = held.messages();
         part.output = index;
         part.begin = writer.fileSize();
-        const bool read = converter.convertTrack(int32_t(track + 1), starts_[track]);
+        const bool read = converter.convertTrack(int32_t(track + 1), chunks_[track].start);
         part.end = writer.fileSize();
         part.percentages = held.takePercentages();
         // A track left open would have taken the next track's events.
@@ -197,12 +193,26 @@ TracksApart::~TracksApart() = default;
 bool TracksApart::convert(const char* input, const TrackConverterMaker& makeConverter) {
     TrackStarts starts(input);
     if (!starts.isOpen() || !worthThreads(starts.fileSize())) return false;
-    if (!starts.readFile() || starts.failed || starts.starts.size() < 2) return false;
-    const size_t threads = std::min(size_t(availableCores()), starts.starts.size());
+    if (!starts.readFile() || starts.failed) return false;
+    end_ = starts.end;
+    return convertChunks(starts.chunks, makeConverter);
+}
+
+bool TracksApart::convert(const char* input, std::span<const TrackChunk> chunks,
+                          const TrackConverterMaker& makeConverter) {
+    struct stat info {};
+    if (::stat(input, &info) != 0 || !worthThreads(info.st_size)) return false;
+    return convertChunks(chunks, makeConverter);
+}
+
+bool TracksApart::convertChunks(std::span<const TrackChunk> chunks,
+                                const TrackConverterMaker& makeConverter) {
+    if (chunks.size() < 2) return false;
+    const size_t threads = std::min(size_t(availableCores()), chunks.size());
     try {
-        parts_.resize(starts.starts.size());
+        parts_.resize(chunks.size());
         for (size_t i = 0; i < threads; ++i) outputs_.push_back(std::make_unique<Output>());
-        Work work(*this, makeConverter, starts);
+        Work work(*this, makeConverter, chunks);
         {
             std::vector<std::jthread> helpers;
             for (size_t i = 1; i < threads; ++i) {
@@ -218,7 +228,6 @@ bool TracksApart::convert(const char* input, const TrackConverterMaker& makeConv
     } catch (const std::bad_alloc&) {
         return false;
     }
-    end_ = starts.end;
     return std::all_of(parts_.begin(), parts_.end(), [&](const Part& part) {
         return part.clean && outputs_[part.output]->whole;
     });
@@ -244,7 +253,7 @@ bool TracksApart::convert(const MidiFilter& filter, const TrackFilterMaker& make
     return convert(input, [&makeTrackFilter, input]() -> std::unique_ptr<TrackConverter> {
         std::unique_ptr<MidiFilter> made = makeTrackFilter(input);
         if (!made) return nullptr;
-        return std::make_unique<FilterConverter>(std::move(made));
+        return std::make_unique<FilterTracks>(std::move(made));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "smf/midi_filter.h"
@@ -41,6 +42,23 @@ private:
     MidiReader& reader_;
 };
 
+// A filter that writes the tracks it is given into the thread's writer.
+class FilterTracks : public ReaderTracks {
+public:
+    explicit FilterTracks(std::unique_ptr<MidiFilter> filter);
+    ~FilterTracks() override;
+    bool begin(MidiWriter& writer) override;
+
+private:
+    std::unique_ptr<MidiFilter> filter_;
+};
+
+// Where a track's chunk lies: the offset of its "MTrk", its length field.
+struct TrackChunk {
+    int32_t start;
+    uint32_t length;
+};
+
 // Makes a filter for the threads: the tool's filter with its options set,
 // which tells nothing while it is made.
 using TrackFilterMaker = std::function<std::unique_ptr<MidiFilter>(const char* source)>;
@@ -56,6 +74,10 @@ public:
     // when the song is not worth the threads or a track has more than
     // percentages to tell: then the tool converts the song itself.
     bool convert(const char* input, const TrackConverterMaker& makeConverter);
+    // The same for chunks the tool found, in the order of the output, each
+    // given its place there as its track number.
+    bool convert(const char* input, std::span<const TrackChunk> chunks,
+                 const TrackConverterMaker& makeConverter);
     // The tracks' output appended to the writer, if any, in track order,
     // each track's percentages told before it, a percentage the track
     // before ended on not again.
@@ -74,6 +96,8 @@ private:
     struct Output;
     struct Part;
     class Work;
+
+    bool convertChunks(std::span<const TrackChunk> chunks, const TrackConverterMaker& make);
 
     std::vector<std::unique_ptr<Output>> outputs_;  // one a thread
     std::vector<Part> parts_;                       // one a track, in order
