@@ -84,7 +84,8 @@ public:
     void tellTracks(MidiWriter* writer, const std::function<void(int)>& percentage) const;
     // What the reader's readFile would tell and write into the writer, if
     // any, from the tracks converted: the header read by the reader, the
-    // tracks, their percentages, the end of the file.
+    // tracks, their percentages, the end of the file. Only behind the
+    // convert that found the tracks itself: it knows where the file ends.
     bool readInto(MidiReader& reader, MidiWriter* writer) const;
 
     // The same for a filter, made again for each thread by the maker; the
