@@ -127,12 +127,29 @@ long Input::scan(const std::string& pattern, long from) {
 
 Output::Output(FILE* stream) : fd_(::fileno(stream)), pending_(kOutputBuffer) {}
 
+Output::Output(InMemory memory) : fd_(-1), pending_(std::max<size_t>(memory.expected, 16)) {}
+
 void Output::put(int byte) {
     const uint8_t b = uint8_t(byte);
     write(&b, 1);
 }
 
 void Output::writeSlow(const uint8_t* bytes, size_t n) {
+    if (fd_ < 0) {
+        pending_.resize(std::max(2 * pending_.size(), used_ + n));
+        std::memcpy(&pending_[used_], bytes, n);
+        used_ += n;
+        position_ += long(n);
+        return;
+    }
+    // A whole track mended elsewhere goes to the file without a copy.
+    if (n >= pending_.size()) {
+        flush();
+        writeToFile(bytes, n);
+        flushed_ += long(n);
+        position_ += long(n);
+        return;
+    }
     while (n > 0) {
         if (used_ == pending_.size()) flush();
         const size_t count = std::min(n, pending_.size() - used_);
@@ -150,8 +167,13 @@ void Output::write32(uint32_t v) {
 }
 
 void Output::flush() {
-    const uint8_t* bytes = pending_.data();
-    size_t n = used_;
+    if (fd_ < 0) return;
+    writeToFile(pending_.data(), used_);
+    flushed_ += long(used_);
+    used_ = 0;
+}
+
+void Output::writeToFile(const uint8_t* bytes, size_t n) {
     while (n > 0 && !failed_) {
         const ssize_t done = ::write(fd_, bytes, n);
         if (done < 0 && errno == EINTR) continue;
@@ -162,8 +184,6 @@ void Output::flush() {
         bytes += done;
         n -= size_t(done);
     }
-    flushed_ += long(used_);
-    used_ = 0;
 }
 
 void Output::patch(long offset, const uint8_t* bytes, size_t n) {

@@ -1,7 +1,8 @@
 // The byte streams of the repair tool: the damaged input, read through a
 // window with pattern searches, and the repaired output. Neither trusts the
 // file: every read says whether the byte was there. Both hold a fixed amount
-// of memory, whatever the size of the song.
+// of memory, whatever the size of the song, but for an output kept in
+// memory: a track mended on a thread of its own, written later in order.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // Offset of the first occurrence at or behind the position, -1 for none;
     // the position stays where it was.
     long find(const std::string& pattern);
+    // Takes the answers of another input's searches over the same file: a
+    // second pass over the chunks needs not search the whole file again.
+    void takeSearches(const Input& other) { found_ = other.found_; }
     // A read stopped before the end of the file; errorNumber() says why.
     bool failed() const { return failed_; }
     int errorNumber() const { return errno_; }
@@ -67,6 +71,14 @@ class Output {
 public:
     // Writes through the stream's descriptor; flush() before the stream is closed.
     explicit Output(FILE* stream);
+    // Keeps every byte; room for expected bytes is made at once.
+    struct InMemory {
+        size_t expected;
+    };
+    explicit Output(InMemory memory);
+
+    // All bytes written, of an output in memory.
+    std::span<const uint8_t> kept() const { return {pending_.data(), used_}; }
 
     long position() const { return position_; }
     void put(int byte);
@@ -90,10 +102,12 @@ public:
 
 private:
     void writeSlow(const uint8_t* bytes, size_t n);
+    // Hands bytes to the file as they are.
+    void writeToFile(const uint8_t* bytes, size_t n);
     void patch(long offset, const uint8_t* bytes, size_t n);
     void fail();
 
-    int fd_;
+    int fd_;                        // -1: in memory
     std::vector<uint8_t> pending_;  // its first used_ bytes: written, not in the file yet
     size_t used_ = 0;
     long flushed_ = 0;  // bytes the file has
