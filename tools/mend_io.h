@@ -33,9 +33,6 @@ public:
     // Offset of the first occurrence at or behind the position, -1 for none;
     // the position stays where it was.
     long find(const std::string& pattern);
-    // Takes the answers of another input's searches over the same file: a
-    // second pass over the chunks needs not search the whole file again.
-    void takeSearches(const Input& other) { found_ = other.found_; }
     // A read stopped before the end of the file; errorNumber() says why.
     bool failed() const { return failed_; }
     int errorNumber() const { return errno_; }

@@ -1,6 +1,7 @@
 #include "tools/mend_threads.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <optional>
 
@@ -22,10 +23,38 @@ void TrackEvents::copy(Input& in, Output& out, Report& report, FileFacts& facts,
     TrackMender(in, out, report, facts).copy(length);
 }
 
-void TrackPlan::copy(Input& in, Output&, Report&, FileFacts& facts, long length) {
-    chunks.push_back({in.position(), length});
-    format = facts.format;
-    in.seek(in.position() + length);
+namespace {
+
+bool endsWithEndOfTrack(Input& in, long end) {
+    return in.byteAt(end - 3) == 0xFF && in.byteAt(end - 2) == 0x2F && in.byteAt(end - 1) == 0x00;
+}
+
+}  // namespace
+
+TrackGuess guessTracks(Input& in) {
+    TrackGuess guess;
+    uint8_t header[kHeaderSize];
+    in.seek(0);
+    if (!in.read(header, sizeof header) || std::memcmp(header, kHeaderId.data(), 4) != 0 ||
+        bigEndian32(header + 4) != kHeaderSize - 8)
+        return guess;
+    guess.format = bigEndian16(header + 8);
+    long at = kHeaderSize;
+    uint8_t chunk[8];
+    while (in.size() - at >= long(sizeof chunk)) {
+        in.seek(at);
+        if (!in.read(chunk, sizeof chunk)) break;
+        const long end = at + long(sizeof chunk) + long(bigEndian32(chunk + 4));
+        if (std::memcmp(chunk, "MTrk", 4) == 0 && end <= in.size() && endsWithEndOfTrack(in, end)) {
+            guess.chunks.push_back({at + long(sizeof chunk), end - at - long(sizeof chunk)});
+            at = end;
+            continue;
+        }
+        in.seek(at + 1);
+        at = in.find("MTrk");
+        if (at < 0) break;
+    }
+    return guess;
 }
 
 struct ThreadedTracks::Job {
@@ -42,16 +71,13 @@ struct ThreadedTracks::Job {
     bool usable = false;
 };
 
-ThreadedTracks::ThreadedTracks(FILE* stream, long size, const char* input, const TrackPlan& plan,
+ThreadedTracks::ThreadedTracks(FILE* stream, long size, const char* input, const TrackGuess& guess,
                                int threads)
-    : stream_(stream),
-      size_(size),
-      input_(input),
-      format_(plan.format),
-      heldBytes_(std::max(kHeldMessagesAtLeast,
-                          kHeldMessagesAtMost / std::max<size_t>(1, plan.chunks.size()))) {
-    for (const TrackChunk& chunk : plan.chunks)
-        jobs_.push_back(std::make_unique<Job>(chunk, heldBytes_));
+    : stream_(stream), size_(size), input_(input), format_(guess.format) {
+    const size_t heldBytes = std::max(
+        kHeldMessagesAtLeast, kHeldMessagesAtMost / std::max<size_t>(1, guess.chunks.size()));
+    for (const TrackChunk& chunk : guess.chunks)
+        jobs_.push_back(std::make_unique<Job>(chunk, heldBytes));
     // The longest first, so that no thread is left with one at the end; the
     // repair takes the first tracks itself meanwhile.
     order_.resize(jobs_.size());
@@ -69,7 +95,11 @@ ThreadedTracks::ThreadedTracks(FILE* stream, long size, const char* input, const
 }
 
 ThreadedTracks::~ThreadedTracks() {
-    stop_ = true;
+    // What no thread has begun is not needed any more.
+    for (const std::unique_ptr<Job>& job : jobs_) {
+        int waiting = kWaiting;
+        job->state.compare_exchange_strong(waiting, kTaken);
+    }
     threads_.clear();
 }
 
@@ -80,7 +110,7 @@ void ThreadedTracks::work() {
     } catch (const std::bad_alloc&) {
         return;
     }
-    while (!stop_) {
+    while (true) {
         const size_t next = nextInOrder_++;
         if (next >= order_.size()) return;
         Job& job = *jobs_[order_[next]];
@@ -121,12 +151,16 @@ void ThreadedTracks::copy(Input& in, Output& out, Report& report, FileFacts& fac
 }
 
 ThreadedTracks::Job* ThreadedTracks::jobAt(long from, long length) {
-    if (nextForRepair_ >= jobs_.size()) return nullptr;
+    // Guesses the repair went past are never taken: no thread need begin them.
+    while (nextForRepair_ < jobs_.size() && jobs_[nextForRepair_]->chunk.from < from) {
+        int waiting = kWaiting;
+        jobs_[nextForRepair_++]->state.compare_exchange_strong(waiting, kTaken);
+    }
+    if (nextForRepair_ == jobs_.size() || jobs_[nextForRepair_]->chunk.from != from) return nullptr;
     Job* job = jobs_[nextForRepair_++].get();
-    if (job->chunk.from == from && job->chunk.length == length) return job;
-    // The repair went elsewhere than the plan: it mends the rest itself.
-    nextForRepair_ = jobs_.size();
-    stop_ = true;
+    if (job->chunk.length == length) return job;
+    int waiting = kWaiting;
+    job->state.compare_exchange_strong(waiting, kTaken);
     return nullptr;
 }
 
@@ -135,7 +169,7 @@ bool ThreadedTracks::fits(Job& job, const FileFacts& facts) {
     // Nobody began it: mended here, in order, is mended at once.
     if (job.state.compare_exchange_strong(waiting, kTaken)) return false;
     job.state.wait(kTaken, std::memory_order_acquire);
-    return job.usable && mendsAlike(job.factsUse, facts.gmOnTime);
+    return job.usable && facts.format == format_ && mendsAlike(job.factsUse, facts.gmOnTime);
 }
 
 }  // namespace mend

@@ -1,10 +1,12 @@
-// The event layer of the repair on several cores. A first pass over the
-// chunks, which writes and says nothing, finds the tracks; threads mend them
-// into memory, each holding its messages, while the repair runs as it does
-// on one thread and takes the tracks in the file's order. A track mended
-// otherwise than it would be in order (a GM-on of an earlier track makes it
-// warn of a short pause, its reads failed, it said too much to hold) is
-// mended again in order, as is every track no thread has begun yet.
+// The event layer of the repair on several cores. The tracks are guessed
+// from their length fields first, which takes no search of the whole file;
+// threads mend them into memory, each holding its messages, while the
+// repair runs as it does on one thread. Where it gives the event layer a
+// chunk that was guessed, it takes that track's bytes and messages, in the
+// file's order. A chunk that was not guessed, nor begun by a thread, is
+// mended in order, and so is a track mended otherwise than it would have
+// been there: a GM-on of an earlier track makes it warn of a short pause,
+// its reads failed, or it said too much to hold.
 #pragma once
 
 #include <atomic>
@@ -28,24 +30,25 @@ public:
 };
 
 struct TrackChunk {
-    long from;
+    long from;  // where its events begin
     long length;
 };
 
-// Notes the chunks the event layer is given and mends none of them.
-class TrackPlan : public TrackEvents {
-public:
-    void copy(Input& in, Output& out, Report& report, FileFacts& facts, long length) override;
-
+struct TrackGuess {
+    uint32_t format = 0;
     std::vector<TrackChunk> chunks;
-    uint32_t format = 0;  // of the file, as the event layer is told
 };
+
+// The tracks of a file that begins with a header, as far as their lengths
+// lead to an end of track; past one that does not, from the next track name.
+TrackGuess guessTracks(Input& in);
 
 class ThreadedTracks : public TrackEvents {
 public:
     // stream: the input, read by each thread through a window of its own.
     // threads: the cores to use, this one included.
-    ThreadedTracks(FILE* stream, long size, const char* input, const TrackPlan& plan, int threads);
+    ThreadedTracks(FILE* stream, long size, const char* input, const TrackGuess& guess,
+                   int threads);
     ~ThreadedTracks() override;
     ThreadedTracks(const ThreadedTracks&) = delete;
     ThreadedTracks& operator=(const ThreadedTracks&) = delete;
@@ -56,7 +59,7 @@ private:
     struct Job;
     void work();
     void mend(Input& in, Job& job) const;
-    // The job planned for the chunk the repair is at; null when none is.
+    // The job guessed for the chunk the repair is at; null when none was.
     Job* jobAt(long from, long length);
     // Whether the repair may take the job's output as it stands.
     bool fits(Job& job, const FileFacts& facts);
@@ -65,11 +68,9 @@ private:
     long size_;
     const char* input_;
     uint32_t format_;
-    size_t heldBytes_;  // the messages each track may hold
     std::vector<std::unique_ptr<Job>> jobs_;
     std::vector<size_t> order_;  // in which the threads take the jobs
     std::atomic<size_t> nextInOrder_ = 0;
-    std::atomic<bool> stop_ = false;
     size_t nextForRepair_ = 0;
     std::vector<std::jthread> threads_;
 };

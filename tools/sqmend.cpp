@@ -92,10 +92,6 @@ public:
         if (!splitOffTrailingData()) return Result::Failed;
         return report_.changed() ? Result::Changed : Result::Unchanged;
     }
-    // The chunks alone, as run() finds them: what comes behind them writes files.
-    void plan() {
-        if (findFirstHeader()) copyChunks();
-    }
 
 private:
     bool findFirstHeader();
@@ -434,24 +430,18 @@ constexpr long kThreadedAtLeast = 1 << 20;
 constexpr long kThreadedAtMost = 32 << 20;
 
 // The event layer on threads, for a song worth it; null: mended in order.
-std::unique_ptr<mend::TrackEvents> threadedEvents(Input& source, FILE* in, const char* input,
-                                                  const Options& options, const char* output) {
-    const long size = source.size();
+std::unique_ptr<mend::TrackEvents> threadedEvents(FILE* in, long size, const char* input,
+                                                  const Options& options) {
     if (options.tracksOnly || size < kThreadedAtLeast || size > kThreadedAtMost ||
         tool::OneThreadEach::holds())
         return nullptr;
     const int cores = tool::availableCores();
     if (cores < 2) return nullptr;
     try {
-        mend::TrackPlan plan;
-        Input planned(in, size);
-        Output nowhere(Output::InMemory{kHeaderSize});
-        mend::HeldMessages nothing(0);
-        Report silent(input, &nothing);
-        Mender(planned, nowhere, silent, options, output, plan).plan();
-        if (planned.failed() || plan.chunks.size() < 2) return nullptr;
-        source.takeSearches(planned);
-        return std::make_unique<mend::ThreadedTracks>(in, size, input, plan, cores);
+        Input guessing(in, size);
+        const mend::TrackGuess guess = mend::guessTracks(guessing);
+        if (guessing.failed() || guess.chunks.size() < 2) return nullptr;
+        return std::make_unique<mend::ThreadedTracks>(in, size, input, guess, cores);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -474,8 +464,7 @@ Result mend(const char* input, const char* output, const Options& options) {
     Input source(in, size);
     Output target(pending.stream());
     Report report(input);
-    std::unique_ptr<mend::TrackEvents> threaded =
-        threadedEvents(source, in, input, options, output);
+    std::unique_ptr<mend::TrackEvents> threaded = threadedEvents(in, size, input, options);
     mend::TrackEvents inOrder;
     Result result =
         Mender(source, target, report, options, output, threaded ? *threaded : inOrder).run();
