@@ -11,8 +11,13 @@ void HeldMessages::add(FILE* stream, std::string text) {
     messages_.push_back({stream, std::move(text)});
 }
 
-void HeldMessages::tell() const {
-    for (const Message& m : messages_) std::fwrite(m.text.data(), 1, m.text.size(), m.stream);
+void HeldMessages::tell(HeldMessages* into) const {
+    for (const Message& m : messages_) {
+        if (into)
+            into->add(m.stream, m.text);
+        else
+            std::fwrite(m.text.data(), 1, m.text.size(), m.stream);
+    }
 }
 
 void Report::repair(const char* format, ...) {

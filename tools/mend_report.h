@@ -20,7 +20,8 @@ public:
     void add(FILE* stream, std::string text);
     // Not all that was said is held.
     bool overflowed() const { return overflowed_; }
-    void tell() const;
+    // Prints them; or adds them to others, held still.
+    void tell(HeldMessages* into = nullptr) const;
 
 private:
     struct Message {
@@ -41,6 +42,8 @@ public:
     const char* input() const { return input_; }
     bool changed() const { return changed_; }
     void markChanged() { changed_ = true; }
+    // Says what was held elsewhere, as it was said there.
+    void tell(const HeldMessages& messages) { messages.tell(held_); }
 
     // Something was repaired: the output differs from the input.
     void repair(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -144,7 +144,7 @@ void ThreadedTracks::copy(Input& in, Output& out, Report& report, FileFacts& fac
     Job* job = jobAt(in.position(), length);
     if (!job || !fits(*job, facts)) return TrackEvents::copy(in, out, report, facts, length);
     out.write(job->output->kept());
-    job->messages.tell();
+    report.tell(job->messages);
     if (job->changed) report.markChanged();
     facts.gmOnTime = gmOnLeft(job->factsUse, facts.gmOnTime);
     in.seek(job->end);
