@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/mend_search.h"
+
 namespace mend {
 
 namespace {
@@ -114,8 +116,8 @@ long Input::scan(const std::string& pattern, long from) {
         // What the file no longer gives is not searched; the reads say so.
         if (!readAt(pieceStart + long(kept), piece.data() + kept, want)) return -1;
         const size_t have = kept + want;
-        const void* hit = ::memmem(piece.data(), have, pattern.data(), n);
-        if (hit) return pieceStart + long(static_cast<const uint8_t*>(hit) - piece.data());
+        const long hit = findPattern({piece.data(), have}, pattern);
+        if (hit >= 0) return pieceStart + hit;
         kept = std::min(have, n - 1);
         std::memmove(piece.data(), piece.data() + have - kept, kept);
         pieceStart += long(have - kept);
