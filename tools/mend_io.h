@@ -81,7 +81,12 @@ public:
     void put(int byte);
     void write(const uint8_t* bytes, size_t n) {
         if (used_ + n > pending_.size()) return writeSlow(bytes, n);
-        std::memcpy(&pending_[used_], bytes, n);
+        uint8_t* to = &pending_[used_];
+        // Most events are a few bytes: a call of memcpy costs more than they do.
+        if (n <= kShortWrite)
+            for (size_t i = 0; i < n; ++i) to[i] = bytes[i];
+        else
+            std::memcpy(to, bytes, n);
         used_ += n;
         position_ += long(n);
     }
@@ -98,6 +103,7 @@ public:
     int errorNumber() const { return errno_; }
 
 private:
+    static constexpr size_t kShortWrite = 8;
     void writeSlow(const uint8_t* bytes, size_t n);
     // Hands bytes to the file as they are.
     void writeToFile(const uint8_t* bytes, size_t n);
