@@ -86,11 +86,26 @@ ThreadedTracks::ThreadedTracks(FILE* stream, long size, const char* input, const
         return jobs_[a]->chunk.length > jobs_[b]->chunk.length;
     });
     const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), jobs_.size());
+    if (helpers == 0) return;
     try {
-        threads_.reserve(helpers);
-        while (threads_.size() < helpers) threads_.emplace_back([this] { work(); });
+        // Starting a thread takes a while; the first one starts the others,
+        // so that the repair goes on at once.
+        first_ = std::jthread([this, helpers] {
+            startHelpers(helpers - 1);
+            work();
+            helpers_.clear();
+        });
     } catch (const std::exception&) {
-        // Fewer threads: the repair mends the rest itself.
+        // No thread: the repair mends every track itself.
+    }
+}
+
+void ThreadedTracks::startHelpers(size_t count) {
+    try {
+        helpers_.reserve(count);
+        while (helpers_.size() < count) helpers_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {
+        // Fewer threads: the others and the repair mend the rest.
     }
 }
 
@@ -100,7 +115,8 @@ ThreadedTracks::~ThreadedTracks() {
         int waiting = kWaiting;
         job->state.compare_exchange_strong(waiting, kTaken);
     }
-    threads_.clear();
+    // The first thread ends once the ones it started have ended.
+    if (first_.joinable()) first_.join();
 }
 
 void ThreadedTracks::work() {

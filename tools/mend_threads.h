@@ -57,6 +57,7 @@ public:
 
 private:
     struct Job;
+    void startHelpers(size_t count);
     void work();
     void mend(Input& in, Job& job) const;
     // The job guessed for the chunk the repair is at; null when none was.
@@ -72,7 +73,8 @@ private:
     std::vector<size_t> order_;  // in which the threads take the jobs
     std::atomic<size_t> nextInOrder_ = 0;
     size_t nextForRepair_ = 0;
-    std::vector<std::jthread> threads_;
+    std::jthread first_;
+    std::vector<std::jthread> helpers_;  // started by the first thread
 };
 
 }  // namespace mend
