@@ -28,6 +28,13 @@ public:
         return getSlow();
     }
     bool read(uint8_t* bytes, size_t n);
+    // The next n bytes where the window holds them all, else null; skip()
+    // goes past what was looked at there.
+    const uint8_t* ahead(size_t n) const {
+        const long at = position_ - windowStart_;
+        return at >= 0 && at + long(n) <= windowLength_ ? &window_[size_t(at)] : nullptr;
+    }
+    void skip(size_t n) { position_ += long(n); }
     // The byte at an offset without moving; -1 when there is none.
     int byteAt(long offset);
     // Offset of the first occurrence at or behind the position, -1 for none;

@@ -46,7 +46,51 @@ void TrackMender::finish() {
     }
 }
 
+// What the slow path would write unchanged: a delta, a status or none,
+// data bytes in range where it checks them.
+bool TrackMender::plainChannelEvent() {
+    constexpr size_t kLongest = kMaxVarLenBytes + 3;
+    const uint8_t* bytes = left_ >= long(kLongest) ? in_.ahead(kLongest) : nullptr;
+    if (!bytes) return false;
+    const VarLen delta = decodeVarLen({bytes, kMaxVarLenBytes});
+    size_t n = delta.length;
+    int command = bytes[n];
+    if (command >= 0xF0 || (command < 0x80 && running_ < 0)) return false;
+    if (command < 0x80)
+        command = running_;
+    else
+        ++n;
+    const uint8_t* data = bytes + n;
+    const bool inRange = data[0] < 0x80 && data[1] < 0x80;
+    switch (command & 0xF0) {
+        case 0x80:
+        case 0x90:
+            if (!inRange) return false;
+            break;
+        case 0xB0:
+            if (data[1] >= 0x80) return false;
+            break;
+        case 0xC0:
+        case 0xD0:
+            if (data[0] >= 0x80) return false;
+            break;
+        default:
+            break;
+    }
+    n += channelDataLength(uint32_t(command));
+    tick_ += delta.value;
+    checkGmPause();
+    checkChannel(command & 0x0F);
+    running_ = command;
+    out_.write(bytes, n);
+    in_.skip(n);
+    left_ -= long(n);
+    lastWasEnd_ = false;
+    return true;
+}
+
 TrackMender::Step TrackMender::nextEvent() {
+    if (plainChannelEvent()) return Step::Written;
     event_.clear();
     eventStart_ = in_.position();
     uint32_t delta = 0;

@@ -48,6 +48,9 @@ private:
     enum class Step { Written, Dropped, End };
 
     Step nextEvent();
+    // A channel event that needs no repair, copied straight from the
+    // window; false, with nothing taken, for any other.
+    bool plainChannelEvent();
     Step channelEvent(int command);
     Step sysexEvent();
     Step metaEvent();
