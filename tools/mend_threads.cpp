@@ -17,19 +17,15 @@ constexpr size_t kHeldMessagesAtMost = 8 << 20;
 constexpr size_t kHeldMessagesAtLeast = 4 << 10;
 constexpr size_t kEndOfTrackAdded = 4;
 
-}  // namespace
-
-void TrackEvents::copy(Input& in, Output& out, Report& report, FileFacts& facts, long length) {
-    TrackMender(in, out, report, facts).copy(length);
-}
-
-namespace {
-
 bool endsWithEndOfTrack(Input& in, long end) {
     return in.byteAt(end - 3) == 0xFF && in.byteAt(end - 2) == 0x2F && in.byteAt(end - 1) == 0x00;
 }
 
 }  // namespace
+
+void TrackEvents::copy(Input& in, Output& out, Report& report, FileFacts& facts, long length) {
+    TrackMender(in, out, report, facts).copy(length);
+}
 
 TrackGuess guessTracks(Input& in) {
     TrackGuess guess;
@@ -132,13 +128,13 @@ void ThreadedTracks::work() {
         Job& job = *jobs_[order_[next]];
         int waiting = kWaiting;
         if (!job.state.compare_exchange_strong(waiting, kTaken)) continue;
-        mend(*in, job);
+        mendJob(*in, job);
         job.state.store(kDone, std::memory_order_release);
         job.state.notify_all();
     }
 }
 
-void ThreadedTracks::mend(Input& in, Job& job) const {
+void ThreadedTracks::mendJob(Input& in, Job& job) const {
     try {
         job.output.emplace(Output::InMemory{size_t(job.chunk.length) + kEndOfTrackAdded});
         Report report(input_, &job.messages);

@@ -59,7 +59,7 @@ private:
     struct Job;
     void startHelpers(size_t count);
     void work();
-    void mend(Input& in, Job& job) const;
+    void mendJob(Input& in, Job& job) const;
     // The job guessed for the chunk the repair is at; null when none was.
     Job* jobAt(long from, long length);
     // Whether the repair may take the job's output as it stands.
