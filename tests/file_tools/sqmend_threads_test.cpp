@@ -177,7 +177,7 @@ Outcome mendIn(const TempDir& dir, const Bytes& input, bool oneThread) {
 }
 
 TEST(SqmendThreads, MendALargeSongAsOneThreadDoes) {
-    ASSERT_GE(tool::availableCores(), 2) << "the threads are not tried on one core";
+    if (tool::availableCores() < 2) GTEST_SKIP() << "the tool takes no threads on one core";
     for (const ThreadCase& c : kCases) {
         SCOPED_TRACE(c.what);
         const Bytes input = c.input();
