@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/mend_search.h"
+
 namespace mend {
 
 namespace {
@@ -114,8 +116,8 @@ long Input::scan(const std::string& pattern, long from) {
         // What the file no longer gives is not searched; the reads say so.
         if (!readAt(pieceStart + long(kept), piece.data() + kept, want)) return -1;
         const size_t have = kept + want;
-        const void* hit = ::memmem(piece.data(), have, pattern.data(), n);
-        if (hit) return pieceStart + long(static_cast<const uint8_t*>(hit) - piece.data());
+        const long hit = findPattern({piece.data(), have}, pattern);
+        if (hit >= 0) return pieceStart + hit;
         kept = std::min(have, n - 1);
         std::memmove(piece.data(), piece.data() + have - kept, kept);
         pieceStart += long(have - kept);
@@ -127,12 +129,29 @@ long Input::scan(const std::string& pattern, long from) {
 
 Output::Output(FILE* stream) : fd_(::fileno(stream)), pending_(kOutputBuffer) {}
 
+Output::Output(InMemory memory) : fd_(-1), pending_(std::max<size_t>(memory.expected, 16)) {}
+
 void Output::put(int byte) {
     const uint8_t b = uint8_t(byte);
     write(&b, 1);
 }
 
 void Output::writeSlow(const uint8_t* bytes, size_t n) {
+    if (fd_ < 0) {
+        pending_.resize(std::max(2 * pending_.size(), used_ + n));
+        std::memcpy(&pending_[used_], bytes, n);
+        used_ += n;
+        position_ += long(n);
+        return;
+    }
+    // A whole track mended elsewhere goes to the file without a copy.
+    if (n >= pending_.size()) {
+        flush();
+        writeToFile(bytes, n);
+        flushed_ += long(n);
+        position_ += long(n);
+        return;
+    }
     while (n > 0) {
         if (used_ == pending_.size()) flush();
         const size_t count = std::min(n, pending_.size() - used_);
@@ -150,8 +169,13 @@ void Output::write32(uint32_t v) {
 }
 
 void Output::flush() {
-    const uint8_t* bytes = pending_.data();
-    size_t n = used_;
+    if (fd_ < 0) return;
+    writeToFile(pending_.data(), used_);
+    flushed_ += long(used_);
+    used_ = 0;
+}
+
+void Output::writeToFile(const uint8_t* bytes, size_t n) {
     while (n > 0 && !failed_) {
         const ssize_t done = ::write(fd_, bytes, n);
         if (done < 0 && errno == EINTR) continue;
@@ -162,8 +186,6 @@ void Output::flush() {
         bytes += done;
         n -= size_t(done);
     }
-    flushed_ += long(used_);
-    used_ = 0;
 }
 
 void Output::patch(long offset, const uint8_t* bytes, size_t n) {

@@ -1,7 +1,8 @@
 // The byte streams of the repair tool: the damaged input, read through a
 // window with pattern searches, and the repaired output. Neither trusts the
 // file: every read says whether the byte was there. Both hold a fixed amount
-// of memory, whatever the size of the song.
+// of memory, whatever the size of the song, but for an output kept in
+// memory: a track mended on a thread of its own, written later in order.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,13 @@ public:
         return getSlow();
     }
     bool read(uint8_t* bytes, size_t n);
+    // The next n bytes where the window holds them all, else null; skip()
+    // goes past what was looked at there.
+    const uint8_t* ahead(size_t n) const {
+        const long at = position_ - windowStart_;
+        return at >= 0 && at + long(n) <= windowLength_ ? &window_[size_t(at)] : nullptr;
+    }
+    void skip(size_t n) { position_ += long(n); }
     // The byte at an offset without moving; -1 when there is none.
     int byteAt(long offset);
     // Offset of the first occurrence at or behind the position, -1 for none;
@@ -67,12 +75,25 @@ class Output {
 public:
     // Writes through the stream's descriptor; flush() before the stream is closed.
     explicit Output(FILE* stream);
+    // Keeps every byte; room for expected bytes is made at once.
+    struct InMemory {
+        size_t expected;
+    };
+    explicit Output(InMemory memory);
+
+    // All bytes written, of an output in memory.
+    std::span<const uint8_t> kept() const { return {pending_.data(), used_}; }
 
     long position() const { return position_; }
     void put(int byte);
     void write(const uint8_t* bytes, size_t n) {
         if (used_ + n > pending_.size()) return writeSlow(bytes, n);
-        std::memcpy(&pending_[used_], bytes, n);
+        uint8_t* to = &pending_[used_];
+        // Most events are a few bytes: a call of memcpy costs more than they do.
+        if (n <= kShortWrite)
+            for (size_t i = 0; i < n; ++i) to[i] = bytes[i];
+        else
+            std::memcpy(to, bytes, n);
         used_ += n;
         position_ += long(n);
     }
@@ -89,11 +110,14 @@ public:
     int errorNumber() const { return errno_; }
 
 private:
+    static constexpr size_t kShortWrite = 8;
     void writeSlow(const uint8_t* bytes, size_t n);
+    // Hands bytes to the file as they are.
+    void writeToFile(const uint8_t* bytes, size_t n);
     void patch(long offset, const uint8_t* bytes, size_t n);
     void fail();
 
-    int fd_;
+    int fd_;                        // -1: in memory
     std::vector<uint8_t> pending_;  // its first used_ bytes: written, not in the file yet
     size_t used_ = 0;
     long flushed_ = 0;  // bytes the file has

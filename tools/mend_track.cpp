@@ -12,7 +12,15 @@ namespace mend {
 namespace {
 constexpr uint8_t kEndOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
 constexpr int64_t kSmallestGmPause = 13;  // ticks a GM-on message needs before the music
+
+bool pauseTooSmall(int64_t gmOnTime, int64_t tick) {
+    return gmOnTime >= 0 && tick - gmOnTime < kSmallestGmPause;
+}
 }  // namespace
+
+bool mendsAlike(const FactsUse& use, int64_t carriedGmOn) {
+    return !use.firstCheck || !pauseTooSmall(carriedGmOn, *use.firstCheck);
+}
 
 void TrackMender::copy(long length) {
     event_.clear();
@@ -20,9 +28,11 @@ void TrackMender::copy(long length) {
     running_ = channel_ = -1;
     tick_ = 0;
     lastWasEnd_ = channelWarned_ = false;
+    factsUse_ = {};
     while (left_ > 0)
         if (nextEvent() == Step::End) break;
     finish();
+    if (factsUse_.ownGmOn) factsUse_.ownGmOn = facts_.gmOnTime;
 }
 
 void TrackMender::finish() {
@@ -36,7 +46,51 @@ void TrackMender::finish() {
     }
 }
 
+// What the slow path would write unchanged: a delta, a status or none,
+// data bytes in range where it checks them.
+bool TrackMender::plainChannelEvent() {
+    constexpr size_t kLongest = kMaxVarLenBytes + 3;
+    const uint8_t* bytes = left_ >= long(kLongest) ? in_.ahead(kLongest) : nullptr;
+    if (!bytes) return false;
+    const VarLen delta = decodeVarLen({bytes, kMaxVarLenBytes});
+    size_t n = delta.length;
+    int command = bytes[n];
+    if (command >= 0xF0 || (command < 0x80 && running_ < 0)) return false;
+    if (command < 0x80)
+        command = running_;
+    else
+        ++n;
+    const uint8_t* data = bytes + n;
+    const bool inRange = data[0] < 0x80 && data[1] < 0x80;
+    switch (command & 0xF0) {
+        case 0x80:
+        case 0x90:
+            if (!inRange) return false;
+            break;
+        case 0xB0:
+            if (data[1] >= 0x80) return false;
+            break;
+        case 0xC0:
+        case 0xD0:
+            if (data[0] >= 0x80) return false;
+            break;
+        default:
+            break;
+    }
+    n += channelDataLength(uint32_t(command));
+    tick_ += delta.value;
+    checkGmPause();
+    checkChannel(command & 0x0F);
+    running_ = command;
+    out_.write(bytes, n);
+    in_.skip(n);
+    left_ -= long(n);
+    lastWasEnd_ = false;
+    return true;
+}
+
 TrackMender::Step TrackMender::nextEvent() {
+    if (plainChannelEvent()) return Step::Written;
     event_.clear();
     eventStart_ = in_.position();
     uint32_t delta = 0;
@@ -127,8 +181,11 @@ TrackMender::Step TrackMender::sysexEvent() {
     }
     if (!takeBody(length)) return incomplete();
     // The body is the end of the buffered event.
-    if (length <= event_.size() && isResetMessage(ResetMessage::GmOn, event_.bytes().last(length)))
+    if (length <= event_.size() &&
+        isResetMessage(ResetMessage::GmOn, event_.bytes().last(length))) {
         facts_.gmOnTime = tick_;
+        factsUse_.ownGmOn = tick_;
+    }
     return Step::Written;
 }
 
@@ -157,14 +214,15 @@ TrackMender::Step TrackMender::systemEvent(int command) {
 
 TrackMender::Step TrackMender::incomplete() {
     if (event_.full())
-        std::fprintf(stderr, "%s: cannot process too large event\n", report_.input());
+        report_.complain("cannot process too large event\n");
     else
         report_.repair("removing incomplete midi command at %08lX\n", eventStart_);
     return Step::End;
 }
 
 void TrackMender::checkGmPause() {
-    if (facts_.gmOnTime < 0 || tick_ - facts_.gmOnTime >= kSmallestGmPause) return;
+    if (!factsUse_.firstCheck) factsUse_.firstCheck = tick_;
+    if (!pauseTooSmall(facts_.gmOnTime, tick_)) return;
     report_.note("Warning - pause might be too small after \"GM ON sysex\"\n");
     facts_.gmOnTime = -1;
 }

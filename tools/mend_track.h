@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "tools/mend_io.h"
@@ -17,6 +18,21 @@ struct FileFacts {
     int64_t gmOnTime = -1;  // tick of the last GM-on message; -1 none
 };
 
+// How the mending of one track met the facts the tracks before left. The
+// one read is the time of a GM-on, at the track's first event checked for a
+// pause behind it: ticks only grow, so a later check finds the pause longer.
+struct FactsUse {
+    std::optional<int64_t> firstCheck;  // the tick of that event
+    std::optional<int64_t> ownGmOn;     // the track's GM-on facts as it left them
+};
+
+// Whether a track mended with no GM-on carried in mends alike with this one.
+bool mendsAlike(const FactsUse& use, int64_t carriedGmOn);
+// The GM-on time such a track leaves for the next.
+inline int64_t gmOnLeft(const FactsUse& use, int64_t carriedGmOn) {
+    return use.ownGmOn.value_or(carriedGmOn);
+}
+
 class TrackMender {
 public:
     static constexpr size_t kEventBuffer = 1024;
@@ -26,11 +42,15 @@ public:
 
     // Copies the length chunk bytes at the input's position to the output.
     void copy(long length);
+    const FactsUse& factsUse() const { return factsUse_; }
 
 private:
     enum class Step { Written, Dropped, End };
 
     Step nextEvent();
+    // A channel event that needs no repair, copied straight from the
+    // window; false, with nothing taken, for any other.
+    bool plainChannelEvent();
     Step channelEvent(int command);
     Step sysexEvent();
     Step metaEvent();
@@ -83,6 +103,7 @@ private:
     bool isEndOfTrack_ = false;  // the current event
     bool lastWasEnd_ = false;
     bool channelWarned_ = false;
+    FactsUse factsUse_;
 };
 
 // Whether the input's bytes from an offset read as MIDI events for at least

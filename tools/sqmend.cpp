@@ -2,12 +2,15 @@
 // deletes the copy when nothing was wrong. The reader rejects exactly the
 // files this tool is for, so it scans the bytes itself: first where chunks
 // really end (by identifiers and end-of-track events, not length fields),
-// then the events inside each track.
+// then the events inside each track. A song of a few megabytes has its
+// tracks' events mended on every core (tools/mend_threads.h).
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "tools/mend_io.h"
 #include "tools/mend_output.h"
 #include "tools/mend_report.h"
+#include "tools/mend_threads.h"
 #include "tools/mend_track.h"
 
 namespace sqmend {
@@ -72,8 +76,14 @@ std::string printable(const std::string& id) {
 
 class Mender {
 public:
-    Mender(Input& in, Output& out, Report& report, const Options& options, const char* output)
-        : in_(in), out_(out), report_(report), options_(options), outputName_(output) {}
+    Mender(Input& in, Output& out, Report& report, const Options& options, const char* output,
+           mend::TrackEvents& events)
+        : in_(in),
+          out_(out),
+          report_(report),
+          options_(options),
+          outputName_(output),
+          events_(events) {}
 
     Result run() {
         if (!findFirstHeader()) return Result::Failed;
@@ -122,6 +132,7 @@ private:
     Report& report_;
     const Options& options_;
     const char* outputName_;
+    mend::TrackEvents& events_;
     mend::FileFacts facts_;
     uint32_t announced_ = 0;
     long chunkStart_ = 0;
@@ -306,7 +317,7 @@ void Mender::writeChunkData(const std::string& id, long offset, long size) {
 }
 
 void Mender::copyEvents(long length) {
-    mend::TrackMender(in_, out_, report_, facts_).copy(length);
+    events_.copy(in_, out_, report_, facts_, length);
 }
 
 bool Mender::adoptLooseEvents(long from) {
@@ -413,6 +424,29 @@ long regularFileSize(FILE* file) {
     return long(info.st_size);
 }
 
+// Threads cost more than they save on a smaller song; a larger one streams
+// through the windows, its mended tracks not held in memory.
+constexpr long kThreadedAtLeast = 1 << 20;
+constexpr long kThreadedAtMost = 32 << 20;
+
+// The event layer on threads, for a song worth it; null: mended in order.
+std::unique_ptr<mend::TrackEvents> threadedEvents(FILE* in, long size, const char* input,
+                                                  const Options& options) {
+    if (options.tracksOnly || size < kThreadedAtLeast || size > kThreadedAtMost ||
+        tool::OneThreadEach::holds())
+        return nullptr;
+    const int cores = tool::availableCores();
+    if (cores < 2) return nullptr;
+    try {
+        Input guessing(in, size);
+        const mend::TrackGuess guess = mend::guessTracks(guessing);
+        if (guessing.failed() || guess.chunks.size() < 2) return nullptr;
+        return std::make_unique<mend::ThreadedTracks>(in, size, input, guess, cores);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 Result mend(const char* input, const char* output, const Options& options) {
     FILE* in = std::fopen(input, "rb");
     const long size = in ? regularFileSize(in) : -1;
@@ -430,7 +464,12 @@ Result mend(const char* input, const char* output, const Options& options) {
     Input source(in, size);
     Output target(pending.stream());
     Report report(input);
-    Result result = Mender(source, target, report, options, output).run();
+    std::unique_ptr<mend::TrackEvents> threaded = threadedEvents(in, size, input, options);
+    mend::TrackEvents inOrder;
+    Result result =
+        Mender(source, target, report, options, output, threaded ? *threaded : inOrder).run();
+    // Its threads read the input.
+    threaded.reset();
     const bool lineEnds = result == Result::Changed && hasLineEnds(source);
     std::fclose(in);
     target.flush();

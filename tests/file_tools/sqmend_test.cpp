@@ -376,6 +376,44 @@ TEST_F(SqmendTest, WarnsOfAShortPauseAfterGmOnWithoutCountingItAsARepair) {
     EXPECT_FALSE(fileExists("out.mid"));
 }
 
+// The ticks between a GM-on and the next channel event, as the deltas of
+// events of every kind add up to them, in one track or across two.
+struct GmPauseCase {
+    const char* what;
+    std::function<void(SmfBuilder&)> behindGmOn;
+    bool warns;
+};
+
+const GmPauseCase kGmPauses[] = {
+    {"a note at the same tick", [](SmfBuilder& s) { s.noteOn(0, 60, 100); }, true},
+    {"a note 12 ticks later", [](SmfBuilder& s) { s.delta(12).noteOn(0, 60, 100); }, true},
+    {"a note 13 ticks later", [](SmfBuilder& s) { s.delta(13).noteOn(0, 60, 100); }, false},
+    {"a controller 200 ticks later, its delta in two bytes",
+     [](SmfBuilder& s) { s.delta(200).control(0, 7, 100); }, false},
+    {"a text 10 ticks later, then a note 3 more",
+     [](SmfBuilder& s) { s.delta(10).text(1, "x").delta(3).noteOn(0, 60, 100); }, false},
+    {"a program change 13 ticks later in the next track",
+     [](SmfBuilder& s) { s.track().delta(13).program(0, 1); }, false},
+    {"a program change 12 ticks later in the next track",
+     [](SmfBuilder& s) { s.track().delta(12).program(0, 1); }, true},
+};
+
+TEST_F(SqmendTest, WarnsOfAPauseAfterGmOnShorterThan13Ticks) {
+    for (const GmPauseCase& c : kGmPauses) {
+        SCOPED_TRACE(c.what);
+        SmfBuilder song(1, 96);
+        song.track().sysex({0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        c.behindGmOn(song);
+        // Events behind, so that the ones tested are not a track's last bytes.
+        for (int i = 0; i < 5; ++i)
+            song.delta(100).noteOn(0, 50 + i, 90).delta(10).noteOff(0, 50 + i);
+        const ToolResult r = mend(song.bytes());
+        const std::string warning =
+            c.warns ? "in.mid: Warning - pause might be too small after \"GM ON sysex\"\n" : "";
+        EXPECT_EQ(r.out, warning + "in.mid is ok.\n");
+    }
+}
+
 TEST_F(SqmendTest, WarnsOnceOfATrackMixingChannelsInFormat1) {
     SmfBuilder song(1, 96);
     song.track().noteOn(0, 60, 100).noteOn(1, 60, 100).noteOn(2, 60, 100);
