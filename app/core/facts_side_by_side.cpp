@@ -1,0 +1,183 @@
+#include "app/core/facts_side_by_side.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "app/core/song_clock.h"
+#include "app/core/track_range_reader.h"
+
+namespace app {
+
+namespace {
+
+struct TimedText {
+    uint32_t tick = 0;
+    SongText text;
+};
+
+struct TempoEvent {
+    uint32_t tick = 0;
+    int32_t track = 0;
+    uint32_t micros = 0;
+};
+
+// What one share tells of its tracks, the times in ticks.
+class FactsShare : public TrackRangeReader {
+public:
+    explicit FactsShare(const char* path) : TrackRangeReader(path, nullptr) {}
+
+    void error(const char*) override { setAbort(); }
+    void warning(const char*) override {}
+    void header(uint32_t format, int32_t tracks, int32_t division) override {
+        facts.format = int32_t(format);
+        facts.tracks = tracks;
+        facts.resolution = division;
+        facts.fileSize = fileSize();
+    }
+    void textEvent(int type, uint32_t length, const char*, const uint8_t* data) override {
+        texts.push_back(
+            {trackTime(),
+             {type, currentTrack(), 0, std::string(reinterpret_cast<const char*>(data), length)}});
+    }
+    void tempo(uint32_t micros) override {
+        tempos.push_back({trackTime(), currentTrack(), micros});
+    }
+    void noteOn(int, int, int) override { noteAt(trackTime()); }
+    void noteOff(int, int, int) override { noteAt(trackTime()); }
+
+    // The share's reading, false when it failed or memory ran out.
+    bool read(TrackShare share) {
+        try {
+            return readShare(share);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    SongFacts facts;  // the header's facts
+    std::vector<TimedText> texts;
+    std::vector<TempoEvent> tempos;
+    bool noteSeen = false;
+    uint32_t lastNoteTick = 0;
+
+private:
+    void noteAt(uint32_t tick) {
+        noteSeen = true;
+        lastNoteTick = tick;
+    }
+};
+
+using Shares = std::vector<std::unique_ptr<FactsShare>>;
+
+// Song order: by tick, at a tick by track, a track's events as they come.
+// Each share's events are in that order, and a track is in one share.
+template <class Event, class Track>
+std::vector<Event> inSongOrder(const Shares& shares, std::vector<Event> FactsShare::*events,
+                               Track track) {
+    std::vector<Event> all;
+    for (const auto& share : shares)
+        all.insert(all.end(), ((*share).*events).begin(), ((*share).*events).end());
+    std::stable_sort(all.begin(), all.end(), [&](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : track(a) < track(b);
+    });
+    return all;
+}
+
+// Where the clock is asked for a time: a text's, the last note's, the end's.
+struct ClockQuestion {
+    uint32_t tick = 0;
+    uint32_t* ms = nullptr;
+};
+
+// False when the song's clock might have stopped at a pause.
+bool answerInOrder(std::vector<ClockQuestion>& questions, const std::vector<TempoEvent>& tempos,
+                   int32_t division, uint32_t longestGap) {
+    std::stable_sort(
+        questions.begin(), questions.end(),
+        [](const ClockQuestion& a, const ClockQuestion& b) { return a.tick < b.tick; });
+    SongClock clock(division);
+    size_t next = 0;
+    for (const ClockQuestion& question : questions) {
+        for (; next < tempos.size() && tempos[next].tick <= question.tick; ++next) {
+            clock.msAt(tempos[next].tick);
+            clock.changeTempo(tempos[next].micros);
+        }
+        *question.ms = clock.msAt(question.tick);
+    }
+    for (; next < tempos.size(); ++next) {
+        clock.msAt(tempos[next].tick);
+        clock.changeTempo(tempos[next].micros);
+    }
+    return longestGap < clock.shortestStop();
+}
+
+int32_t initialTempo(const std::vector<TempoEvent>& tempos) {
+    // A zero tempo would divide by zero; the next real one counts instead.
+    for (const TempoEvent& tempo : tempos)
+        if (tempo.micros != 0) return int32_t(60000000.0 / tempo.micros);
+    return 120;
+}
+
+std::optional<SongFacts> combine(const Shares& shares) {
+    SongFacts facts = shares.front()->facts;
+    std::vector<TimedText> texts =
+        inSongOrder(shares, &FactsShare::texts, [](const TimedText& t) { return t.text.track; });
+    const std::vector<TempoEvent> tempos =
+        inSongOrder(shares, &FactsShare::tempos, [](const TempoEvent& t) { return t.track; });
+    uint32_t longestGap = 0;
+    bool noteSeen = false;
+    uint32_t lastNoteTick = 0;
+    for (const auto& share : shares) {
+        longestGap = std::max(longestGap, share->longestGap());
+        facts.songLengthTicks = std::max(facts.songLengthTicks, share->trackTime());
+        if (!share->noteSeen) continue;
+        lastNoteTick = noteSeen ? std::max(lastNoteTick, share->lastNoteTick) : share->lastNoteTick;
+        noteSeen = true;
+    }
+    std::vector<ClockQuestion> questions;
+    questions.reserve(texts.size() + 2);
+    for (TimedText& text : texts) questions.push_back({text.tick, &text.text.timeMs});
+    questions.push_back({facts.songLengthTicks, &facts.songLengthMs});
+    if (noteSeen) questions.push_back({lastNoteTick, &facts.lastNoteMs});
+    if (!answerInOrder(questions, tempos, facts.resolution, longestGap)) return std::nullopt;
+    facts.initialTempo = initialTempo(tempos);
+    facts.texts.reserve(texts.size());
+    for (TimedText& text : texts) facts.texts.push_back(std::move(text.text));
+    return facts;
+}
+
+std::optional<SongFacts> readInShares(const char* path, int threads) {
+    auto first = std::make_unique<FactsShare>(path);
+    if (!first->isOpen() || !first->prepare()) return std::nullopt;
+    const std::vector<TrackShare> cut = shareTracks(first->trackLengths(), threads);
+    if (cut.size() < 2) return std::nullopt;
+    Shares shares(cut.size());
+    shares[0] = std::move(first);
+    std::vector<char> read(cut.size(), 0);
+    runSideBySide(int(cut.size()), [&](int index) {
+        try {
+            auto& share = shares[size_t(index)];
+            if (!share) share = std::make_unique<FactsShare>(path);
+            read[size_t(index)] =
+                (index == 0 || share->prepare()) && share->read(cut[size_t(index)]);
+        } catch (const std::exception&) {
+        }
+    });
+    if (std::count(read.begin(), read.end(), 0) != 0) return std::nullopt;
+    return combine(shares);
+}
+
+}  // namespace
+
+std::optional<SongFacts> readFactsSideBySide(const char* path, int threads) {
+    if (threads < 2) return std::nullopt;
+    try {
+        return readInShares(path, threads);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace app
