@@ -17,12 +17,6 @@ struct TimedText {
     SongText text;
 };
 
-struct TempoEvent {
-    uint32_t tick = 0;
-    int32_t track = 0;
-    uint32_t micros = 0;
-};
-
 // What one share tells of its tracks, the times in ticks.
 class FactsShare : public TrackRangeReader {
 public:
@@ -71,16 +65,14 @@ private:
 
 using Shares = std::vector<std::unique_ptr<FactsShare>>;
 
-// Song order: by tick, at a tick by track, a track's events as they come.
-// Each share's events are in that order, and a track is in one share.
-template <class Event, class Track>
-std::vector<Event> inSongOrder(const Shares& shares, std::vector<Event> FactsShare::*events,
-                               Track track) {
-    std::vector<Event> all;
+// Song order: by tick, at a tick by track, a track's texts as they come.
+// Each share's texts are in that order, and a track is in one share.
+std::vector<TimedText> textsInSongOrder(const Shares& shares) {
+    std::vector<TimedText> all;
     for (const auto& share : shares)
-        all.insert(all.end(), ((*share).*events).begin(), ((*share).*events).end());
-    std::stable_sort(all.begin(), all.end(), [&](const Event& a, const Event& b) {
-        return a.tick != b.tick ? a.tick < b.tick : track(a) < track(b);
+        all.insert(all.end(), share->texts.begin(), share->texts.end());
+    std::stable_sort(all.begin(), all.end(), [&](const TimedText& a, const TimedText& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.text.track < b.text.track;
     });
     return all;
 }
@@ -92,24 +84,13 @@ struct ClockQuestion {
 };
 
 // False when the song's clock might have stopped at a pause.
-bool answerInOrder(std::vector<ClockQuestion>& questions, const std::vector<TempoEvent>& tempos,
+bool answerInOrder(std::vector<ClockQuestion>& questions, std::vector<TempoEvent> tempos,
                    int32_t division, uint32_t longestGap) {
     std::stable_sort(
         questions.begin(), questions.end(),
         [](const ClockQuestion& a, const ClockQuestion& b) { return a.tick < b.tick; });
-    SongClock clock(division);
-    size_t next = 0;
-    for (const ClockQuestion& question : questions) {
-        for (; next < tempos.size() && tempos[next].tick <= question.tick; ++next) {
-            clock.msAt(tempos[next].tick);
-            clock.changeTempo(tempos[next].micros);
-        }
-        *question.ms = clock.msAt(question.tick);
-    }
-    for (; next < tempos.size(); ++next) {
-        clock.msAt(tempos[next].tick);
-        clock.changeTempo(tempos[next].micros);
-    }
+    SongClock clock(division, std::move(tempos));
+    for (const ClockQuestion& question : questions) *question.ms = clock.msAt(question.tick);
     return longestGap < clock.shortestStop();
 }
 
@@ -122,10 +103,11 @@ int32_t initialTempo(const std::vector<TempoEvent>& tempos) {
 
 std::optional<SongFacts> combine(const Shares& shares) {
     SongFacts facts = shares.front()->facts;
-    std::vector<TimedText> texts =
-        inSongOrder(shares, &FactsShare::texts, [](const TimedText& t) { return t.text.track; });
-    const std::vector<TempoEvent> tempos =
-        inSongOrder(shares, &FactsShare::tempos, [](const TempoEvent& t) { return t.track; });
+    std::vector<TimedText> texts = textsInSongOrder(shares);
+    std::vector<TempoEvent> tempos;
+    for (const auto& share : shares)
+        tempos.insert(tempos.end(), share->tempos.begin(), share->tempos.end());
+    sortInSongOrder(tempos);
     uint32_t longestGap = 0;
     bool noteSeen = false;
     uint32_t lastNoteTick = 0;
@@ -141,8 +123,9 @@ std::optional<SongFacts> combine(const Shares& shares) {
     for (TimedText& text : texts) questions.push_back({text.tick, &text.text.timeMs});
     questions.push_back({facts.songLengthTicks, &facts.songLengthMs});
     if (noteSeen) questions.push_back({lastNoteTick, &facts.lastNoteMs});
-    if (!answerInOrder(questions, tempos, facts.resolution, longestGap)) return std::nullopt;
     facts.initialTempo = initialTempo(tempos);
+    if (!answerInOrder(questions, std::move(tempos), facts.resolution, longestGap))
+        return std::nullopt;
     facts.texts.reserve(texts.size());
     for (TimedText& text : texts) facts.texts.push_back(std::move(text.text));
     return facts;

@@ -1,0 +1,144 @@
+#include "app/core/polyphony_side_by_side.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/core/polyphony_count.h"
+#include "app/core/polyphony_shares.h"
+#include "smf/loser_tree.h"
+
+namespace app {
+
+namespace {
+
+// Where the merge stands in the events of one share.
+struct ShareHead {
+    CountedQueue::Block block;
+    size_t next = 0;
+    bool ended = false;
+
+    const CountedEvent& event() const { return block[next]; }
+    void advance(CountedQueue& queue) {
+        if (++next == block.size()) takeBlock(queue);
+    }
+    void takeBlock(CountedQueue& queue) {
+        next = 0;
+        block.clear();
+        while (!ended && block.empty()) ended = !queue.pop(block);
+    }
+    // At a tick, the shares' tracks come in the order of the shares.
+    uint64_t key(size_t share) const {
+        return ended ? LoserTree::kNone : uint64_t(event().tick) << 32 | share;
+    }
+};
+
+// Hands the shares' events on in song order, in blocks; false when a share
+// was not read to its end or the count gave up.
+bool mergeInSongOrder(CountShares& shares, CountedQueue& merged) {
+    std::vector<ShareHead> heads(shares.size());
+    LoserTree due;
+    due.reset(shares.size());
+    for (size_t share = 0; share < shares.size(); ++share) {
+        heads[share].takeBlock(shares[share]->queue);
+        due.set(share, heads[share].key(share));
+    }
+    due.build();
+    CountedQueue::Block out;
+    out.reserve(kCountedBlock);
+    for (uint64_t top = due.top(); top != LoserTree::kNone;) {
+        const size_t share = due.topSlot();
+        ShareHead& head = heads[share];
+        CountedQueue& queue = shares[share]->queue;
+        const uint32_t tick = head.event().tick;
+        do {
+            out.push_back(head.event());
+            head.advance(queue);
+        } while (!head.ended && head.event().tick == tick);
+        // A share that failed fails the merge at once.
+        if (head.ended && !queue.complete()) return false;
+        if (out.size() >= kCountedBlock) {
+            if (!merged.push(std::move(out))) return false;
+            out = {};
+            out.reserve(kCountedBlock);
+        }
+        top = due.replaceTop(head.key(share));
+    }
+    const bool complete = std::all_of(shares.begin(), shares.end(),
+                                      [](const auto& share) { return share->queue.complete(); });
+    return complete && (out.empty() || merged.push(std::move(out)));
+}
+
+void countEvent(PolyphonyCount& count, const CountedEvent& e) {
+    switch (e.kind) {
+        case CountedEvent::NoteOn:
+            count.noteOn(e.channel, e.number, e.tick);
+            break;
+        case CountedEvent::NoteOff:
+            count.noteOff(e.channel, e.number);
+            break;
+        case CountedEvent::Control:
+            count.control(e.channel, e.number, e.value);
+            break;
+    }
+}
+
+// The shares read, merged and counted on three stages side by side: the
+// merge on a thread of its own, the count on the calling thread.
+bool countInSongOrder(CountShares& shares, const std::vector<TrackShare>& cut,
+                      PolyphonyCount& count) {
+    CountedQueue merged;
+    std::vector<CountedQueue*> queues{&merged};
+    for (const auto& share : shares) queues.push_back(&share->queue);
+    ShareThreads threads(queues);
+    for (size_t index = 0; index < cut.size(); ++index) {
+        CountShare* reader = shares[index].get();
+        const bool started = threads.start([reader, index, share = cut[index]] {
+            if (index == 0 || reader->prepare())
+                reader->run(share);
+            else
+                reader->queue.close(false);
+        });
+        if (!started) return false;
+    }
+    if (!threads.start([&] { merged.close(mergeInSongOrder(shares, merged)); })) return false;
+    for (CountedQueue::Block block; merged.pop(block);)
+        for (const CountedEvent& e : block) countEvent(count, e);
+    return merged.complete();
+}
+
+std::optional<PolyphonyPeak> countInShares(const char* path, int threads) {
+    auto first = std::make_unique<CountShare>(path);
+    if (!first->isOpen() || !first->prepare()) return std::nullopt;
+    // Two cores merge and count.
+    const std::vector<TrackShare> cut = shareTracks(first->trackLengths(), threads - 2);
+    CountShares shares(cut.size());
+    shares[0] = std::move(first);
+    for (size_t index = 1; index < cut.size(); ++index)
+        shares[index] = std::make_unique<CountShare>(path);
+    PolyphonyCount count;
+    if (!countInSongOrder(shares, cut, count)) return std::nullopt;
+    std::vector<TempoEvent> tempos;
+    uint32_t longestGap = 0;
+    for (const auto& share : shares) {
+        tempos.insert(tempos.end(), share->tempos.begin(), share->tempos.end());
+        longestGap = std::max(longestGap, share->longestGap());
+    }
+    sortInSongOrder(tempos);
+    SongClock clock(shares[0]->division(), std::move(tempos));
+    const PolyphonyPeak peak{count.maximum(), count.maximumTick(), clock.msAt(count.maximumTick())};
+    if (longestGap >= clock.shortestStop()) return std::nullopt;
+    return peak;
+}
+
+}  // namespace
+
+std::optional<PolyphonyPeak> countPolyphonySideBySide(const char* path, int threads) {
+    if (threads < 3) return std::nullopt;
+    try {
+        return countInShares(path, threads);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace app
