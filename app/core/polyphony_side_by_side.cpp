@@ -11,60 +11,71 @@ namespace app {
 
 namespace {
 
-// Where the merge stands in the events of one share.
-struct ShareHead {
-    CountedQueue::Block block;
-    size_t next = 0;
-    bool ended = false;
+constexpr int kMostShares = 4;
 
-    const CountedEvent& event() const { return block[next]; }
-    void advance(CountedQueue& queue) {
-        if (++next == block.size()) takeBlock(queue);
-    }
-    void takeBlock(CountedQueue& queue) {
-        next = 0;
-        block.clear();
-        while (!ended && block.empty()) ended = !queue.pop(block);
+// Where the merge stands in the events of one share.
+class ShareHead {
+public:
+    explicit ShareHead(CountedQueue& queue) : queue_(&queue) { takeBlock(); }
+
+    bool ended() const { return ended_; }
+    const CountedEvent& event() const { return *at_; }
+    void advance() {
+        if (++at_ == end_) takeBlock();
     }
     // At a tick, the shares' tracks come in the order of the shares.
     uint64_t key(size_t share) const {
-        return ended ? LoserTree::kNone : uint64_t(event().tick) << 32 | share;
+        return ended_ ? LoserTree::kNone : uint64_t(at_->tick) << 32 | share;
     }
+
+private:
+    void takeBlock() {
+        block_.clear();
+        while (!ended_ && block_.empty()) ended_ = !queue_->pop(block_);
+        at_ = block_.data();
+        end_ = at_ + block_.size();
+    }
+
+    CountedQueue* queue_;
+    CountedQueue::Block block_;
+    const CountedEvent* at_ = nullptr;
+    const CountedEvent* end_ = nullptr;
+    bool ended_ = false;
 };
 
 // Hands the shares' events on in song order, in blocks; false when a share
 // was not read to its end or the count gave up.
 bool mergeInSongOrder(CountShares& shares, CountedQueue& merged) {
-    std::vector<ShareHead> heads(shares.size());
+    std::vector<ShareHead> heads;
+    heads.reserve(shares.size());
     LoserTree due;
     due.reset(shares.size());
     for (size_t share = 0; share < shares.size(); ++share) {
-        heads[share].takeBlock(shares[share]->queue);
+        heads.emplace_back(shares[share]->queue);
         due.set(share, heads[share].key(share));
     }
     due.build();
-    CountedQueue::Block out;
-    out.reserve(kCountedBlock);
+    CountedQueue::Block out(kCountedBlock);
+    size_t filled = 0;
     for (uint64_t top = due.top(); top != LoserTree::kNone;) {
         const size_t share = due.topSlot();
         ShareHead& head = heads[share];
-        CountedQueue& queue = shares[share]->queue;
         const uint32_t tick = head.event().tick;
         do {
-            out.push_back(head.event());
-            head.advance(queue);
-        } while (!head.ended && head.event().tick == tick);
-        // A share that failed fails the merge at once.
-        if (head.ended && !queue.complete()) return false;
-        if (out.size() >= kCountedBlock) {
+            out[filled] = head.event();
+            head.advance();
+            if (++filled < kCountedBlock) continue;
             if (!merged.push(std::move(out))) return false;
-            out = {};
-            out.reserve(kCountedBlock);
-        }
+            out.assign(kCountedBlock, {});
+            filled = 0;
+        } while (!head.ended() && head.event().tick == tick);
+        // A share that failed fails the merge at once.
+        if (head.ended() && !shares[share]->queue.complete()) return false;
         top = due.replaceTop(head.key(share));
     }
     const bool complete = std::all_of(shares.begin(), shares.end(),
                                       [](const auto& share) { return share->queue.complete(); });
+    out.resize(filled);
     return complete && (out.empty() || merged.push(std::move(out)));
 }
 
@@ -109,8 +120,10 @@ bool countInSongOrder(CountShares& shares, const std::vector<TrackShare>& cut,
 std::optional<PolyphonyPeak> countInShares(const char* path, int threads) {
     auto first = std::make_unique<CountShare>(path);
     if (!first->isOpen() || !first->prepare()) return std::nullopt;
-    // Two cores merge and count.
-    const std::vector<TrackShare> cut = shareTracks(first->trackLengths(), threads - 2);
+    // Two cores merge and count. The merge is the slowest stage: more
+    // shares would make it deeper for each event (bench/NOTES.md).
+    const std::vector<TrackShare> cut =
+        shareTracks(first->trackLengths(), std::min(threads - 2, kMostShares));
     CountShares shares(cut.size());
     shares[0] = std::move(first);
     for (size_t index = 1; index < cut.size(); ++index)

@@ -4,6 +4,12 @@
 
 namespace app {
 
+namespace {
+
+constexpr int32_t kSmallestStep = 64 << 10;
+
+}  // namespace
+
 std::vector<int64_t> TrackRangeReader::trackLengths() const {
     std::vector<int64_t> lengths;
     lengths.reserve(tracks_.size());
@@ -40,6 +46,10 @@ bool TrackRangeReader::readShare(TrackShare share) {
         return false;
     keepOnly(share);
     giveBackOthers(share);
+    // The shares' readers of a song hold their parts of it at once, on top
+    // of what the threads themselves take: each gives its pages back in
+    // half the steps of a reader of all tracks.
+    passStep_ = std::max(kSmallestStep, passStep_ / 2);
     while (!stopTrack_ && !abort_ && step()) {
     }
     return !stopTrack_ && !abort_;
