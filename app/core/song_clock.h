@@ -33,6 +33,9 @@ public:
     uint32_t shortestStop();
 
 private:
+    // The clock moves in steps that never make a pause; nothing to tell.
+    void largePause(uint32_t) override {}
+
     void moveTo(uint32_t tick);
     void changeTempo(uint32_t microsPerQuarter);
     void noteStopUnderTempo();
