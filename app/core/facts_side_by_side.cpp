@@ -114,9 +114,8 @@ std::optional<SongFacts> combine(const Shares& shares) {
     for (const auto& share : shares) {
         longestGap = std::max(longestGap, share->longestGap());
         facts.songLengthTicks = std::max(facts.songLengthTicks, share->trackTime());
-        if (!share->noteSeen) continue;
-        lastNoteTick = noteSeen ? std::max(lastNoteTick, share->lastNoteTick) : share->lastNoteTick;
-        noteSeen = true;
+        noteSeen = noteSeen || share->noteSeen;
+        lastNoteTick = std::max(lastNoteTick, share->lastNoteTick);
     }
     std::vector<ClockQuestion> questions;
     questions.reserve(texts.size() + 2);
