@@ -124,6 +124,8 @@ std::optional<PolyphonyPeak> countInShares(const char* path, int threads) {
     // shares would make it deeper for each event (bench/NOTES.md).
     const std::vector<TrackShare> cut =
         shareTracks(first->trackLengths(), std::min(threads - 2, kMostShares));
+    // One share would only hand the reader's events through one more thread.
+    if (cut.size() < 2) return std::nullopt;
     CountShares shares(cut.size());
     shares[0] = std::move(first);
     for (size_t index = 1; index < cut.size(); ++index)

@@ -13,9 +13,10 @@ struct PolyphonyPeak {
     uint32_t ms = 0;
 };
 
-// None when the threads cannot be had, or when the reading in shares might
-// not count as PolyphonyCounter does: an error, a pause the clock of all
-// tracks could stop at. PolyphonyCounter reads the song then.
+// None when the threads cannot be had, when the tracks make one share only,
+// or when the reading in shares might not count as PolyphonyCounter does:
+// an error, a pause the clock of all tracks could stop at. PolyphonyCounter
+// reads the song then.
 std::optional<PolyphonyPeak> countPolyphonySideBySide(const char* path, int threads);
 
 }  // namespace app

@@ -205,7 +205,7 @@ TEST_F(SideBySide, PolyphonyCountedInSharesIsTheCountOfOneReader) {
         const std::string path = song("poly.mid", c.bytes);
         app::PolyphonyCounter one(path.c_str());
         ASSERT_TRUE(one.readFile()) << c.name;
-        for (const int threads : {3, 4, 8}) {
+        for (const int threads : {4, 5, 8}) {
             const auto peak = app::countPolyphonySideBySide(path.c_str(), threads);
             ASSERT_TRUE(peak.has_value()) << c.name << ", threads " << threads;
             EXPECT_EQ(peak->maximum, one.maximum()) << c.name << ", threads " << threads;
@@ -220,6 +220,7 @@ TEST_F(SideBySide, PolyphonyIsLeftToOneReaderWhereSharesMightDiffer) {
         {"a broken track in the middle", brokenMiddleTrack()},
         {"a broken last track", brokenLastTrack()},
         {"a pause that stops the clock", pauseThatStopsTheClock()},
+        {"one track", SmfBuilder(0, 96).noteOn(0, 60, 90).delta(9).noteOn(0, 61, 90).bytes()},
     };
     for (const SongCase& c : cases) {
         const std::string path = song("declined.mid", c.bytes);
