@@ -20,7 +20,8 @@ struct TimedText {
 // What one share tells of its tracks, the times in ticks.
 class FactsShare : public TrackRangeReader {
 public:
-    explicit FactsShare(const char* path) : TrackRangeReader(path, nullptr) {}
+    explicit FactsShare(const char* path) : TrackRangeReader(path) {}
+    FactsShare(FactsShare& first, SameSong) : TrackRangeReader(first, SameSong{}) {}
 
     void error(const char*) override { setAbort(); }
     void warning(const char*) override {}
@@ -63,13 +64,13 @@ private:
     }
 };
 
-using Shares = std::vector<std::unique_ptr<FactsShare>>;
+using Shares = std::vector<FactsShare*>;
 
 // Song order: by tick, at a tick by track, a track's texts as they come.
 // Each share's texts are in that order, and a track is in one share.
 std::vector<TimedText> textsInSongOrder(const Shares& shares) {
     std::vector<TimedText> all;
-    for (const auto& share : shares)
+    for (const FactsShare* share : shares)
         all.insert(all.end(), share->texts.begin(), share->texts.end());
     std::stable_sort(all.begin(), all.end(), [&](const TimedText& a, const TimedText& b) {
         return a.tick != b.tick ? a.tick < b.tick : a.text.track < b.text.track;
@@ -132,20 +133,22 @@ std::optional<SongFacts> combine(const Shares& shares) {
 
 std::optional<SongFacts> readInShares(const char* path, int threads) {
     auto first = std::make_unique<FactsShare>(path);
-    if (!first->isOpen() || !first->prepare()) return std::nullopt;
+    if (!first->isOpen() || !first->prepare() || !first->holdsWholeSong()) return std::nullopt;
     const std::vector<TrackShare> cut = shareTracks(first->trackLengths(), threads);
     if (cut.size() < 2) return std::nullopt;
-    Shares shares(cut.size());
-    shares[0] = std::move(first);
+    // Made before any share is read, while the first one's layout stands
+    // still; they go before it.
+    std::vector<std::unique_ptr<FactsShare>> others;
+    Shares shares{first.get()};
+    for (size_t index = 1; index < cut.size(); ++index) {
+        others.push_back(std::make_unique<FactsShare>(*first, TrackRangeReader::SameSong{}));
+        if (!others.back()->isOpen()) return std::nullopt;
+        shares.push_back(others.back().get());
+    }
+    first->forgetLayout();
     std::vector<char> read(cut.size(), 0);
     runSideBySide(int(cut.size()), [&](int index) {
-        try {
-            auto& share = shares[size_t(index)];
-            if (!share) share = std::make_unique<FactsShare>(path);
-            read[size_t(index)] =
-                (index == 0 || share->prepare()) && share->read(cut[size_t(index)]);
-        } catch (const std::exception&) {
-        }
+        read[size_t(index)] = shares[size_t(index)]->read(cut[size_t(index)]);
     });
     if (std::count(read.begin(), read.end(), 0) != 0) return std::nullopt;
     return combine(shares);

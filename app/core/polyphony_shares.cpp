@@ -2,8 +2,12 @@
 
 namespace app {
 
-CountShare::CountShare(const char* path) : TrackRangeReader(path, nullptr) {
+CountShare::CountShare(const char* path) : TrackRangeReader(path) {
     // Every controller through control(), as PolyphonyCounter reads them.
+    setOptions(OPT_GENERIC_CONTROLS);
+}
+
+CountShare::CountShare(CountShare& first, SameSong) : TrackRangeReader(first, SameSong{}) {
     setOptions(OPT_GENERIC_CONTROLS);
 }
 

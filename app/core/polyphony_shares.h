@@ -31,6 +31,7 @@ inline constexpr size_t kCountedBlock = 4096;  // events a block
 class CountShare : public TrackRangeReader {
 public:
     explicit CountShare(const char* path);
+    CountShare(CountShare& first, SameSong);
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -51,7 +52,7 @@ private:
     CountedQueue::Block block_;
 };
 
-using CountShares = std::vector<std::unique_ptr<CountShare>>;
+using CountShares = std::vector<CountShare*>;
 
 // Threads that run until their work is done or their queues are cancelled,
 // which leaving the scope does before it waits for them.

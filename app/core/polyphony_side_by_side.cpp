@@ -99,16 +99,11 @@ bool countInSongOrder(CountShares& shares, const std::vector<TrackShare>& cut,
                       PolyphonyCount& count) {
     CountedQueue merged;
     std::vector<CountedQueue*> queues{&merged};
-    for (const auto& share : shares) queues.push_back(&share->queue);
+    for (CountShare* share : shares) queues.push_back(&share->queue);
     ShareThreads threads(queues);
     for (size_t index = 0; index < cut.size(); ++index) {
-        CountShare* reader = shares[index].get();
-        const bool started = threads.start([reader, index, share = cut[index]] {
-            if (index == 0 || reader->prepare())
-                reader->run(share);
-            else
-                reader->queue.close(false);
-        });
+        CountShare* reader = shares[index];
+        const bool started = threads.start([reader, share = cut[index]] { reader->run(share); });
         if (!started) return false;
     }
     if (!threads.start([&] { merged.close(mergeInSongOrder(shares, merged)); })) return false;
@@ -119,17 +114,23 @@ bool countInSongOrder(CountShares& shares, const std::vector<TrackShare>& cut,
 
 std::optional<PolyphonyPeak> countInShares(const char* path, int threads) {
     auto first = std::make_unique<CountShare>(path);
-    if (!first->isOpen() || !first->prepare()) return std::nullopt;
+    if (!first->isOpen() || !first->prepare() || !first->holdsWholeSong()) return std::nullopt;
     // Two cores merge and count. The merge is the slowest stage: more
     // shares would make it deeper for each event (bench/NOTES.md).
     const std::vector<TrackShare> cut =
         shareTracks(first->trackLengths(), std::min(threads - 2, kMostShares));
     // One share would only hand the reader's events through one more thread.
     if (cut.size() < 2) return std::nullopt;
-    CountShares shares(cut.size());
-    shares[0] = std::move(first);
-    for (size_t index = 1; index < cut.size(); ++index)
-        shares[index] = std::make_unique<CountShare>(path);
+    // Made before any share is read, while the first one's layout stands
+    // still; they go before it.
+    std::vector<std::unique_ptr<CountShare>> others;
+    CountShares shares{first.get()};
+    for (size_t index = 1; index < cut.size(); ++index) {
+        others.push_back(std::make_unique<CountShare>(*first, TrackRangeReader::SameSong{}));
+        if (!others.back()->isOpen()) return std::nullopt;
+        shares.push_back(others.back().get());
+    }
+    first->forgetLayout();
     PolyphonyCount count;
     if (!countInSongOrder(shares, cut, count)) return std::nullopt;
     std::vector<TempoEvent> tempos;

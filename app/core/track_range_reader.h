@@ -14,12 +14,25 @@ namespace app {
 
 class TrackRangeReader : public MidiParallelReader {
 public:
-    using MidiParallelReader::MidiParallelReader;
+    // The reader that takes the song into memory and lays its tracks out.
+    explicit TrackRangeReader(const char* path);
+    struct SameSong {};
+    // A reader of the song where the first reader holds it, prepared with
+    // its layout: each reader of its own would map the song once more, and
+    // the system maps much of the song around every byte looked at. The
+    // first reader must have prepared and must outlive this one.
+    TrackRangeReader(TrackRangeReader& first, SameSong);
 
+    // The first reader, once prepared: whether the song lies wholly in its
+    // memory, for the others to read there.
+    bool holdsWholeSong() const;
+    // The first reader, before any share is read: gives back the pages the
+    // layout looked at.
+    void forgetLayout();
     // The chunk lengths of the tracks, once prepared.
     std::vector<int64_t> trackLengths() const;
-    // Reads the share's tracks after prepare. False when anything stopped
-    // the reading early: an error, or a pause the share's clock stopped at.
+    // Reads the share's tracks. False when anything stopped the reading
+    // early: an error, or a pause the share's clock stopped at.
     bool readShare(TrackShare share);
     // The longest time between two ticks of the share that have events, or
     // before its first: the song has no longer one.
@@ -28,9 +41,15 @@ public:
     void deltaTime(uint32_t ticks) override;
 
 private:
+    bool takeLayout(const TrackRangeReader& first);
     void keepOnly(TrackShare share);
-    void giveBackOthers(TrackShare share);
+    // A reader of the first one's memory gives back what it read there.
+    void giveBackPassedPages();
 
+    TrackRangeReader* first_ = nullptr;
+    TrackShare share_;
+    std::vector<int32_t> givenBackTo_;  // by track of the share
+    uint32_t stepsToGiveBack_ = 0;
     uint32_t longestGap_ = 0;
 };
 
