@@ -42,16 +42,18 @@ TrackRecord::TrackRecord(int32_t offset_, int32_t length_, int32_t channel_)
     if (isChannel(channel)) used[channel] = true;
 }
 
-TrackInfo::TrackInfo(const char* fileName) : MidiReader(fileName, nullptr, kReadWindow) {
-    readSong();
+TrackInfo::TrackInfo(const char* fileName, int threads)
+    : MidiReader(fileName, nullptr, kReadWindow) {
+    readSong(threads);
 }
 
-TrackInfo::TrackInfo(std::span<const uint8_t> bytes) : MidiReader(bytes, kReadWindow) {
-    readSong();
+TrackInfo::TrackInfo(std::span<const uint8_t> bytes, int threads)
+    : MidiReader(bytes, kReadWindow), bytes_(bytes) {
+    readSong(threads);
 }
 
-void TrackInfo::readSong() {
-    if (stream()) readOk_ = readFile();
+void TrackInfo::readSong(int threads) {
+    if (stream()) readOk_ = (threads > 1 && readInShares(threads)) || readFile();
     if (songTempo_ == 0) songTempo_ = kDefaultTempo;
     if (numerator_ == 0 || denominator_ == 0) numerator_ = denominator_ = 4;
 }
@@ -59,7 +61,23 @@ void TrackInfo::readSong() {
 TrackInfo::~TrackInfo() = default;
 
 void TrackInfo::error(const char* message) {
+    if (quiet_) {
+        heard_ = true;
+        return;
+    }
     std::fprintf(stdout, "error: %s\n", message);
+}
+
+void TrackInfo::warning(const char* message) {
+    if (quiet_) {
+        heard_ = true;
+        return;
+    }
+    MidiReader::warning(message);
+}
+
+void TrackInfo::deltaTime(uint32_t ticks) {
+    if (ticks > longestDelta_) longestDelta_ = ticks;
 }
 
 // ---- collection ------------------------------------------------------------
@@ -100,6 +118,7 @@ void TrackInfo::timeSignature(int numerator, uint32_t denominator, int, int) {
 }
 
 void TrackInfo::tempo(uint32_t microsPerQuarter) {
+    if (microsPerQuarter > largestTempo_) largestTempo_ = microsPerQuarter;
     if (songTempo_ == 0) songTempo_ = microsPerQuarter;
 }
 

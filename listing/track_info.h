@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/side_by_side.h"
 #include "smf/midi_reader.h"
 
 struct TrackRecord {
@@ -37,12 +38,15 @@ private:
 class TrackInfo : public MidiReader {
 public:
     // Reads the whole file at once; a file that cannot be opened lists nothing.
-    explicit TrackInfo(const char* fileName);
-    explicit TrackInfo(std::span<const uint8_t> bytes);
+    // Given threads, its tracks side by side, where that lists the same.
+    explicit TrackInfo(const char* fileName, int threads = 1);
+    explicit TrackInfo(std::span<const uint8_t> bytes, int threads = 1);
 
     // reader operations
     ~TrackInfo() override;
     void error(const char* message) override;
+    void warning(const char* message) override;
+    void deltaTime(uint32_t ticks) override;
     void header(uint32_t format, int32_t tracks, int32_t division) override;
     void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     void textEvent(int type, uint32_t length, const char* kind, const uint8_t* data) override;
@@ -77,7 +81,30 @@ public:
     bool readOk() const { return readOk_; }  // the whole file was read without an error
 
 private:
-    void readSong();
+    // What a track adds to the song's settings, for tracks read in shares.
+    struct TrackSettings {
+        uint32_t firstTempo = 0;  // 0: none but zero tempos
+        uint32_t largestTempo = 0;
+        uint32_t longestDelta = 0;
+        int32_t numerator = -1;  // of its last time signature; -1: none
+        int32_t denominator = 0;
+        int32_t mode = -1;  // the last reset before its notes; -1: none
+    };
+    struct Share {};
+    // A reader of the same bytes for one share of the tracks, which tells
+    // nothing and reads nothing yet.
+    TrackInfo(const TrackInfo& whole, Share);
+
+    void readSong(int threads);
+    // True when the tracks were read side by side without a message; else
+    // nothing is kept and the file is read track after track.
+    bool readInShares(int threads);
+    bool locateTracks(std::vector<int32_t>& offsets);
+    bool readShare(TrackShare share, std::span<const int32_t> offsets,
+                   std::span<TrackSettings> settings, TrackInfo& whole);
+    void takeSettings(std::span<const TrackSettings> settings);
+    uint32_t stopUnderTempo(uint32_t microsPerQuarter);
+    void forgetShares();
     TrackRecord* current();
     // Keeps the first value of a channel setting while the notes have not started.
     void keepFirst(TrackRecord::PerChannel TrackRecord::*values, int channel, int value);
@@ -95,4 +122,10 @@ private:
     bool notesSeen_ = false;
     bool readOk_ = false;
     std::vector<std::unique_ptr<TrackRecord>> tracks_;
+    // Reading in shares: messages are noted, not printed.
+    bool quiet_ = false;
+    bool heard_ = false;
+    uint32_t largestTempo_ = 0;
+    uint32_t longestDelta_ = 0;
+    std::optional<std::span<const uint8_t>> bytes_;  // the song, when read from memory
 };

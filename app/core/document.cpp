@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/facts_side_by_side.h"
 #include "app/core/info_collector.h"
+#include "app/core/reading_threads.h"
 #include "app/core/song_texts.h"
 
 namespace app {
@@ -106,6 +108,12 @@ std::string Document::shownPath() const {
 }
 
 void Document::readSong() {
+    if (auto facts = readFactsSideBySide(path_.c_str(), readingThreads())) {
+        errorText_.clear();
+        facts_ = std::move(*facts);
+        longPause_ = facts_.longPauseAtEnd();
+        return;
+    }
     InfoCollector collector(path_.c_str());
     if (!collector.isOpen() || !collector.readFile()) {
         errorText_ = kNotValidMidi;

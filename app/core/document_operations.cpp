@@ -9,6 +9,8 @@
 #include "app/core/output_name.h"
 #include "app/core/paths.h"
 #include "app/core/polyphony_counter.h"
+#include "app/core/polyphony_side_by_side.h"
+#include "app/core/reading_threads.h"
 #include "app/core/text_language.h"
 #include "smf/midi_filter.h"
 
@@ -92,6 +94,13 @@ void compressDocument(Workspace& workspace, Document& document) {
 
 PolyphonyResult maximumPolyphony(const std::string& path) {
     PolyphonyResult result;
+    if (const auto peak = countPolyphonySideBySide(path.c_str(), readingThreads())) {
+        result.ok = true;
+        result.maximum = peak->maximum;
+        result.tick = peak->tick;
+        result.ms = peak->ms;
+        return result;
+    }
     PolyphonyCounter counter(path.c_str());
     if (!counter.isOpen() || !counter.readFile()) return result;
     result.ok = true;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/core/format.h"
+#include "app/core/reading_threads.h"
 #include "listing/track_info.h"
 #include "smf/division.h"
 
@@ -81,7 +82,7 @@ void replaceFirst(std::string& line, const std::string& word, const std::string&
 }  // namespace
 
 void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
-    TrackInfo info(songPath.c_str());
+    TrackInfo info(songPath.c_str(), readingThreads());
     if (info.stream()) info.printListing(out, verbose);
 }
 

@@ -1,11 +1,10 @@
 // Counts the notes sounding at once over a song, pedals included, and
-// where the most sound first.
+// where the most sound first, reading the song in song order.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
+#include "app/core/polyphony_count.h"
 #include "smf/midi_parallel_reader.h"
 
 namespace app {
@@ -14,10 +13,10 @@ class PolyphonyCounter : public MidiParallelReader {
 public:
     explicit PolyphonyCounter(const char* path);
 
-    int maximum() const { return maximum_; }
-    uint32_t maximumTick() const { return maximumTick_; }
+    int maximum() const { return count_.maximum(); }
+    uint32_t maximumTick() const { return count_.maximumTick(); }
     uint32_t maximumMs() const { return maximumMs_; }
-    int current() const { return sounding_; }
+    int current() const { return count_.current(); }
 
     void error(const char* message) override;
     void warning(const char* message) override;
@@ -26,35 +25,7 @@ public:
     void control(int channel, int controller, int value) override;
 
 private:
-    struct SoundingNote {
-        uint32_t start;
-        uint64_t order;  // the how-manieth note-on of the song
-    };
-    // The notes of one channel: those not yet released, by key in the order
-    // they started, and those released while a pedal held them.
-    struct Channel {
-        std::array<std::vector<SoundingNote>, 256> byKey;
-        std::vector<SoundingNote> released;
-        // The hold pedal (64) holds every note released while it is down; the
-        // sostenuto pedal (66) only those that sounded when it went down,
-        // which are the notes started before it.
-        bool holdDown = false;
-        bool sostenutoDown = false;
-        uint64_t sostenutoFrom = 0;  // the first note-on the sostenuto pedal does not hold
-        bool heldBySostenuto(const SoundingNote& n) const {
-            return sostenutoDown && n.order < sostenutoFrom;
-        }
-    };
-    void hold(int channel, bool down);
-    void sostenuto(int channel, bool down);
-    // Ends the released notes of the channel that no pedal holds any more.
-    void endReleasedNotes(int channel);
-
-    std::vector<Channel> channels_ = std::vector<Channel>(16);
-    int sounding_ = 0;
-    uint64_t noteOns_ = 0;
-    int maximum_ = 0;
-    uint32_t maximumTick_ = 0;
+    PolyphonyCount count_;
     uint32_t maximumMs_ = 0;
 };
 

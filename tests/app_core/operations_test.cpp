@@ -211,8 +211,15 @@ TEST_F(Operations, PolyphonyCountsSoundingNotesAndPedals) {
         .noteOn(1, 63, 90)
         .noteOn(1, 64, 90);
 
+    // Two notes of a key start at one tick, the sostenuto pedal goes down
+    // between them: the note-off ends the first, which the pedal holds.
+    SmfBuilder sostenutoBetween(1, 96);
+    sostenutoBetween.track().noteOn(0, 60, 90).delta(10).noteOff(0, 60).delta(10);
+    sostenutoBetween.noteOn(0, 70, 90).track().control(0, 66, 127).track().noteOn(0, 60, 90);
+
     const PolyCase cases[] = {
         {"same key twice", sameKey.bytes(), 2, 10},
+        {"sostenuto between two notes of a key", sostenutoBetween.bytes(), 3, 20},
         {"hold pedal", held.bytes(), 8, 30},
         {"released pedal", released.bytes(), 4, 0},
         {"notes struck while the hold pedal is down", struckWhileDown.bytes(), 8, 20},

@@ -1,0 +1,56 @@
+// Reads a run of a song's tracks in song-time order, as the reader of all
+// tracks delivers their events, for a thread that takes its share of a song.
+// The millisecond clock follows the share's tempo events only: times are
+// told in ticks, and the song's clock is replayed afterwards (SongClock).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "listing/side_by_side.h"
+#include "smf/midi_parallel_reader.h"
+
+namespace app {
+
+class TrackRangeReader : public MidiParallelReader {
+public:
+    // The reader that takes the song into memory and lays its tracks out.
+    explicit TrackRangeReader(const char* path);
+    struct SameSong {};
+    // A reader of the song where the first reader holds it, prepared with
+    // its layout: each reader of its own would map the song once more, and
+    // the system maps much of the song around every byte looked at. The
+    // first reader must have prepared and must outlive this one.
+    TrackRangeReader(TrackRangeReader& first, SameSong);
+
+    // The first reader, once prepared: whether the song lies wholly in its
+    // memory, for the others to read there.
+    bool holdsWholeSong() const;
+    // The first reader, before any share is read: gives back the pages the
+    // layout looked at.
+    void forgetLayout();
+    // The chunk lengths of the tracks, once prepared.
+    std::vector<int64_t> trackLengths() const;
+    // Reads the share's tracks. False when anything stopped the reading
+    // early: an error, or a pause the share's clock stopped at.
+    bool readShare(TrackShare share);
+    // The longest time between two ticks of the share that have events, or
+    // before its first: the song has no longer one.
+    uint32_t longestGap() const { return longestGap_; }
+
+    void deltaTime(uint32_t ticks) override;
+
+private:
+    bool takeLayout(const TrackRangeReader& first);
+    void keepOnly(TrackShare share);
+    // A reader of the first one's memory gives back what it read there.
+    void giveBackPassedPages();
+
+    TrackRangeReader* first_ = nullptr;
+    TrackShare share_;
+    std::vector<int32_t> givenBackTo_;  // by track of the share
+    uint32_t stepsToGiveBack_ = 0;
+    uint32_t longestGap_ = 0;
+};
+
+}  // namespace app
