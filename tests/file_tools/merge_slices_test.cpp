@@ -10,58 +10,13 @@
 #include <functional>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "smf/midi_writer.h"
+#include "tests/support/random_events.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
-#include "tools/frame/tool_frame.h"
 
 namespace {
-
-// Notes and silent note-offs of both kinds, controllers, programs, pressures,
-// bends, texts (some with lengths of two bytes), tempos and system-exclusive
-// messages; one event in three at the tick of the one before.
-void addRandomEvents(SmfBuilder& song, std::mt19937& random, int events) {
-    for (int i = 0; i < events; ++i) {
-        song.delta(random() % 3 == 0 ? 0 : random() % 200);
-        const int channel = int(random() % 16);
-        const int value = int(random() % 128);
-        switch (random() % 12) {
-            case 0:
-            case 1:
-            case 2:
-                song.noteOn(channel, value, 1 + value % 127);
-                break;
-            case 3:
-            case 4:
-                song.noteOn(channel, value, 0);
-                break;
-            case 5:
-                song.noteOff(channel, value, random() % 2 ? 0 : 64);
-                break;
-            case 6:
-                song.control(channel, value, int(random() % 128));
-                break;
-            case 7:
-                song.program(channel, value);
-                break;
-            case 8:
-                random() % 2 ? song.aftertouch(channel, value)
-                             : song.polyAftertouch(channel, value, 5);
-                break;
-            case 9:
-                song.pitchBend(channel, int(random() % 16384));
-                break;
-            case 10:
-                random() % 2 ? song.tempo(300000 + value)
-                             : song.text(1, std::string(value + 90, 't'));
-                break;
-            default:
-                song.sysex({0x41, 0x10, uint8_t(value), 0xF7});
-        }
-    }
-}
 
 // Six random tracks, three with running status, a crowd of events at one
 // tick, and the ways a track may end: with a later end of track, with an end
@@ -163,11 +118,7 @@ TEST(MergeSlices, GiveTheBytesAndPercentagesOfOneReaderPerTrack) {
         const std::string in = song.writeTo(dir.file("in.mid"));
         const std::string out = dir.file("out.mid");
 
-        ToolResult alone;
-        std::thread([&] {
-            const tool::OneThreadEach oneThread;
-            alone = runTool({"sqmerge", in, out});
-        }).join();
+        const ToolResult alone = runToolOnOneThread({"sqmerge", in, out});
         const Bytes expected = readFileBytes(out);
         std::remove(out.c_str());
         const ToolResult shared = runTool({"sqmerge", in, out});

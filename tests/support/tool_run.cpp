@@ -13,8 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tool_table/tool_table.h"
+#include "tools/frame/tool_frame.h"
 
 namespace {
 std::string slurp(const std::string& path) {
@@ -79,6 +81,15 @@ ToolResult runTool(const std::vector<std::string>& argv) {
     StreamCapture capture;
     result.status = info->main(int(copy.size()), args.data());
     capture.finish(result.out, result.err);
+    return result;
+}
+
+ToolResult runToolOnOneThread(const std::vector<std::string>& argv) {
+    ToolResult result;
+    std::thread([&] {
+        const tool::OneThreadEach oneThread;
+        result = runTool(argv);
+    }).join();
     return result;
 }
 

@@ -13,6 +13,9 @@ struct ToolResult {
 
 // Calls the tool named argv[0] through the tool table.
 ToolResult runTool(const std::vector<std::string>& argv);
+// The same on a thread that keeps the tool to itself, as a batch's worker
+// does: what the tool does without the other cores.
+ToolResult runToolOnOneThread(const std::vector<std::string>& argv);
 // The same in a child process whose address space may grow by only so many
 // bytes beyond what it has when it starts; a status of 128 + a signal tells
 // of a crash.

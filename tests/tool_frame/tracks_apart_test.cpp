@@ -8,52 +8,13 @@
 #include <cstdio>
 #include <functional>
 #include <random>
-#include <thread>
 
+#include "tests/support/random_events.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tools/frame/tool_frame.h"
 
 namespace {
-
-// Notes, silent note-offs, controllers, programs, pressures, bends, tempos,
-// texts and system-exclusive messages, a third of them at the tick before.
-void addEvents(SmfBuilder& song, std::mt19937& random, int events) {
-    for (int i = 0; i < events; ++i) {
-        song.delta(random() % 3 == 0 ? 0 : random() % 300);
-        const int channel = int(random() % 16);
-        const int value = int(random() % 128);
-        switch (random() % 10) {
-            case 0:
-            case 1:
-            case 2:
-                song.noteOn(channel, value, 1 + value % 127);
-                break;
-            case 3:
-                song.noteOff(channel, value, random() % 2 ? 0 : 64);
-                break;
-            case 4:
-                song.control(channel, value % 120, int(random() % 128));
-                break;
-            case 5:
-                song.program(channel, value);
-                break;
-            case 6:
-                random() % 2 ? song.aftertouch(channel, value)
-                             : song.polyAftertouch(channel, value, 5);
-                break;
-            case 7:
-                song.pitchBend(channel, int(random() % 16384));
-                break;
-            case 8:
-                random() % 2 ? song.tempo(300000 + value)
-                             : song.text(3, "name" + std::to_string(i));
-                break;
-            default:
-                song.sysex({0x41, 0x10, uint8_t(value), 0xF7});
-        }
-    }
-}
 
 // Nine tracks of 1.5 MB together, the second with running status, one of
 // them empty; the case's changes go into the seventh.
@@ -63,9 +24,27 @@ Bytes songWith(const std::function<void(SmfBuilder&)>& change, int format = 1) {
     for (int t = 0; t < 9; ++t) {
         song.track().runningStatus(t == 1);
         if (t == 6) change(song);
-        if (t != 4) addEvents(song, random, 45000);
+        if (t != 4) addRandomEvents(song, random, 40000);
     }
     return song.bytes();
+}
+
+// The tool run on every core against the tool run on one thread: the same
+// status, messages and output. The status, for more checks.
+int expectWhatOneThreadGives(std::vector<std::string> argv, const std::string& in,
+                             const std::string& out) {
+    argv.push_back(in);
+    argv.push_back(out);
+    const ToolResult alone = runToolOnOneThread(argv);
+    const Bytes expected = readFileBytes(out);
+    std::remove(out.c_str());
+    const ToolResult shared = runTool(argv);
+    EXPECT_EQ(shared.status, alone.status);
+    EXPECT_EQ(shared.out, alone.out);
+    EXPECT_EQ(shared.err, alone.err);
+    EXPECT_EQ(readFileBytes(out), expected);
+    std::remove(out.c_str());
+    return alone.status;
 }
 
 struct SongCase {
@@ -121,7 +100,7 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqorder", "-channel"},
     {"sqorder", "-order", "3", "1", "9", "2", "2"},
     {"sqparts", "-drum"},
-    {"sqparts", "-both", "-name"},
+    {"sqparts", "-drum", "-name"},
 };
 
 TEST(TracksApart, GiveWhatOneReaderGives) {
@@ -134,22 +113,7 @@ TEST(TracksApart, GiveWhatOneReaderGives) {
         writeFile(in, song);
         for (std::vector<std::string> argv : kCommands) {
             SCOPED_TRACE(argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
-            const std::string out = dir.file("out.mid");
-            argv.push_back(in);
-            argv.push_back(out);
-            ToolResult alone;
-            std::thread([&] {
-                const tool::OneThreadEach oneThread;
-                alone = runTool(argv);
-            }).join();
-            const Bytes expected = readFileBytes(out);
-            std::remove(out.c_str());
-            const ToolResult shared = runTool(argv);
-            EXPECT_EQ(shared.status, alone.status);
-            EXPECT_EQ(shared.out, alone.out);
-            EXPECT_EQ(shared.err, alone.err);
-            EXPECT_EQ(readFileBytes(out), expected);
-            std::remove(out.c_str());
+            expectWhatOneThreadGives(argv, in, dir.file("out.mid"));
         }
     }
 }
@@ -202,22 +166,7 @@ TEST(TracksApart, PairNotesOfEachTrackAloneOnlyWhereNoNoteOffReachesAnother) {
         for (std::vector<std::string> argv :
              {std::vector<std::string>{"sqlength", "-stretch", "80"},
               {"sqlength", "-increment", "30", "-channel", "1-4", "-min", "10", "-max", "400"}}) {
-            const std::string out = dir.file("out.mid");
-            argv.push_back(in);
-            argv.push_back(out);
-            ToolResult alone;
-            std::thread([&] {
-                const tool::OneThreadEach oneThread;
-                alone = runTool(argv);
-            }).join();
-            const Bytes expected = readFileBytes(out);
-            std::remove(out.c_str());
-            const ToolResult shared = runTool(argv);
-            EXPECT_EQ(alone.status, 0);
-            EXPECT_EQ(shared.status, alone.status);
-            EXPECT_EQ(shared.out, alone.out);
-            EXPECT_EQ(shared.err, alone.err);
-            EXPECT_EQ(readFileBytes(out), expected);
+            EXPECT_EQ(expectWhatOneThreadGives(argv, in, dir.file("out.mid")), 0);
         }
     }
 }
@@ -265,7 +214,7 @@ TEST(TracksApart, LeaveSmallSongsAndBatchWorkersToOneReader) {
     const std::string small = dir.file("small.mid");
     SmfBuilder song(1, 96);
     std::mt19937 random(3);
-    for (int t = 0; t < 4; ++t) addEvents(song.track(), random, 2000);
+    for (int t = 0; t < 4; ++t) addRandomEvents(song.track(), random, 2000);
     song.writeTo(small);
     MidiFilter smallFilter(small.c_str());
     EXPECT_FALSE(tool::TracksApart().convert(smallFilter, makeCopy));
