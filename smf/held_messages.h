@@ -21,9 +21,16 @@ public:
         ++current_->messages_;
         return true;
     }
-    // True when the calling thread holds its percentages; this one is kept.
-    static bool holdPercentage(int percent) {
-        if (!current_) return false;
+    // The reader whose percentages the calling thread holds: the one that
+    // works for the owner. Others tell theirs as ever, and tell nothing
+    // unless they are made to.
+    static void holdPercentagesOf(const void* reader) {
+        if (current_) current_->percentagesOf_ = reader;
+    }
+    // True when the calling thread holds the reader's percentages; this one
+    // is kept.
+    static bool holdPercentage(const void* reader, int percent) {
+        if (!current_ || current_->percentagesOf_ != reader) return false;
         current_->percentages_.push_back(percent);
         return true;
     }
@@ -36,5 +43,6 @@ private:
     static inline thread_local HeldMessages* current_ = nullptr;
     HeldMessages* outer_;
     int messages_ = 0;
+    const void* percentagesOf_ = nullptr;
     std::vector<int> percentages_;
 };

@@ -142,7 +142,7 @@ void MidiReader::reportProgress() {
     progressHigh_ = int32_t((int64_t(percent + 1) * fileSize_ + 99) / 100);
     if (percent != lastProgress_) {
         lastProgress_ = percent;
-        if (!HeldMessages::holdPercentage(percent)) progress(percent);
+        if (!HeldMessages::holdPercentage(this, percent)) progress(percent);
     }
 }
 

@@ -142,7 +142,9 @@ int tool_main(int argc, char** argv) {
     const auto buildFilter = [&options](const char* source) {
         return std::make_unique<PrimeFilter>(source, options);
     };
-    return tool::runConversion(interface, argc, argv, {.buildFilter = buildFilter});
+    // Each thread's filter looks up the song's start values for itself.
+    return tool::runConversion(interface, argc, argv,
+                               {.buildFilter = buildFilter, .buildTrackFilter = buildFilter});
 }
 
 }  // namespace sqprime

@@ -99,6 +99,8 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqramp", "-sv", "20", "-ev", "90", "-st", "100u", "-et", "2000b", "-channel", "2", "3"},
     {"sqorder", "-channel"},
     {"sqorder", "-order", "3", "1", "9", "2", "2"},
+    {"sqprime", "-gm", "-setup"},
+    {"sqprime", "-init", "-xg"},
     {"sqparts", "-drum"},
     {"sqparts", "-drum", "-name"},
 };

@@ -62,6 +62,7 @@ void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
 }  // namespace
 
 bool ReaderTracks::begin(MidiWriter&) {
+    HeldMessages::holdPercentagesOf(&reader_);
     return reader_.isOpen() && reader_.readHeader();
 }
 

@@ -17,7 +17,10 @@
 
 namespace tool {
 
-// What converts tracks on one of the threads, made there.
+// What converts tracks on one of the threads, made there. The percentages
+// kept for their turn are those of the reader it names with
+// HeldMessages::holdPercentagesOf, as ReaderTracks does; other readers it
+// makes tell theirs as they would, which is nothing for a plain reader.
 class TrackConverter {
 public:
     virtual ~TrackConverter() = default;
