@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/song_clock.h"
+#include "app/core/replayed_clock.h"
 #include "app/core/track_range_reader.h"
 
 namespace app {
@@ -90,7 +90,7 @@ bool answerInOrder(std::vector<ClockQuestion>& questions, std::vector<TempoEvent
     std::stable_sort(
         questions.begin(), questions.end(),
         [](const ClockQuestion& a, const ClockQuestion& b) { return a.tick < b.tick; });
-    SongClock clock(division, std::move(tempos));
+    ReplayedClock clock(division, std::move(tempos));
     for (const ClockQuestion& question : questions) *question.ms = clock.msAt(question.tick);
     return longestGap < clock.shortestStop();
 }

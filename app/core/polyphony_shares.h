@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/core/block_queue.h"
-#include "app/core/song_clock.h"
+#include "app/core/replayed_clock.h"
 #include "app/core/track_range_reader.h"
 
 namespace app {

@@ -140,7 +140,7 @@ std::optional<PolyphonyPeak> countInShares(const char* path, int threads) {
         longestGap = std::max(longestGap, share->longestGap());
     }
     sortInSongOrder(tempos);
-    SongClock clock(shares[0]->division(), std::move(tempos));
+    ReplayedClock clock(shares[0]->division(), std::move(tempos));
     const PolyphonyPeak peak{count.maximum(), count.maximumTick(), clock.msAt(count.maximumTick())};
     if (longestGap >= clock.shortestStop()) return std::nullopt;
     return peak;

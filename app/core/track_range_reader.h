@@ -1,7 +1,7 @@
 // Reads a run of a song's tracks in song-time order, as the reader of all
 // tracks delivers their events, for a thread that takes its share of a song.
 // The millisecond clock follows the share's tempo events only: times are
-// told in ticks, and the song's clock is replayed afterwards (SongClock).
+// told in ticks, and the song's clock is replayed afterwards (ReplayedClock).
 #pragma once
 
 #include <cstdint>

@@ -20,10 +20,10 @@ struct TempoEvent {
 // Song order: by tick, at a tick by track, a track's events as they came.
 void sortInSongOrder(std::vector<TempoEvent>& tempos);
 
-class SongClock : private MidiReader {
+class ReplayedClock : private MidiReader {
 public:
     // The tempo events in song order.
-    SongClock(int32_t division, std::vector<TempoEvent> tempos);
+    ReplayedClock(int32_t division, std::vector<TempoEvent> tempos);
 
     // The milliseconds at tick, no earlier than the one asked before.
     uint32_t msAt(uint32_t tick);

@@ -1,4 +1,4 @@
-#include "app/core/song_clock.h"
+#include "app/core/replayed_clock.h"
 
 #include <algorithm>
 
@@ -17,13 +17,13 @@ void sortInSongOrder(std::vector<TempoEvent>& tempos) {
     });
 }
 
-SongClock::SongClock(int32_t division, std::vector<TempoEvent> tempos)
+ReplayedClock::ReplayedClock(int32_t division, std::vector<TempoEvent> tempos)
     : MidiReader(nullptr, nullptr), tempos_(std::move(tempos)) {
     setDivision(division);
     noteStopUnderTempo();
 }
 
-uint32_t SongClock::msAt(uint32_t tick) {
+uint32_t ReplayedClock::msAt(uint32_t tick) {
     for (; nextTempo_ < tempos_.size() && tempos_[nextTempo_].tick <= tick; ++nextTempo_) {
         moveTo(tempos_[nextTempo_].tick);
         changeTempo(tempos_[nextTempo_].micros);
@@ -32,13 +32,13 @@ uint32_t SongClock::msAt(uint32_t tick) {
     return trackTimeMs();
 }
 
-uint32_t SongClock::shortestStop() {
+uint32_t ReplayedClock::shortestStop() {
     if (!tempos_.empty()) msAt(std::max(trackTime_, tempos_.back().tick));
     return shortestStop_;
 }
 
 // In steps the clock takes as one gap between events each, as the reader's did.
-void SongClock::moveTo(uint32_t tick) {
+void ReplayedClock::moveTo(uint32_t tick) {
     if (clockDivision_ == 0) return;
     while (trackTime_ < tick) {
         const bool cached = tempo_ == clockTempo_ && uint32_t(division1000_) == clockUnit_;
@@ -48,7 +48,7 @@ void SongClock::moveTo(uint32_t tick) {
     }
 }
 
-void SongClock::changeTempo(uint32_t microsPerQuarter) {
+void ReplayedClock::changeTempo(uint32_t microsPerQuarter) {
     if (tempoFixed_) return;
     tempo_ = microsPerQuarter;
     noteStopUnderTempo();
@@ -56,7 +56,7 @@ void SongClock::changeTempo(uint32_t microsPerQuarter) {
 
 // The clock takes up the tempo as the reader's does before its next gap,
 // the ticks so far counted at the tempo before.
-void SongClock::noteStopUnderTempo() {
+void ReplayedClock::noteStopUnderTempo() {
     if (clockDivision_ == 0) return;
     uint32_t ms = 0, remainder = 0;
     advanceClock(1, ms, remainder);
