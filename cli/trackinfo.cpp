@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/core/document.h"
-#include "app/core/reading_threads.h"
 #include "cli/commands.h"
 #include "cli/text_output.h"
 #include "listing/track_info.h"
@@ -62,7 +61,7 @@ int runTrackInfo(int argc, char** argv) {
     }
     if (argc - next != 1) return usageError(argv[0]);
     const char* file = argv[next];
-    TrackInfo info(file, app::readingThreads());
+    TrackInfo info(file, tool::readingThreads());
     if (!info.isOpen()) {
         tool::printOpenError(file, info.openErrno());
         return 1;

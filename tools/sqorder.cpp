@@ -148,7 +148,7 @@ int tool_main(int argc, char** argv) {
     if (!args.run) return args.status;
     const char* source = args.files[0];
 
-    TrackInfo info(source);
+    TrackInfo info(source, tool::readingThreads());
     if (!info.isOpen()) {
         std::fprintf(stderr, "could not open %s\n", source);
         return 1;

@@ -10,8 +10,8 @@
 
 #include "app/core/facts_side_by_side.h"
 #include "app/core/info_collector.h"
-#include "app/core/reading_threads.h"
 #include "app/core/song_texts.h"
+#include "tools/frame/tool_frame.h"
 
 namespace app {
 
@@ -108,7 +108,7 @@ std::string Document::shownPath() const {
 }
 
 void Document::readSong() {
-    if (auto facts = readFactsSideBySide(path_.c_str(), readingThreads())) {
+    if (auto facts = readFactsSideBySide(path_.c_str(), tool::readingThreads())) {
         errorText_.clear();
         facts_ = std::move(*facts);
         longPause_ = facts_.longPauseAtEnd();

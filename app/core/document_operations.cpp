@@ -10,9 +10,9 @@
 #include "app/core/paths.h"
 #include "app/core/polyphony_counter.h"
 #include "app/core/polyphony_side_by_side.h"
-#include "app/core/reading_threads.h"
 #include "app/core/text_language.h"
 #include "smf/midi_filter.h"
+#include "tools/frame/tool_frame.h"
 
 namespace app {
 
@@ -94,7 +94,7 @@ void compressDocument(Workspace& workspace, Document& document) {
 
 PolyphonyResult maximumPolyphony(const std::string& path) {
     PolyphonyResult result;
-    if (const auto peak = countPolyphonySideBySide(path.c_str(), readingThreads())) {
+    if (const auto peak = countPolyphonySideBySide(path.c_str(), tool::readingThreads())) {
         result.ok = true;
         result.maximum = peak->maximum;
         result.tick = peak->tick;

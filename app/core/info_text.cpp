@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "app/core/format.h"
-#include "app/core/reading_threads.h"
 #include "listing/track_info.h"
 #include "smf/division.h"
+#include "tools/frame/tool_frame.h"
 
 namespace app {
 
@@ -82,7 +82,7 @@ void replaceFirst(std::string& line, const std::string& word, const std::string&
 }  // namespace
 
 void writeTrackListing(const std::string& songPath, FILE* out, bool verbose) {
-    TrackInfo info(songPath.c_str(), readingThreads());
+    TrackInfo info(songPath.c_str(), tool::readingThreads());
     if (info.stream()) info.printListing(out, verbose);
 }
 

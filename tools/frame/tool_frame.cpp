@@ -21,6 +21,10 @@ int availableCores() {
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int readingThreads() {
+    return OneThreadEach::holds() ? 1 : availableCores();
+}
+
 bool optionMatches(const Option& option, const char* argument) {
     if (option.match <= 0) return std::strcmp(option.name, argument) == 0;
     return std::strncmp(option.name, argument, size_t(option.match)) == 0;

@@ -141,6 +141,9 @@ using OneThreadEach = ThreadScope<struct OneThreadEachCondition>;
 
 // The cores this process may run on.
 int availableCores();
+// How many threads the reading of one song may take: the cores, or one
+// where the caller keeps every core busy already.
+int readingThreads();
 
 // The texts in front of a reader's error and warning. An error is printed on
 // standard output behind its prefix and stops the reading; so is a warning,

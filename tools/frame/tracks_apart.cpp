@@ -44,8 +44,7 @@ public:
 };
 
 bool worthThreads(int64_t size) {
-    return size > kWorthBytes && size <= kMostBytes && !OneThreadEach::holds() &&
-           availableCores() > 1;
+    return size > kWorthBytes && size <= kMostBytes && readingThreads() > 1;
 }
 
 // The chunks of a span of whole track chunks, appended one by one.
