@@ -12,7 +12,7 @@ ParallelTracks::ParallelTracks(TextWriter& song) : song_(song) {
         jobs_.push_back({int32_t(i + 1), chunks[i]});
         bytes += chunks[i].length;
     }
-    const auto cores = size_t(tool::availableCores());
+    const auto cores = size_t(tool::readingThreads());
     const size_t threads =
         std::min<size_t>({cores - 1, size_t(std::max(threadLimit, 0)), jobs_.size()});
     if (threads == 0 || bytes < kWorthBytes) {
