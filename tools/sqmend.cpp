@@ -432,10 +432,8 @@ constexpr long kThreadedAtMost = 32 << 20;
 // The event layer on threads, for a song worth it; null: mended in order.
 std::unique_ptr<mend::TrackEvents> threadedEvents(FILE* in, long size, const char* input,
                                                   const Options& options) {
-    if (options.tracksOnly || size < kThreadedAtLeast || size > kThreadedAtMost ||
-        tool::OneThreadEach::holds())
-        return nullptr;
-    const int cores = tool::availableCores();
+    if (options.tracksOnly || size < kThreadedAtLeast || size > kThreadedAtMost) return nullptr;
+    const int cores = tool::readingThreads();
     if (cores < 2) return nullptr;
     try {
         Input guessing(in, size);

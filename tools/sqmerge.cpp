@@ -428,9 +428,8 @@ constexpr int32_t kSlicedAtMost = 32 << 20;
 
 // The status of the merge in slices; none where it declined, nothing done.
 std::optional<int> convertInSlices(Run& run, int32_t size, const char* destination) {
-    if (run.exact || !run.song.empty() || size > kSlicedAtMost || tool::OneThreadEach::holds())
-        return std::nullopt;
-    const int threads = tool::availableCores();
+    if (run.exact || !run.song.empty() || size > kSlicedAtMost) return std::nullopt;
+    const int threads = tool::readingThreads();
     if (threads < 2) return std::nullopt;
     MidiFileBuffer file;
     const uint8_t* song =
