@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/side_by_side.h"
 #include "smf/midi_reader.h"
+#include "smf/side_by_side.h"
 
 struct TrackRecord {
     using PerChannel = std::array<int32_t, 16>;  // -1 = none seen

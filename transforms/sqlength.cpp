@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "events/open_notes.h"
-#include "smf/held_messages.h"
 #include "smf/midi_parallel_reader.h"
 #include "tools/frame/conversion.h"
 #include "tools/frame/tracks_apart.h"
@@ -107,11 +107,9 @@ public:
         return number >= 0 && size_t(number) < tracks_.size() ? tracks_[size_t(number)] : none;
     }
     int64_t accountedNoteOffs(int32_t number) const;
-    // The note-offs of a track found by a reading of the track alone.
-    void adoptTrack(int32_t number, std::vector<HeldNoteOff> offs, int64_t accounted);
-    // Every track from 0 to the number held: the copy's threads then only
-    // read the table.
-    bool holdTracksUpTo(int32_t number);
+    // The note-offs of a track found by a reading of the track alone; false
+    // without the memory for it.
+    bool adoptTrack(int32_t number, std::vector<HeldNoteOff> offs, int64_t accounted);
 
 private:
     struct OpenNote {
@@ -148,18 +146,15 @@ std::vector<HeldNoteOff>& LengthTable::addTrack(int32_t number) {
     return tracks_[size_t(number)];
 }
 
-void LengthTable::adoptTrack(int32_t number, std::vector<HeldNoteOff> offs, int64_t accounted) {
-    tracks_[size_t(number)] = std::move(offs);
-    accounted_[size_t(number)] = accounted;
-}
-
-bool LengthTable::holdTracksUpTo(int32_t number) {
+bool LengthTable::adoptTrack(int32_t number, std::vector<HeldNoteOff> offs, int64_t accounted) {
     try {
         if (tracks_.size() <= size_t(number)) tracks_.resize(size_t(number) + 1);
         if (accounted_.size() <= size_t(number)) accounted_.resize(size_t(number) + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    tracks_[size_t(number)] = std::move(offs);
+    accounted_[size_t(number)] = accounted;
     return true;
 }
 
@@ -297,35 +292,28 @@ void TrackLengths::noteOff(int channel, int note, int velocity) {
 // The pairing of the tracks a thread is given, each put into the table.
 class TrackLengthScan : public tool::ReaderTracks {
 public:
-    TrackLengthScan(const char* source, const Run& run, LengthTable& table)
-        : ReaderTracks(lengths_), lengths_(source, run), table_(table) {}
+    TrackLengthScan(const char* source, const Run& run, LengthTable& table, std::mutex& lock)
+        : ReaderTracks(lengths_), lengths_(source, run), table_(table), lock_(lock) {}
     bool convertTrack(int32_t track, int32_t start) override {
         if (!ReaderTracks::convertTrack(track, start)) return false;
         std::sort(lengths_.offs.begin(), lengths_.offs.end());
-        table_.adoptTrack(track, std::move(lengths_.offs), lengths_.accounted);
-        return true;
+        const std::lock_guard<std::mutex> hold(lock_);
+        return table_.adoptTrack(track, std::move(lengths_.offs), lengths_.accounted);
     }
 
 private:
     TrackLengths lengths_;
     LengthTable& table_;
+    std::mutex& lock_;
 };
 
 // The table made of the tracks on every core; false where a note-off closes
 // no note of its own track, or the song is not worth the threads.
 bool pairTracksApart(LengthTable& table, const char* source, const Run& run) {
-    int32_t tracks = 0;
-    {
-        // The table's own reading tells what the header has to say.
-        const HeldMessages quiet;
-        MidiReader header(source, nullptr);
-        if (!header.isOpen() || !header.readHeader()) return false;
-        tracks = header.numTracks();
-    }
-    if (!table.holdTracksUpTo(tracks)) return false;
     tool::TracksApart apart;
-    return apart.convert(source,
-                         [&] { return std::make_unique<TrackLengthScan>(source, run, table); });
+    std::mutex lock;
+    return apart.convert(
+        source, [&] { return std::make_unique<TrackLengthScan>(source, run, table, lock); });
 }
 
 // The new ends of the song's notes, paired as the song is played.

@@ -136,16 +136,9 @@ std::optional<SongFacts> readInShares(const char* path, int threads) {
     if (!first->isOpen() || !first->prepare() || !first->holdsWholeSong()) return std::nullopt;
     const std::vector<TrackShare> cut = shareTracks(first->trackLengths(), threads);
     if (cut.size() < 2) return std::nullopt;
-    // Made before any share is read, while the first one's layout stands
-    // still; they go before it.
     std::vector<std::unique_ptr<FactsShare>> others;
-    Shares shares{first.get()};
-    for (size_t index = 1; index < cut.size(); ++index) {
-        others.push_back(std::make_unique<FactsShare>(*first, TrackRangeReader::SameSong{}));
-        if (!others.back()->isOpen()) return std::nullopt;
-        shares.push_back(others.back().get());
-    }
-    first->forgetLayout();
+    Shares shares = sameSongShares(*first, cut.size(), others);
+    if (shares.empty()) return std::nullopt;
     std::vector<char> read(cut.size(), 0);
     runSideBySide(int(cut.size()), [&](int index) {
         read[size_t(index)] = shares[size_t(index)]->read(cut[size_t(index)]);

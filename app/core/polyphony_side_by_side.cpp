@@ -121,16 +121,9 @@ std::optional<PolyphonyPeak> countInShares(const char* path, int threads) {
         shareTracks(first->trackLengths(), std::min(threads - 2, kMostShares));
     // One share would only hand the reader's events through one more thread.
     if (cut.size() < 2) return std::nullopt;
-    // Made before any share is read, while the first one's layout stands
-    // still; they go before it.
     std::vector<std::unique_ptr<CountShare>> others;
-    CountShares shares{first.get()};
-    for (size_t index = 1; index < cut.size(); ++index) {
-        others.push_back(std::make_unique<CountShare>(*first, TrackRangeReader::SameSong{}));
-        if (!others.back()->isOpen()) return std::nullopt;
-        shares.push_back(others.back().get());
-    }
-    first->forgetLayout();
+    CountShares shares = sameSongShares(*first, cut.size(), others);
+    if (shares.empty()) return std::nullopt;
     PolyphonyCount count;
     if (!countInSongOrder(shares, cut, count)) return std::nullopt;
     std::vector<TempoEvent> tempos;

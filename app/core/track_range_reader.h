@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "listing/side_by_side.h"
 #include "smf/midi_parallel_reader.h"
+#include "smf/side_by_side.h"
 
 namespace app {
 
@@ -52,5 +53,22 @@ private:
     uint32_t stepsToGiveBack_ = 0;
     uint32_t longestGap_ = 0;
 };
+
+// The readers of the shares of count: the first reader itself and readers
+// of its memory, made before any share is read while its layout stands
+// still, its layout then given back. The others go before the first.
+// Empty where one cannot be opened.
+template <class Share>
+std::vector<Share*> sameSongShares(Share& first, size_t count,
+                                   std::vector<std::unique_ptr<Share>>& others) {
+    std::vector<Share*> shares{&first};
+    for (size_t index = 1; index < count; ++index) {
+        others.push_back(std::make_unique<Share>(first, TrackRangeReader::SameSong{}));
+        if (!others.back()->isOpen()) return {};
+        shares.push_back(others.back().get());
+    }
+    first.forgetLayout();
+    return shares;
+}
 
 }  // namespace app

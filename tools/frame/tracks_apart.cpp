@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "smf/held_messages.h"
+#include "smf/side_by_side.h"
 #include "tools/frame/tool_frame.h"
 
 namespace tool {
@@ -208,22 +207,14 @@ bool TracksApart::convert(const char* input, std::span<const TrackChunk> chunks,
 bool TracksApart::convertChunks(std::span<const TrackChunk> chunks,
                                 const TrackConverterMaker& makeConverter) {
     if (chunks.size() < 2) return false;
-    const size_t threads = std::min(size_t(availableCores()), chunks.size());
+    const size_t threads = std::min(size_t(readingThreads()), chunks.size());
     try {
         parts_.resize(chunks.size());
         for (size_t i = 0; i < threads; ++i) outputs_.push_back(std::make_unique<Output>());
         Work work(*this, makeConverter, chunks);
-        {
-            std::vector<std::jthread> helpers;
-            for (size_t i = 1; i < threads; ++i) {
-                try {
-                    helpers.emplace_back([&work, this, i] { work.run(*outputs_[i], i); });
-                } catch (const std::system_error&) {
-                    break;  // the threads there are take the tracks
-                }
-            }
-            work.run(*outputs_[0], 0);
-        }
+        // A thread that cannot be started leaves its share to the calling
+        // thread, which by then has taken every track.
+        runSideBySide(int(threads), [&](int i) { work.run(*outputs_[size_t(i)], size_t(i)); });
         if (work.spoiled()) return false;
     } catch (const std::bad_alloc&) {
         return false;

@@ -1,4 +1,4 @@
-#include "listing/side_by_side.h"
+#include "smf/side_by_side.h"
 
 #include <algorithm>
 #include <exception>
