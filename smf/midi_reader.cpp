@@ -163,32 +163,47 @@ bool MidiReader::readTrack(int32_t track) {
     chunkStart_ = eventStart_ = position_;
     runningStatus_ = -1;
     const int32_t end = clampedEnd(chunkStart_, chunkLength_);
-    if (!(options_ & OPT_SKIP_EVENTS)) {
-        while (!stopTrack_ && position_ < end) {
-            if (!readShortEvents(end)) return false;
-            if (stopTrack_ || position_ >= end) break;
-            if (position_ < progressLow_ || position_ >= progressHigh_) reportProgress();
-            const uint32_t delta = readDeltaTime();
-            if (abort_) return false;
-            if (delta >= (1u << 24)) {
-                largePause(delta);
-                stopTrack_ = true;
-                break;
-            }
-            deltaTime(delta);
-            if (abort_) return false;
-            passTicks(delta);
-            if (readEvent(end) <= 0) {
-                stopTrack_ = false;
-                return false;
-            }
-            if (abort_) return false;
-        }
-    }
+    if (!(options_ & OPT_SKIP_EVENTS) && !readTrackEvents(end, end)) return false;
     stopTrack_ = false;
     position_ = end;
     eventStart_ = position_;
     trackEnd(track);
+    return true;
+}
+
+bool MidiReader::readTrackPart(const TrackPlace& from, int32_t stop, int32_t end) {
+    if (abort_) return false;
+    stopTrack_ = false;
+    resetTrackClock();
+    trackTime_ = clockBaseTick_ = from.time;
+    runningStatus_ = from.runningStatus;
+    position_ = eventStart_ = from.position;
+    return readTrackEvents(stop, end);
+}
+
+// The events from the position to the first that begins at or behind stop,
+// of a track that ends at end.
+bool MidiReader::readTrackEvents(int32_t stop, int32_t end) {
+    while (!stopTrack_ && position_ < stop) {
+        if (!readShortEvents(stop, end)) return false;
+        if (stopTrack_ || position_ >= stop) break;
+        if (position_ < progressLow_ || position_ >= progressHigh_) reportProgress();
+        const uint32_t delta = readDeltaTime();
+        if (abort_) return false;
+        if (delta >= (1u << 24)) {
+            largePause(delta);
+            stopTrack_ = true;
+            break;
+        }
+        deltaTime(delta);
+        if (abort_) return false;
+        passTicks(delta);
+        if (readEvent(end) <= 0) {
+            stopTrack_ = false;
+            return false;
+        }
+        if (abort_) return false;
+    }
     return true;
 }
 
@@ -198,14 +213,14 @@ bool MidiReader::readTrack(int32_t track) {
 // window end and the range of the last progress percentage. Returns where
 // the general path must go on; false when readTrack must fail. Aligned to a
 // cache line: where the loop fell otherwise moved its speed by 5%.
-__attribute__((aligned(64))) bool MidiReader::readShortEvents(int32_t end) {
+__attribute__((aligned(64))) bool MidiReader::readShortEvents(int32_t stop, int32_t end) {
     int32_t pos = position_;
     WindowView view;
     int32_t limit = 0;
     const auto look = [&] {
         view = windowView();
         // A delta time and the longest channel message must fit before it.
-        limit = int32_t(std::min<int64_t>({end, progressHigh_, view.end - 3}));
+        limit = int32_t(std::min<int64_t>({stop, progressHigh_, view.end - 3}));
         if (pos < view.start || pos < progressLow_) limit = pos;
     };
     look();

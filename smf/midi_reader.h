@@ -53,6 +53,18 @@ public:
     // What readFile does behind the last track, at the position: for a
     // reader whose tracks were read by others.
     void finishFile();
+    // Where the reading of a track stands between two events.
+    struct TrackPlace {
+        int32_t position = 0;  // of the next delta time
+        int32_t runningStatus = -1;
+        uint32_t time = 0;  // the track's ticks before that delta
+    };
+    TrackPlace place() const { return {position_, runningStatus_, trackTime_}; }
+    // Reads on in the current track from a place another reading of it
+    // reached, up to the first event that begins at or behind stop, for a
+    // track that ends at end: a part of a track read on its own. The
+    // millisecond clock counts from the place.
+    bool readTrackPart(const TrackPlace& from, int32_t stop, int32_t end);
 
     // file structure
     virtual void header(uint32_t format, int32_t tracks, int32_t division);
@@ -271,7 +283,8 @@ private:
     void reportEndOfFile();
     // Up to most bytes at the position, as far as the file has them.
     std::span<const uint8_t> bytesAtPosition(uint32_t most);
-    bool readShortEvents(int32_t end);
+    bool readTrackEvents(int32_t stop, int32_t end);
+    bool readShortEvents(int32_t stop, int32_t end);
     bool readChannelMessage(int status);
     int32_t readChannelMessageInWindow();
     void controlChange(int status, const uint8_t* data);

@@ -1,5 +1,7 @@
 #include "smf/track_buffer.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -24,6 +26,21 @@ public:
 
 TrackBuffer::TrackBuffer() {
     stream_ = ::open_memstream(&bytes_, &byteCount_);
+    startWriting();
+}
+
+TrackBuffer::TrackBuffer(size_t most) {
+    const size_t size = most + kHeaderSize + 1;  // the stream ends what it holds with a zero
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return;
+    reserved_ = memory;
+    reservedSize_ = size;
+    stream_ = ::fmemopen(memory, size, "w");
+    startWriting();
+}
+
+void TrackBuffer::startWriting() {
     if (!stream_) return;
     writer_.reset(new (std::nothrow) QuietWriter(stream_));
     if (!writer_ || !writer_->isOpen()) {
@@ -38,6 +55,7 @@ TrackBuffer::~TrackBuffer() {
     writer_.reset();
     if (stream_) std::fclose(stream_);
     std::free(bytes_);
+    if (reserved_) ::munmap(reserved_, reservedSize_);
 }
 
 void TrackBuffer::finish(uint32_t tick) {
@@ -51,11 +69,12 @@ void TrackBuffer::finish(uint32_t tick) {
     // A memory stream tells as its size where it stands: the writer went
     // back to fill in lengths.
     const bool whole = std::fseek(stream_, long(size), SEEK_SET) == 0 && std::fflush(stream_) == 0;
-    chunkSize_ =
-        whole && !failed && byteCount_ == size && size > kHeaderSize ? size - kHeaderSize : 0;
+    const bool arrived = reserved_ ? size < reservedSize_ : byteCount_ == size;
+    chunkSize_ = whole && !failed && arrived && size > kHeaderSize ? size - kHeaderSize : 0;
 }
 
 std::span<const uint8_t> TrackBuffer::chunk() const {
-    if (writer_ || !bytes_ || chunkSize_ == 0) return {};
-    return {reinterpret_cast<const uint8_t*>(bytes_) + kHeaderSize, size_t(chunkSize_)};
+    const auto* bytes = static_cast<const uint8_t*>(reserved_ ? reserved_ : bytes_);
+    if (writer_ || !bytes || chunkSize_ == 0) return {};
+    return {bytes + kHeaderSize, size_t(chunkSize_)};
 }

@@ -15,6 +15,10 @@
 class TrackBuffer {
 public:
     TrackBuffer();
+    // A track of at most so many bytes, in memory reserved for them, of
+    // which only what is written is touched: it does not grow by copies.
+    // A longer track is not finished.
+    explicit TrackBuffer(size_t most);
     ~TrackBuffer();
     TrackBuffer(const TrackBuffer&) = delete;
     TrackBuffer& operator=(const TrackBuffer&) = delete;
@@ -36,7 +40,11 @@ public:
     uint64_t size() const { return writer_ ? uint64_t(writer_->fileSize()) : chunkSize_; }
 
 private:
+    void startWriting();
+
     FILE* stream_ = nullptr;
+    void* reserved_ = nullptr;  // the memory of a track of a known most
+    size_t reservedSize_ = 0;
     char* bytes_ = nullptr;
     size_t byteCount_ = 0;
     uint64_t chunkSize_ = 0;

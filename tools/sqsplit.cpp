@@ -15,6 +15,7 @@
 #include "smf/midi_writer.h"
 #include "smf/track_buffer.h"
 #include "tools/frame/conversion.h"
+#include "tools/split_pieces.h"
 
 namespace sqsplit {
 namespace {
@@ -242,8 +243,26 @@ bool splitOnce(const char* source, Run& run) {
     return true;
 }
 
+// The same from the parts of the track read on every core.
+bool splitOnCores(const char* source, Run& run) {
+    SplitPieces pieces;
+    if (!pieces.read(source, kLargestHeldSource)) return false;
+    SplitReader reader(source, kTempoTrack, run);
+    if (!reader.isOpen() || !reader.readHeader()) return false;
+    run.writer->startTrack();
+    pieces.writeTempoEvents(*run.writer);
+    for (int channel = 0; channel < 16; ++channel) {
+        const std::span<const uint8_t> track = pieces.channelTrack(channel);
+        if (track.empty()) continue;
+        announceChannel(channel);
+        run.writer->appendTrack(track);
+    }
+    return true;
+}
+
 bool split(const char* source, Run& run) {
     std::fputs("write tempo track\n", stderr);
+    if (splitOnCores(source, run)) return true;
     if (!splitOnce(source, run)) return false;
     if (run.held.holding) return true;
     for (int channel = 0; channel < 16; ++channel) {

@@ -613,3 +613,48 @@ TEST(MidiReader, TruncatedTrackReportsUnexpectedEndTwiceForADeltaTime) {
 }
 
 }  // namespace
+
+// A track read in two parts, the second from the place the first stopped
+// at, reads as the whole track: for a cut at every byte of a track with
+// running status, bodies and a pause that needs a long delta, and notes
+// enough that a percentage spans many of them, read in the reader's
+// quickest loop.
+TEST(MidiReader, ReadsATrackInPartsFromThePlaceTheFirstStoppedAt) {
+    SmfBuilder builder(0, 96);
+    builder.runningStatus(true).program(1, 7).noteOn(1, 60, 90).delta(3).noteOn(1, 62, 91);
+    for (int i = 0; i < 400; ++i) builder.delta(1).noteOn(1, 30 + i % 50, 1 + i % 100);
+    builder.text(1, "words").delta(200).noteOn(1, 64, 92).sysex({0x41, 0x10, 0xF7});
+    builder.delta(70000).noteOff(1, 60).control(1, 7, 100).pitchBend(1, 300).noteOff(1, 62);
+    const Bytes song = builder.bytes();
+    constexpr int32_t kTrackStart = 22;
+    const auto end = int32_t(song.size());
+
+    EventRecorder whole(song);
+    ASSERT_TRUE(whole.readHeader());
+    whole.setCurrentTrack(1);
+    ASSERT_TRUE(whole.readTrackPart({kTrackStart, -1, 0}, end, end));
+    // Where the events begin: read one at a time.
+    std::vector<int32_t> eventStarts;
+    EventRecorder stepped(song);
+    ASSERT_TRUE(stepped.readHeader());
+    for (MidiReader::TrackPlace place{kTrackStart, -1, 0}; place.position < end;
+         place = stepped.place()) {
+        eventStarts.push_back(place.position);
+        ASSERT_TRUE(stepped.readTrackPart(place, place.position + 1, end));
+    }
+    EXPECT_EQ(eventStarts.size(), 411u);  // with the end of the track
+    eventStarts.push_back(end);
+
+    for (int32_t cut = kTrackStart; cut < end; ++cut) {
+        SCOPED_TRACE(cut);
+        EventRecorder parts(song);
+        ASSERT_TRUE(parts.readHeader());
+        parts.setCurrentTrack(1);
+        ASSERT_TRUE(parts.readTrackPart({kTrackStart, -1, 0}, cut, end));
+        const MidiReader::TrackPlace place = parts.place();
+        EXPECT_EQ(place.position, *std::lower_bound(eventStarts.begin(), eventStarts.end(), cut));
+        ASSERT_TRUE(parts.readTrackPart(place, end, end));
+        EXPECT_EQ(parts.lines, whole.lines);
+        EXPECT_EQ(parts.place().time, whole.place().time);
+    }
+}
