@@ -29,7 +29,8 @@ bool ChordScan::readTracksApart() {
     const int threads = tool::readingThreads();
     const std::optional<std::vector<ChordTrack>> tracks =
         readChordTracksApart({song, size_t(fileSize())}, chunkStarts_, threads);
-    return tracks && feedInSongOrder(segments_, *tracks, threads);
+    sideBySide_ = tracks && feedInSongOrder(segments_, *tracks, threads);
+    return sideBySide_;
 }
 
 bool ChordScan::stepThroughSong() {

@@ -41,6 +41,10 @@ public:
     void keySignature(int, int) override { passTime(); }
 
     const std::vector<Chord>& chords() const { return segments_.chords(); }
+    // Whether the tracks were read side by side: then no pause of a track
+    // stops a reader's clock at any tempo of the song, whichever tracks it
+    // read before.
+    bool readSideBySide() const { return sideBySide_; }
 
 private:
     void begin();
@@ -52,4 +56,5 @@ private:
     bool begun_ = false;
     std::optional<uint32_t> passedTime_;  // of the last one that waits
     std::vector<int32_t> chunkStarts_;
+    bool sideBySide_ = false;
 };

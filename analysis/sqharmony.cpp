@@ -24,8 +24,11 @@ tool::Option textTypeOption(const char* name, int& textType, int type) {
 
 // The chords of a song of many tracks go into a track of their own behind
 // the others, which are copied as they are: on threads, a plain copy each.
-tool::TrackFilterMaker trackCopies(uint32_t format) {
-    if (format == 0) return {};
+// A plain reader keeps the tempo of the tracks it read before: the copies
+// on threads tell what the one reader tells only where no tempo of the song
+// makes a pause of a track stop the clock, as a scan side by side found.
+tool::TrackFilterMaker trackCopies(uint32_t format, bool scannedSideBySide) {
+    if (format == 0 || !scannedSideBySide) return {};
     return [](const char* source) {
         auto copy = std::make_unique<MidiFilter>(source);
         copy->setOptions(kCopyOptions);
@@ -34,7 +37,7 @@ tool::TrackFilterMaker trackCopies(uint32_t format) {
 }
 
 int writeChords(const char* input, const char* output, const std::vector<Chord>& chords,
-                int textType, uint32_t format) {
+                int textType, uint32_t format, bool scannedSideBySide) {
     if (tool::sameFile(input, output)) return 1;
     std::unique_ptr<ChordWriter> writer(new (std::nothrow) ChordWriter(input, chords));
     if (!writer) {
@@ -43,7 +46,8 @@ int writeChords(const char* input, const char* output, const std::vector<Chord>&
     }
     writer->setTextType(textType);
     writer->setOptions(kCopyOptions);
-    const int status = tool::convert(*writer, input, output, stderr, nullptr, trackCopies(format));
+    const int status = tool::convert(*writer, input, output, stderr, nullptr,
+                                     trackCopies(format, scannedSideBySide));
     if (status == 0 && !writer->allInserted())
         std::fputs("some chords were not inserted\n", stderr);
     return status;
@@ -101,8 +105,9 @@ int tool_main(int argc, char** argv) {
     if (!output) return 0;
     const std::vector<Chord> chords = scan->chords();
     const uint32_t format = scan->format();
+    const bool sideBySide = scan->readSideBySide();
     scan.reset();
-    return writeChords(input, output, chords, textType, format);
+    return writeChords(input, output, chords, textType, format, sideBySide);
 }
 
 }  // namespace sqharmony
