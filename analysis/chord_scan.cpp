@@ -29,6 +29,9 @@ bool ChordScan::readTracksApart() {
     const int threads = tool::readingThreads();
     const std::optional<std::vector<ChordTrack>> tracks =
         readChordTracksApart({song, size_t(fileSize())}, chunkStarts_, threads);
+    // The song's pages are not wanted while the tracks are merged; a reading
+    // in song time after all finds them in the file again.
+    passedOver(0, fileSize());
     sideBySide_ = tracks && feedInSongOrder(segments_, *tracks, threads);
     return sideBySide_;
 }
