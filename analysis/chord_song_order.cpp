@@ -121,15 +121,6 @@ void passLastTime(ChordSegments& segments, std::span<const ChordTrack> tracks) {
 
 }  // namespace
 
-bool fitsSongClock(std::span<const ChordTrack> tracks) {
-    uint32_t longest = 0, shortestHour = UINT32_MAX;
-    for (const ChordTrack& track : tracks) {
-        longest = std::max(longest, track.longestDelta);
-        shortestHour = std::min(shortestHour, track.shortestHour);
-    }
-    return longest < shortestHour;
-}
-
 bool feedInSongOrder(ChordSegments& segments, std::span<const ChordTrack> tracks, int threads) {
     std::unique_ptr<ChordItem[]> song;
     size_t count = 0;

@@ -9,12 +9,6 @@
 #include "analysis/chord_segments.h"
 #include "analysis/chord_track_reader.h"
 
-// False where the song's reading in song time would stop at a pause its
-// clock counts as an hour: no gap between ticks of the song is longer than
-// the longest delta of a track, and no tempo of it makes an hour shorter
-// than the shortest any track saw.
-bool fitsSongClock(std::span<const ChordTrack> tracks);
-
 // The items by start, at one tick by track, each track's in arrival order,
 // put in that order by threads, each for a run of ticks; then the segments
 // moved on to the last time moved on behind them. False, the segments

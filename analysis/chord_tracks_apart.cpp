@@ -4,7 +4,6 @@
 #include <atomic>
 #include <new>
 
-#include "analysis/chord_song_order.h"
 #include "smf/held_messages.h"
 #include "smf/side_by_side.h"
 
@@ -64,6 +63,19 @@ void TrackQueue::readTracks(ChordTrackReader& reader, const HeldMessages& held) 
         tracks_[track] = reader.take();
         if (!read || held.messages() != messages) failed_ = true;
     }
+}
+
+// False where the song's reading in song time could stop at a pause its
+// clock counts as an hour: no gap between ticks of the song is longer than
+// the longest delta of a track, and no tempo of it makes an hour shorter
+// than the shortest any track saw.
+bool fitsSongClock(std::span<const ChordTrack> tracks) {
+    uint32_t longest = 0, shortestHour = UINT32_MAX;
+    for (const ChordTrack& track : tracks) {
+        longest = std::max(longest, track.longestDelta);
+        shortestHour = std::min(shortestHour, track.shortestHour);
+    }
+    return longest < shortestHour;
 }
 
 }  // namespace
