@@ -34,7 +34,7 @@ Bytes chordSongWith(const std::function<void(SmfBuilder&)>& change, int format =
     for (int t = 1; t < kTracks; ++t) {
         song.track().runningStatus(t % 2 == 0);
         if (t == 3) change(song);
-        const int channel = t == 5 ? 9 : t;  // one track of drums
+        const int channel = t == 5 ? 9 : t == 6 ? 10 : t;  // drums on both their channels
         std::vector<int> open;
         for (int i = 0; i < 55000; ++i) {
             song.delta(random() % 3 == 0 ? 0 : random() % 60);
