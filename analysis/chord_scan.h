@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "analysis/chord_segments.h"
 #include "events/event_collector.h"
@@ -16,6 +17,9 @@ public:
     ChordScan(const char* fileName, const ChordListing& listing, FILE* out)
         : EventCollector(fileName, "NB"), segments_(listing, out) {}
 
+    // The tracks side by side where that gives what the song's reading in
+    // song time gives, else that reading.
+    bool readFile() override;
     void handleEvent(Event* event) override;
     void endEvents() override { segments_.end(); }
 
@@ -23,6 +27,8 @@ public:
     void noteOn(int channel, int note, int velocity) override;
     void timeSignature(int numerator, uint32_t denominator, int clocksPerClick,
                        int thirtySecondsPerQuarter) override;
+    // where the layout finds each track
+    void trackStart(int32_t track, uint32_t length, int32_t channel) override;
     // the events that only move time on
     void header(uint32_t format, int32_t tracks, int32_t division) override;
     void program(int, int) override { passTime(); }
@@ -35,12 +41,20 @@ public:
     void keySignature(int, int) override { passTime(); }
 
     const std::vector<Chord>& chords() const { return segments_.chords(); }
+    // Whether the tracks were read side by side: then no pause of a track
+    // stops a reader's clock at any tempo of the song, whichever tracks it
+    // read before.
+    bool readSideBySide() const { return sideBySide_; }
 
 private:
     void begin();
     void passTime();
+    bool readTracksApart();
+    bool stepThroughSong();
 
     ChordSegments segments_;
     bool begun_ = false;
     std::optional<uint32_t> passedTime_;  // of the last one that waits
+    std::vector<int32_t> chunkStarts_;
+    bool sideBySide_ = false;
 };

@@ -13,6 +13,7 @@ namespace {
 constexpr int kMarker = 6;
 constexpr int kText = 1;
 constexpr int kLyric = 5;
+constexpr int32_t kCopyOptions = OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX;
 
 tool::Option textTypeOption(const char* name, int& textType, int type) {
     return {name, 2, tool::OptionKind::Flag, [&textType, type](const char*) {
@@ -21,8 +22,22 @@ tool::Option textTypeOption(const char* name, int& textType, int type) {
             }};
 }
 
+// The chords of a song of many tracks go into a track of their own behind
+// the others, which are copied as they are: on threads, a plain copy each.
+// A plain reader keeps the tempo of the tracks it read before: the copies
+// on threads tell what the one reader tells only where no tempo of the song
+// makes a pause of a track stop the clock, as a scan side by side found.
+tool::TrackFilterMaker trackCopies(uint32_t format, bool scannedSideBySide) {
+    if (format == 0 || !scannedSideBySide) return {};
+    return [](const char* source) {
+        auto copy = std::make_unique<MidiFilter>(source);
+        copy->setOptions(kCopyOptions);
+        return copy;
+    };
+}
+
 int writeChords(const char* input, const char* output, const std::vector<Chord>& chords,
-                int textType) {
+                int textType, uint32_t format, bool scannedSideBySide) {
     if (tool::sameFile(input, output)) return 1;
     std::unique_ptr<ChordWriter> writer(new (std::nothrow) ChordWriter(input, chords));
     if (!writer) {
@@ -30,8 +45,9 @@ int writeChords(const char* input, const char* output, const std::vector<Chord>&
         return 1;
     }
     writer->setTextType(textType);
-    writer->setOptions(OPT_GENERIC_CONTROLS | OPT_PLAIN_SYSEX);
-    const int status = tool::convert(*writer, input, output, stderr);
+    writer->setOptions(kCopyOptions);
+    const int status = tool::convert(*writer, input, output, stderr, nullptr,
+                                     trackCopies(format, scannedSideBySide));
     if (status == 0 && !writer->allInserted())
         std::fputs("some chords were not inserted\n", stderr);
     return status;
@@ -88,8 +104,10 @@ int tool_main(int argc, char** argv) {
     if (!scan->readFile()) std::fprintf(stderr, "error reading midi file %s\n", input);
     if (!output) return 0;
     const std::vector<Chord> chords = scan->chords();
+    const uint32_t format = scan->format();
+    const bool sideBySide = scan->readSideBySide();
     scan.reset();
-    return writeChords(input, output, chords, textType);
+    return writeChords(input, output, chords, textType, format, sideBySide);
 }
 
 }  // namespace sqharmony

@@ -14,12 +14,6 @@
 namespace tool {
 namespace {
 
-// Below this a song is read at once and the threads cost more than they
-// save; above it the tracks' bytes held in memory would outgrow what a
-// conversion through the window needs.
-constexpr int64_t kWorthBytes = int64_t(1) << 20;
-constexpr int64_t kMostBytes = int64_t(32) << 20;
-
 // Where the tracks begin, found as the one reader finds them. Anything it
 // has to say of a track leaves the song to that reader.
 class TrackStarts : public MidiReader {
@@ -42,10 +36,6 @@ public:
     bool failed = false;
 };
 
-bool worthThreads(int64_t size) {
-    return size > kWorthBytes && size <= kMostBytes && readingThreads() > 1;
-}
-
 // The chunks of a span of whole track chunks, appended one by one.
 void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
     while (bytes.size() >= 8) {
@@ -58,6 +48,16 @@ void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+// Below this a song is read at once and the threads cost more than they
+// save; above it the tracks' bytes held in memory would outgrow what a
+// conversion through the window needs.
+constexpr int64_t kWorthBytes = int64_t(1) << 20;
+constexpr int64_t kMostBytes = int64_t(32) << 20;
+
+bool worthThreads(int64_t size) {
+    return size > kWorthBytes && size <= kMostBytes && readingThreads() > 1;
+}
 
 bool ReaderTracks::begin(MidiWriter&) {
     HeldMessages::holdPercentagesOf(&reader_);

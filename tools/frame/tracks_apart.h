@@ -17,6 +17,9 @@
 
 namespace tool {
 
+// Whether the tracks of a song of so many bytes are worth the threads.
+bool worthThreads(int64_t size);
+
 // What converts tracks on one of the threads, made there. The percentages
 // kept for their turn are those of the reader it names with
 // HeldMessages::holdPercentagesOf, as ReaderTracks does; other readers it
