@@ -5,6 +5,7 @@
 // again where its messages can be told.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,20 @@ public:
         return true;
     }
 
+    // The longest pause a held reading passed, and the shortest an hour was
+    // at the tempos it had. A reader stops at a pause of an hour at the
+    // tempo of the tracks it read before: a thread that reads some tracks
+    // only cannot know that tempo, so its owner compares these over all.
+    static void notePause(uint32_t ticks) {
+        if (current_ && ticks > current_->longestPause_) current_->longestPause_ = ticks;
+    }
+    static void noteHour(uint32_t ticks) {
+        if (current_ && ticks < current_->shortestHour_) current_->shortestHour_ = ticks;
+    }
+
     int messages() const { return messages_; }
+    uint32_t longestPause() const { return longestPause_; }
+    uint32_t shortestHour() const { return shortestHour_; }
     // The percentages in the order they were due; taken, they start afresh.
     std::vector<int> takePercentages() { return std::exchange(percentages_, {}); }
 
@@ -45,4 +59,6 @@ private:
     int messages_ = 0;
     const void* percentagesOf_ = nullptr;
     std::vector<int> percentages_;
+    uint32_t longestPause_ = 0;
+    uint32_t shortestHour_ = UINT32_MAX;
 };

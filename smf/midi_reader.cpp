@@ -14,6 +14,17 @@ namespace {
 const char* const kTextKinds[] = {nullptr,      "text",  "copyright", "trackname",
                                   "instrument", "lyric", "marker",    "cuepoint"};
 
+// No tempo makes a pause shorter than this an hour.
+constexpr uint32_t kShortestHour = 1000;
+
+// The first delta that makes a pause of an hour or more at the tempo, in
+// microseconds per unit / 1000 ticks.
+uint32_t hourTicks(uint32_t tempo, uint32_t unit) {
+    const uint64_t whole = unit ? tempo / unit : 0;
+    const uint64_t hour = whole ? 1000 * ((3600 + whole - 1) / whole) : UINT64_MAX;
+    return hour < 16777216 ? uint32_t(hour) : 16777216;
+}
+
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
     return end > INT32_MAX ? INT32_MAX : int32_t(end);
@@ -190,6 +201,7 @@ bool MidiReader::readTrackEvents(int32_t stop, int32_t end) {
         if (position_ < progressLow_ || position_ >= progressHigh_) reportProgress();
         const uint32_t delta = readDeltaTime();
         if (abort_) return false;
+        if (delta >= kShortestHour) HeldMessages::notePause(delta);
         if (delta >= (1u << 24)) {
             largePause(delta);
             stopTrack_ = true;
@@ -503,6 +515,7 @@ void MidiReader::dispatchMeta(int type, uint32_t length, const uint8_t* data, in
             if (!value) return;
             const uint32_t micros = uint32_t(value[0]) << 16 | uint32_t(value[1]) << 8 | value[2];
             if (!tempoFixed_) tempo_ = micros;
+            HeldMessages::noteHour(hourTicks(tempo_, uint32_t(division1000_)));
             return tempo(micros);
         }
         case 0x54:
@@ -737,6 +750,7 @@ void MidiReader::setDivision(int32_t division) {
     division1000_ = clockDivision_ * 1000;
     tempo_ = rate.micros;
     tempoFixed_ = rate.fixed;
+    HeldMessages::noteHour(hourTicks(tempo_, uint32_t(division1000_)));
 }
 
 // The track's millisecond clock is brought up to the track time only when
@@ -763,10 +777,7 @@ void MidiReader::refreshClock() {
     clockUnit_ = unit;
     clockWhole_ = tempo_ / unit;
     clockFraction_ = tempo_ % unit;
-    // The first delta that makes a pause of an hour or more.
-    const uint64_t hour =
-        clockWhole_ ? 1000 * ((3600 + uint64_t(clockWhole_) - 1) / clockWhole_) : UINT64_MAX;
-    clockHourTicks_ = hour < 16777216 ? uint32_t(hour) : 16777216;
+    clockHourTicks_ = hourTicks(tempo_, unit);
 }
 
 // Whole milliseconds and the fraction carried out of them; the same as adding

@@ -47,6 +47,20 @@ int expectWhatOneThreadGives(std::vector<std::string> argv, const std::string& i
     return alone.status;
 }
 
+// A slow tempo at the end of the sixth track: the one reader keeps it into
+// the seventh, where a pause at the start lasts an hour at that tempo.
+Bytes slowTempoBeforeAPause() {
+    std::mt19937 random(11);
+    SmfBuilder song(1, 384);
+    for (int t = 0; t < 9; ++t) {
+        song.track();
+        if (t == 6) song.delta(100000).noteOn(0, 60, 1);
+        addRandomEvents(song, random, 40000);
+        if (t == 5) song.tempo(16000000);
+    }
+    return song.bytes();
+}
+
 struct SongCase {
     const char* name;
     bool apart;  // the threads convert it
@@ -67,6 +81,7 @@ const SongCase kSongs[] = {
      [] { return songWith([](SmfBuilder& s) {
               s.channelEvent(0xB0, {7, 0x90});
           }); }},
+    {"a pause an hour long at the tempo an earlier track left", false, slowTempoBeforeAPause},
     {"a pause too long to read on", false,
      [] { return songWith([](SmfBuilder& s) { s.delta(20000000).noteOn(0, 60, 1); }); }},
     {"a track cut off by the end of the file", false,

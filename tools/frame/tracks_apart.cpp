@@ -104,6 +104,9 @@ struct TracksApart::Output {
     uint8_t* bytes = nullptr;
     size_t capacity = 0;
     bool whole = false;  // every byte arrived
+    // Of the thread's reading: its longest pause, its shortest hour.
+    uint32_t longestPause = 0;
+    uint32_t shortestHour = UINT32_MAX;
 };
 
 // A track as a thread converted it.
@@ -157,6 +160,8 @@ void TracksApart::Work::run(Output& output, size_t index) {
         std::unique_ptr<TrackConverter> converter = make_();
         if (converter && converter->begin(writer)) convertTracks(*converter, writer, held, index);
         converter.reset();
+        output.longestPause = held.longestPause();
+        output.shortestHour = held.shortestHour();
         const int messages = held.messages();
         writer.close();
         // A write beyond the memory fails, and the writer says so.
@@ -219,9 +224,22 @@ bool TracksApart::convertChunks(std::span<const TrackChunk> chunks,
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return std::all_of(parts_.begin(), parts_.end(), [&](const Part& part) {
+    const bool clean = std::all_of(parts_.begin(), parts_.end(), [&](const Part& part) {
         return part.clean && outputs_[part.output]->whole;
     });
+    return clean && noPauseAnHour();
+}
+
+// The one reader reads each track in the tempo the tracks before it left:
+// where some tempo of the song makes a pause an hour, the threads may not
+// have stopped where it stops.
+bool TracksApart::noPauseAnHour() const {
+    uint32_t longestPause = 0, shortestHour = UINT32_MAX;
+    for (const auto& output : outputs_) {
+        longestPause = std::max(longestPause, output->longestPause);
+        shortestHour = std::min(shortestHour, output->shortestHour);
+    }
+    return longestPause < shortestHour;
 }
 
 void TracksApart::tellTracks(MidiWriter* writer, const std::function<void(int)>& percentage) const {

@@ -105,6 +105,7 @@ private:
     class Work;
 
     bool convertChunks(std::span<const TrackChunk> chunks, const TrackConverterMaker& make);
+    bool noPauseAnHour() const;
 
     std::vector<std::unique_ptr<Output>> outputs_;  // one a thread
     std::vector<Part> parts_;                       // one a track, in order
