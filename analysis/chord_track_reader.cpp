@@ -14,14 +14,6 @@ bool isDrumChannel(int channel) {
     return channel == 9 || channel == 10;
 }
 
-// The first delta at which the reader's clock stops the song as a pause of
-// an hour or more, as the reader counts it.
-uint32_t hourTicks(uint32_t tempo, int32_t clockDivision) {
-    const uint32_t whole = tempo / (uint32_t(clockDivision) * 1000);
-    const uint64_t hour = whole ? 1000 * ((3600 + uint64_t(whole) - 1) / whole) : UINT64_MAX;
-    return hour < (1u << 24) ? uint32_t(hour) : 1u << 24;
-}
-
 }  // namespace
 
 ChordTrack ChordTrackReader::take() {
@@ -40,7 +32,7 @@ void ChordTrackReader::guarded(Action action) {
 // A song without a clock is rare enough to leave to the song's reader.
 void ChordTrackReader::header(uint32_t, int32_t, int32_t) {
     if (clockDivision() <= 0) return setAbort();
-    firstHour_ = hourTicks(currentTempo(), clockDivision());
+    firstHour_ = hourTicksAt(currentTempo());
 }
 
 void ChordTrackReader::trackStart(int32_t, uint32_t length, int32_t) {
@@ -75,7 +67,7 @@ void ChordTrackReader::passTime() {
 }
 
 void ChordTrackReader::noteHourOfTempo() {
-    track_.shortestHour = std::min(track_.shortestHour, hourTicks(currentTempo(), clockDivision()));
+    track_.shortestHour = std::min(track_.shortestHour, hourTicksAt(currentTempo()));
 }
 
 void ChordTrackReader::tempo(uint32_t) {

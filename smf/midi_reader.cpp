@@ -17,14 +17,6 @@ const char* const kTextKinds[] = {nullptr,      "text",  "copyright", "trackname
 // No tempo makes a pause shorter than this an hour.
 constexpr uint32_t kShortestHour = 1000;
 
-// The first delta that makes a pause of an hour or more at the tempo, in
-// microseconds per unit / 1000 ticks.
-uint32_t hourTicks(uint32_t tempo, uint32_t unit) {
-    const uint64_t whole = unit ? tempo / unit : 0;
-    const uint64_t hour = whole ? 1000 * ((3600 + whole - 1) / whole) : UINT64_MAX;
-    return hour < 16777216 ? uint32_t(hour) : 16777216;
-}
-
 int32_t clampedEnd(int64_t start, uint32_t length) {
     const int64_t end = start + length;
     return end > INT32_MAX ? INT32_MAX : int32_t(end);
@@ -515,7 +507,7 @@ void MidiReader::dispatchMeta(int type, uint32_t length, const uint8_t* data, in
             if (!value) return;
             const uint32_t micros = uint32_t(value[0]) << 16 | uint32_t(value[1]) << 8 | value[2];
             if (!tempoFixed_) tempo_ = micros;
-            HeldMessages::noteHour(hourTicks(tempo_, uint32_t(division1000_)));
+            HeldMessages::noteHour(hourTicksAt(tempo_));
             return tempo(micros);
         }
         case 0x54:
@@ -750,7 +742,16 @@ void MidiReader::setDivision(int32_t division) {
     division1000_ = clockDivision_ * 1000;
     tempo_ = rate.micros;
     tempoFixed_ = rate.fixed;
-    HeldMessages::noteHour(hourTicks(tempo_, uint32_t(division1000_)));
+    HeldMessages::noteHour(hourTicksAt(tempo_));
+}
+
+// The first delta that makes a pause of an hour or more: the clock counts
+// whole milliseconds of tempo / (division * 1000) a tick.
+uint32_t MidiReader::hourTicksAt(uint32_t tempo) const {
+    const uint32_t unit = uint32_t(division1000_);
+    const uint64_t whole = unit ? tempo / unit : 0;
+    const uint64_t hour = whole ? 1000 * ((3600 + whole - 1) / whole) : UINT64_MAX;
+    return hour < 16777216 ? uint32_t(hour) : 16777216;
 }
 
 // The track's millisecond clock is brought up to the track time only when
@@ -777,7 +778,7 @@ void MidiReader::refreshClock() {
     clockUnit_ = unit;
     clockWhole_ = tempo_ / unit;
     clockFraction_ = tempo_ % unit;
-    clockHourTicks_ = hourTicks(tempo_, unit);
+    clockHourTicks_ = hourTicksAt(tempo_);
 }
 
 // Whole milliseconds and the fraction carried out of them; the same as adding

@@ -165,6 +165,8 @@ public:
     uint32_t ticksAtMs(uint32_t ms, uint32_t remainder) const;
     uint32_t ticksToMicros(uint32_t ticks, uint32_t tempo) const;
     uint32_t microsToTicks(uint32_t micros, uint32_t tempo) const;
+    // The shortest pause the clock stops at as an hour or more, at the tempo.
+    uint32_t hourTicksAt(uint32_t tempo) const;
 
     // state
     int32_t options() const { return options_; }
