@@ -1,7 +1,5 @@
 #include "tools/split_pieces.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -16,9 +14,6 @@ namespace {
 
 // Below this the one reading is done before the threads would be.
 constexpr int32_t kWorthBytes = 1 << 20;
-// The places a part notes where the reading of the part before may join it.
-constexpr size_t kJoinPlaces = 512;
-constexpr int kOptions = OPT_GENERIC_CONTROLS | OPT_GENERIC_META | OPT_PLAIN_SYSEX;
 
 // Where the song's one track lies, as the one reading finds it.
 class TrackFinder : public MidiReader {
@@ -33,228 +28,6 @@ public:
     int32_t start = -1;
     int32_t end = -1;
 };
-
-// A place a part's reading passed, and what it had found and told by then.
-struct JoinPlace {
-    MidiReader::TrackPlace place;
-    std::array<uint32_t, 16> channelEvents;
-    uint32_t systemEvents;
-    int messages;
-};
-
-// Memory for a part's blocks of events, reserved at once for all a part's
-// bytes may hold, of which only what is used is touched: threads that each
-// grew a heap of their own would wait for one another at every step.
-class BlockMemory {
-public:
-    explicit BlockMemory(size_t bytes) {
-        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (memory == MAP_FAILED) return;
-        start_ = static_cast<uint8_t*>(memory);
-        size_ = bytes;
-    }
-    ~BlockMemory() {
-        if (start_) ::munmap(start_, size_);
-    }
-    BlockMemory(const BlockMemory&) = delete;
-    BlockMemory& operator=(const BlockMemory&) = delete;
-    // The next bytes, or null when they are all taken.
-    void* take(size_t bytes) {
-        if (size_ - used_ < bytes) return nullptr;
-        used_ += bytes;
-        return start_ + used_ - bytes;
-    }
-
-private:
-    uint8_t* start_ = nullptr;
-    size_t size_ = 0;
-    size_t used_ = 0;
-};
-
-// A part's events of one channel, in blocks that stay where they are: they
-// are not copied as they grow.
-class EventBlocks {
-public:
-    static constexpr size_t kBlockEvents = 4096;
-
-    void push(const ChannelEvent& event, BlockMemory& memory) {
-        if (used_ == kBlockEvents) addBlock(memory);
-        blocks_.back()[used_++] = event;
-    }
-    size_t size() const {
-        return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockEvents + used_;
-    }
-    // Each event from the first one on, in order.
-    template <class Visit>
-    void visitFrom(size_t first, Visit visit) const {
-        for (size_t block = first / kBlockEvents; block < blocks_.size(); ++block) {
-            const size_t end = block + 1 == blocks_.size() ? used_ : kBlockEvents;
-            for (size_t i = block == first / kBlockEvents ? first % kBlockEvents : 0; i < end; ++i)
-                visit(blocks_[block][i]);
-        }
-    }
-
-private:
-    void addBlock(BlockMemory& memory) {
-        auto* block = static_cast<ChannelEvent*>(memory.take(kBlockEvents * sizeof(ChannelEvent)));
-        if (!block) {
-            owned_.push_back(std::make_unique_for_overwrite<ChannelEvent[]>(kBlockEvents));
-            block = owned_.back().get();
-        }
-        blocks_.push_back(block);
-        used_ = 0;
-    }
-    std::vector<ChannelEvent*> blocks_;
-    std::vector<std::unique_ptr<ChannelEvent[]>> owned_;  // beyond the memory reserved
-    size_t used_ = kBlockEvents;
-};
-
-// Every channel event takes two bytes at least; every channel may leave a
-// block partly used.
-size_t mostBlockBytes(int32_t partBytes) {
-    const size_t events = size_t(std::max(partBytes, 0)) / 2 + 16 * EventBlocks::kBlockEvents;
-    return events * sizeof(ChannelEvent);
-}
-
-}  // namespace
-
-// One part of the track and the events a thread found in it. Its ticks count
-// from its start; shift makes them the song's.
-struct SplitPart {
-    MidiReader::TrackPlace from;
-    int32_t stop = 0;
-    MidiReader::TrackPlace reached;
-    bool read = false;  // to the stop, without failing
-    int messages = 0;   // held
-    std::unique_ptr<BlockMemory> memory;
-    std::array<EventBlocks, 16> channels;
-    std::vector<SystemEvent> system;
-    std::vector<JoinPlace> joinPlaces;  // the first ones, in order
-    // Once joined to the part before: the events before these are its.
-    std::array<size_t, 16> firstEvents{};
-    size_t firstSystemEvent = 0;
-    uint32_t shift = 0;
-
-    size_t eventsOf(int channel) const {
-        return channels[size_t(channel)].size() - firstEvents[size_t(channel)];
-    }
-    // Joined to nothing: the part before read its bytes itself.
-    void drop() {
-        for (size_t channel = 0; channel < 16; ++channel)
-            firstEvents[channel] = channels[channel].size();
-        firstSystemEvent = system.size();
-    }
-};
-
-namespace {
-
-// Reads a part of the track as the tool's one reading reads it, with its
-// options, and notes each event where that reading would write it.
-class PartReader : public MidiReader {
-public:
-    // A reading that notes places notes the first ones it passes.
-    PartReader(std::span<const uint8_t> song, SplitPart& part, const HeldMessages& held,
-               bool notePlaces)
-        : MidiReader(song, kReadWhole),
-          part_(part),
-          held_(held),
-          bytes_(song.data()),
-          placesToNote_(notePlaces ? kJoinPlaces : 0) {
-        setOptions(kOptions);
-    }
-
-    void deltaTime(uint32_t) override {
-        if (part_.joinPlaces.size() >= placesToNote_) return;
-        JoinPlace& join = part_.joinPlaces.emplace_back();
-        join.place = {position() - lengthByteCount(), runningStatus(), trackTime()};
-        for (size_t channel = 0; channel < 16; ++channel)
-            join.channelEvents[channel] = uint32_t(part_.channels[channel].size());
-        join.systemEvents = uint32_t(part_.system.size());
-        join.messages = held_.messages();
-    }
-
-    void program(int channel, int value) override {
-        note(channel, ChannelEvent::Program, value, 0);
-    }
-    void control(int channel, int controller, int value) override {
-        note(channel, ChannelEvent::Control, controller, value);
-    }
-    void noteOn(int channel, int key, int velocity) override {
-        note(channel, ChannelEvent::NoteOn, key, velocity);
-    }
-    void noteOff(int channel, int key, int velocity) override {
-        note(channel, ChannelEvent::NoteOff, key, velocity);
-    }
-    void pitchBend(int channel, int value) override {
-        note(channel, ChannelEvent::PitchBend, 0, value);
-    }
-    void polyAftertouch(int channel, int key, int pressure) override {
-        note(channel, ChannelEvent::PolyAftertouch, key, pressure);
-    }
-    void aftertouch(int channel, int pressure) override {
-        note(channel, ChannelEvent::Aftertouch, pressure, 0);
-    }
-
-    void metaEvent(int type, uint32_t length, const uint8_t* data) override {
-        body(SystemEvent::Meta, type, length ? uint32_t(data - bytes_) : 0, length);
-    }
-    void metaInFile(int type, FILE*, int32_t offset, uint32_t length) override {
-        body(SystemEvent::Meta, type, uint32_t(offset), length);
-    }
-    void sysex(uint32_t length, const uint8_t* data) override {
-        body(SystemEvent::Sysex, 0, uint32_t(data - bytes_), length);
-    }
-    void sysexInFile(FILE*, int32_t offset, uint32_t length) override {
-        body(SystemEvent::Sysex, 0, uint32_t(offset), length);
-    }
-    void songPosition(int value) override { system(SystemEvent::SongPosition, uint32_t(value)); }
-    void songSelect(int song) override { system(SystemEvent::SongSelect, uint32_t(song)); }
-    void tuneRequest() override { system(SystemEvent::Tune, 0); }
-    void timingClock() override { system(SystemEvent::Clock, 0); }
-    void startSong() override { system(SystemEvent::Start, 0); }
-    void continueSong() override { system(SystemEvent::Continue, 0); }
-    void stopSong() override { system(SystemEvent::Stop, 0); }
-    void activeSensing() override { system(SystemEvent::Active, 0); }
-
-private:
-    void note(int channel, ChannelEvent::Kind kind, int first, int second) {
-        part_.channels[size_t(channel & 0x0F)].push(
-            {trackTime(), kind, uint8_t(first), uint16_t(second)}, *part_.memory);
-    }
-    void system(SystemEvent::Kind kind, uint32_t value) {
-        part_.system.push_back({trackTime(), kind, 0, value, 0});
-    }
-    // A body too long for the window of the one reading is handed over in
-    // the file there, and copied as it stands.
-    void body(SystemEvent::Kind kind, int type, uint32_t offset, uint32_t length) {
-        const int64_t inWindow = std::min<int64_t>(fileSize() - int64_t(offset), kWindowSize);
-        if (length > 0 && length >= inWindow)
-            kind = kind == SystemEvent::Meta ? SystemEvent::MetaInFile : SystemEvent::SysexInFile;
-        part_.system.push_back({trackTime(), kind, uint8_t(type), offset, length});
-    }
-
-    SplitPart& part_;
-    const HeldMessages& held_;
-    const uint8_t* bytes_;
-    size_t placesToNote_;
-};
-
-// Reads the part from its place to its stop; nothing is told.
-void readPart(std::span<const uint8_t> song, SplitPart& part, int32_t end, bool notePlaces) {
-    HeldMessages held;
-    try {
-        part.memory = std::make_unique<BlockMemory>(mostBlockBytes(part.stop - part.from.position));
-        PartReader reader(song, part, held, notePlaces);
-        if (!reader.readHeader()) return;
-        reader.setCurrentTrack(1);
-        part.read = reader.readTrackPart(part.from, part.stop, end) && !reader.aborted();
-        part.reached = reader.place();
-        part.messages = held.messages();
-    } catch (const std::bad_alloc&) {
-        part.read = false;
-    }
-}
 
 bool samePlace(const MidiReader::TrackPlace& a, const MidiReader::TrackPlace& b) {
     return a.position == b.position && a.runningStatus == b.runningStatus;
@@ -317,7 +90,7 @@ bool SplitPieces::joinParts(int32_t end) {
             next.drop();
         }
     }
-    if (!readOn(*part, end, end)) return false;
+    if (!readPartOn(bytes_, *part, end, end)) return false;
     endTime_ = part->reached.time + part->shift;
     return true;
 }
@@ -325,7 +98,7 @@ bool SplitPieces::joinParts(int32_t end) {
 bool SplitPieces::joinPart(SplitPart& part, SplitPart& next, int32_t end) {
     if (!next.read || next.joinPlaces.empty()) return false;
     const auto& places = next.joinPlaces;
-    if (!readOn(part, places.front().place.position, end)) return false;
+    if (!readPartOn(bytes_, part, places.front().place.position, end)) return false;
     for (;;) {
         const auto at = std::lower_bound(
             places.begin(), places.end(), part.reached.position,
@@ -338,23 +111,8 @@ bool SplitPieces::joinPart(SplitPart& part, SplitPart& next, int32_t end) {
             // What the next part told behind the place, this reading would tell.
             return next.messages == at->messages;
         }
-        if (!readOn(part, part.reached.position + 1, end)) return false;
+        if (!readPartOn(bytes_, part, part.reached.position + 1, end)) return false;
     }
-}
-
-// Reads the part on from where it stands to the first event at or behind
-// stop; false, and the part not read, where it fails or has anything to tell.
-bool SplitPieces::readOn(SplitPart& part, int32_t stop, int32_t end) {
-    if (!part.read) return false;
-    if (part.reached.position >= stop) return true;
-    HeldMessages held;
-    PartReader reader(bytes_, part, held, false);
-    if (!reader.readHeader()) return part.read = false;
-    reader.setCurrentTrack(1);
-    const bool read = reader.readTrackPart(part.reached, stop, end) && !reader.aborted() &&
-                      held.messages() == 0 && reader.place().position > part.reached.position;
-    part.reached = reader.place();
-    return part.read = read;
 }
 
 bool SplitPieces::writeChannelTracks() {

@@ -15,50 +15,9 @@
 #include "smf/midi_reader.h"
 #include "smf/midi_writer.h"
 #include "smf/track_buffer.h"
+#include "tools/split_part.h"
 
 namespace sqsplit {
-
-// A channel event as the reading handed it over: which call, its values.
-struct ChannelEvent {
-    enum Kind : uint8_t {
-        NoteOn,
-        NoteOff,
-        PolyAftertouch,
-        Control,
-        Program,
-        Aftertouch,
-        PitchBend
-    };
-    uint32_t tick;
-    Kind kind;
-    uint8_t first;    // note, controller, program or pressure
-    uint16_t second;  // velocity, pressure, value; a pitch bend's whole value
-};
-
-// A meta, system-exclusive or system event: it belongs to the tempo track.
-struct SystemEvent {
-    enum Kind : uint8_t {
-        Meta,
-        MetaInFile,  // a body the one reading hands over in the file
-        Sysex,
-        SysexInFile,
-        SongPosition,
-        SongSelect,
-        Tune,
-        Clock,
-        Start,
-        Continue,
-        Stop,
-        Active
-    };
-    uint32_t tick;
-    Kind kind;
-    uint8_t type;     // of a meta event
-    uint32_t value;   // song position or select; a body's offset in the song
-    uint32_t length;  // of a body
-};
-
-struct SplitPart;
 
 class SplitPieces {
 public:
@@ -80,7 +39,6 @@ private:
     bool readParts(int32_t start, int32_t end);
     bool joinParts(int32_t end);
     bool joinPart(SplitPart& part, SplitPart& next, int32_t end);
-    bool readOn(SplitPart& part, int32_t stop, int32_t end);
     bool writeChannelTracks();
     void writeChannelTrack(int channel);
 
