@@ -117,6 +117,18 @@ void MidiGenerator::clearTranspositions() {
     std::memset(transposition_, 0, sizeof transposition_);
 }
 
+void MidiGenerator::continueAfter(const MidiGenerator& song) {
+    unit_ = song.unit_;
+    measures_.setTicksPerQuarter(unit_);
+    firstTrackSignatures_ = song.firstTrackSignatures_;
+    trackCount_ = song.trackCount_;
+    mask_ = song.mask_;
+    soloPending_ = song.soloPending_;
+    std::memcpy(transposition_, song.transposition_, sizeof transposition_);
+    noteOnVelocity = song.noteOnVelocity;
+    noteOffVelocity = song.noteOffVelocity;
+}
+
 void MidiGenerator::beginTrack() {
     measures_.clear();
     for (const Measures::Signature& signature : firstTrackSignatures_) measures_.add(signature);
@@ -303,6 +315,7 @@ bool MidiGenerator::readBack(long offset, size_t n, std::vector<uint8_t>& bytes)
 
 MidiGenerator::CopyResult MidiGenerator::copyBody(const Body& body, uint64_t times) {
     if (!output_ || times == 0) return CopyResult::Done;
+    copiedBodies_ = true;
     const long end = outputSize();
     if (body.start >= end || body.length <= 0) return CopyResult::Done;
     std::vector<uint8_t> bytes;

@@ -49,6 +49,13 @@ public:
     uint32_t ticksPerQuarter() const { return unit_; }
     void finishSong();
     void clearTranspositions();
+    // A song compiled in pieces: this generator's output takes the tracks
+    // that follow those of song, which hands on what they inherit.
+    void continueAfter(const MidiGenerator& song);
+    // Tracks written to other outputs, counted in the header.
+    void addTracksWrittenElsewhere(int count) { trackCount_ = uint16_t(trackCount_ + count); }
+    // False when mute or solo may leave a track unwritten.
+    bool passesAllChannels() const { return mask_ == 0xFFFF; }
 
     // tracks and channels
     void beginTrack();
@@ -110,6 +117,8 @@ public:
     void endBody(Body& body);
     CopyResult copyBody(const Body& body, uint64_t times);
     bool trackWritten() const { return trackWritten_; }
+    // A copy's limit counts the bytes of the whole output.
+    bool copiedBodies() const { return copiedBodies_; }
 
 private:
     void eventStart(int status);
@@ -143,6 +152,7 @@ private:
     uint16_t mask_ = 0xFFFF;
     bool soloPending_ = true;
     bool trackWritten_ = false;
+    bool copiedBodies_ = false;
     int8_t transposition_[16] = {};
     std::vector<Body> parts_;
 };

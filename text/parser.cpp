@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "smf/held_messages.h"
 #include "smf/names.h"
 
 namespace textform {
@@ -87,8 +88,10 @@ void ErrorReporter::reportAt(long lineNumber, const std::string& tokenText,
     std::snprintf(line, sizeof line, "Line %ld at '%s': %s", lineNumber, tokenText.c_str(),
                   message.c_str());
     if (firstError_.empty()) firstError_ = std::string(line).substr(0, kMaxFirstError);
-    std::fprintf(stderr, "%s\n", line);
-    if (message.starts_with("invalid program")) printProgramNames();
+    if (!HeldMessages::holdMessage()) {
+        std::fprintf(stderr, "%s\n", line);
+        if (message.starts_with("invalid program")) printProgramNames();
+    }
     generator_.abandon();
 }
 
@@ -151,6 +154,32 @@ void Parser::parseText() {
         song();
     } catch (const Stop&) {
     }
+}
+
+// head: filters header filters, the text ending behind it
+bool Parser::parseHead() {
+    advance();
+    try {
+        filters();
+        header();
+        filters();
+        gen_.clearTranspositions();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
+}
+
+// one track: track, the text ending behind it
+bool Parser::parseTrack() {
+    advance();
+    if (kind() != Token::MTrk) return false;
+    try {
+        track();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
 }
 
 // song: filters header filters {track}
@@ -272,6 +301,7 @@ void Parser::item() {
         case Token::Velocon:
         case Token::Velocoff: {
             const bool on = kind() == Token::Velocon;
+            changedLaterTracks_ = true;
             advance();
             (on ? gen_.noteOnVelocity : gen_.noteOffVelocity) = int(expectUnsigned() & 0xFF);
             advance();
@@ -285,7 +315,7 @@ void Parser::item() {
         case Token::Print:
             advance();
             endToken();
-            if (gen_.enabled()) {
+            if (gen_.enabled() && !HeldMessages::holdMessage()) {
                 const uint32_t at = gen_.position();
                 std::printf("Channel %d at %ld (%05lXh)\n", gen_.eventChannel() + 1, long(at),
                             long(at));
@@ -293,6 +323,7 @@ void Parser::item() {
             advance();
             return;
         case Token::Transpose: {
+            changedLaterTracks_ = true;
             advance();
             if (kind() != Token::Signed) expect(Token::Unsigned);
             const int semitones = int(token().number);
@@ -441,7 +472,7 @@ void Parser::progressStep() {
     const int percent = size == 0 ? 100 : int(uint64_t(offset) * 100 / size);
     if (percent != lastPercent_) {
         lastPercent_ = percent;
-        std::fprintf(stderr, "%d%%\r", percent);
+        if (!HeldMessages::holdPercentage(this, percent)) std::fprintf(stderr, "%d%%\r", percent);
     }
     nextPercentAt_ =
         size == 0 || percent >= 100 ? SIZE_MAX : size_t((uint64_t(percent + 1) * size + 99) / 100);
@@ -483,7 +514,7 @@ int Parser::channel() {
     if (gen_.eventChannel() == kNone) {
         error("midi command missing channel number (1-16), using default channel 1");
         gen_.setEventChannel(0);
-        if (!hintShown_) std::fputs(kChannelHint, stdout);
+        if (!hintShown_ && !HeldMessages::holdMessage()) std::fputs(kChannelHint, stdout);
         hintShown_ = true;
     }
     return gen_.eventChannel();

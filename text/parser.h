@@ -62,6 +62,13 @@ public:
 
     Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors);
     void parseText();
+    // A song compiled in pieces, each text ending where the next piece
+    // begins. True when the piece is whole: the head alone (the filters
+    // and the header), or one track.
+    bool parseHead();
+    bool parseTrack();
+    // Whether the statements read set what later tracks inherit.
+    bool changedLaterTracks() const { return changedLaterTracks_; }
     // The last progress percentage printed.
     int lastPercent() const { return lastPercent_; }
 
@@ -153,6 +160,7 @@ private:
     ErrorReporter& errors_;
     int depth_ = 8;
     bool hintShown_ = false;
+    bool changedLaterTracks_ = false;
     int lastPercent_ = -1;
     size_t nextPercentAt_ = 0;  // main text offset where the percentage changes
 };
