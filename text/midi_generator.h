@@ -137,7 +137,9 @@ private:
 
     FILE* output_;
     std::string path_;
-    std::unique_ptr<uint8_t[]> pendingBytes_ = std::make_unique<uint8_t[]>(kPendingSize);
+    // Not cleared: a track compiled on a thread fills little of it.
+    std::unique_ptr<uint8_t[]> pendingBytes_ =
+        std::make_unique_for_overwrite<uint8_t[]>(kPendingSize);
     size_t pendingUsed_ = 0;
     long chunkDataStart_ = 0;  // of the chunk being written
     uint16_t trackCount_ = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,7 @@ std::string withoutReturns(std::string_view text) {
 constexpr size_t kSearchedSideBySide = size_t(1) << 20;
 
 bool hasReturn(std::string_view text, int threads) {
+    threads = std::min(threads, TextFile::kSearchThreads);
     if (threads <= 1 || text.size() < kSearchedSideBySide)
         return text.find('\r') != std::string_view::npos;
     std::atomic<bool> found{false};

@@ -11,6 +11,10 @@
 
 class TextFile {
 public:
+    // Threads enough for a search through a text in memory: more cost more
+    // to start than they save.
+    static constexpr int kSearchThreads = 8;
+
     TextFile() = default;
     explicit TextFile(std::string_view text);  // a copy of a text in memory
     ~TextFile();

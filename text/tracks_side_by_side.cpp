@@ -12,6 +12,7 @@
 #include "text/memory_file.h"
 #include "text/ordered_output.h"
 #include "text/parser.h"
+#include "text/text_file.h"
 #include "text/track_starts.h"
 #include "tools/frame/tool_frame.h"
 
@@ -59,7 +60,8 @@ bool compile(std::string_view text, Piece& piece, PieceKind kind, const MidiGene
 
 // The pieces: the head, then each track up to the next.
 std::vector<Piece> cut(std::string_view text) {
-    const std::vector<size_t> starts = trackStarts(text, tool::readingThreads());
+    const std::vector<size_t> starts =
+        trackStarts(text, std::min(tool::readingThreads(), TextFile::kSearchThreads));
     std::vector<Piece> pieces(starts.size() + 1);
     for (size_t i = 0; i < pieces.size(); ++i) {
         pieces[i].from = i == 0 ? 0 : starts[i - 1];
