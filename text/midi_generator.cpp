@@ -60,6 +60,7 @@ long MidiGenerator::outputSize() {
 }
 
 void MidiGenerator::eventStart(int status) {
+    noteFirstEvent(status);
     writeVarLen(pending_);
     lastTime_ += pending_;
     pending_ = 0;
@@ -137,6 +138,14 @@ void MidiGenerator::beginTrack() {
     parts_.clear();
 }
 
+void MidiGenerator::continueTrack(int channel) {
+    beginTrack();
+    setTrackChannel(channel);
+    trackWritten_ = true;
+    continuing_ = true;
+    lastStatus_ = kNone;
+}
+
 void MidiGenerator::setTrackChannel(int channel) {
     trackChannel_ = currentChannel_ = eventChannel_ = channel;
 }
@@ -162,7 +171,7 @@ void MidiGenerator::finishTrack() {
     if (!trackWritten_) return;
     meta(0x2F, {});
     flushBytes();
-    if (output_) endChunk(output_, chunkDataStart_);
+    if (output_ && !continuing_) endChunk(output_, chunkDataStart_);
     if (trackCount_ == 0) firstTrackSignatures_ = measures_.signatures();
     ++trackCount_;
     trackWritten_ = false;
@@ -246,6 +255,7 @@ void MidiGenerator::resetMessage(ResetMessage message) {
 
 void MidiGenerator::rawBytes(const std::vector<uint8_t>& data) {
     if (!enabled()) return;
+    noteFirstEvent(kNone);
     writeVarLen(pending_);
     lastTime_ += pending_;
     pending_ = 0;
@@ -273,6 +283,7 @@ const MidiGenerator::Body* MidiGenerator::findPart(const std::string& name) cons
 }
 
 MidiGenerator::Body MidiGenerator::beginBody() {
+    beganBodies_ = true;
     Body body;
     body.start = outputSize();
     body.startPending = pending_;
@@ -327,6 +338,7 @@ MidiGenerator::CopyResult MidiGenerator::copyBody(const Body& body, uint64_t tim
     const uint64_t each = bytes.size() - used + 5;
     if (times > uint64_t(kMaxOutputBytes) / each || end + times * each > uint64_t(kMaxOutputBytes))
         return CopyResult::TooLarge;
+    noteFirstEvent(kNone);
     for (uint64_t i = 0; i < times; ++i) {
         writeVarLen(firstDelta.value + pending_ - body.startPending);
         lastTime_ += (body.endTime - body.startTime) + (pending_ - body.startPending);

@@ -54,6 +54,21 @@ public:
     void continueAfter(const MidiGenerator& song);
     // Tracks written to other outputs, counted in the header.
     void addTracksWrittenElsewhere(int count) { trackCount_ = uint16_t(trackCount_ + count); }
+    // The rest of a track whose beginning another generator writes: on the
+    // track channel, without the chunk's head, from no pause and no running
+    // status. What it needs of the beginning is joined in afterwards.
+    void continueTrack(int channel);
+    // The pause and the status before the first event written, if any.
+    struct FirstEvent {
+        bool written = false;
+        uint32_t pause = 0;
+        int status = kNone;  // none for bytes written as they are
+    };
+    const FirstEvent& firstEvent() const { return firstEvent_; }
+    uint32_t pendingPause() const { return pending_; }
+    int runningStatus() const { return lastStatus_; }
+    // A part or loop begun: its body starts from no running status.
+    bool beganBodies() const { return beganBodies_; }
     // False when mute or solo may leave a track unwritten.
     bool passesAllChannels() const { return mask_ == 0xFFFF; }
 
@@ -122,6 +137,9 @@ public:
 
 private:
     void eventStart(int status);
+    void noteFirstEvent(int status) {
+        if (!firstEvent_.written) firstEvent_ = {true, pending_, status};
+    }
     // Bytes wait in memory until something needs the file itself.
     void writeByte(int b) {
         if (!output_) return;
@@ -155,6 +173,9 @@ private:
     bool soloPending_ = true;
     bool trackWritten_ = false;
     bool copiedBodies_ = false;
+    bool continuing_ = false;
+    bool beganBodies_ = false;  // the chunk's head is another generator's
+    FirstEvent firstEvent_;
     int8_t transposition_[16] = {};
     std::vector<Body> parts_;
 };

@@ -182,6 +182,42 @@ bool Parser::parseTrack() {
     return kind() == Token::EndOfInput;
 }
 
+// track opening: "MTrk" ["(" unsigned ")"] items, the text ending behind it
+bool Parser::parseTrackOpening() {
+    advance();
+    if (kind() != Token::MTrk) return false;
+    try {
+        trackOpening();
+        items();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
+}
+
+// track middle: items, the text ending behind them
+bool Parser::parseTrackMiddle() {
+    advance();
+    try {
+        items();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
+}
+
+// track closing: items "END" "MTrk", the text ending behind it
+bool Parser::parseTrackClosing() {
+    advance();
+    try {
+        items();
+        trackClosing();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
+}
+
 // song: filters header filters {track}
 // (A song of no tracks is a header alone: the writer prints such files too.)
 void Parser::song() {
@@ -252,6 +288,12 @@ uint32_t Parser::frameUnit() {
 
 // track: "MTrk" ["(" unsigned ")"] items "END" "MTrk"
 void Parser::track() {
+    trackOpening();
+    items();
+    trackClosing();
+}
+
+void Parser::trackOpening() {
     expect(Token::MTrk);
     gen_.beginTrack();
     advance();
@@ -260,7 +302,9 @@ void Parser::track() {
     else
         gen_.setTrackChannel(kNone);
     gen_.openTrack();
-    items();
+}
+
+void Parser::trackClosing() {
     errors_.settleTactErrors(false);
     expect(Token::End);
     gen_.finishTrack();
@@ -313,6 +357,7 @@ void Parser::item() {
             advance();
             return;
         case Token::Print:
+            readPosition_ = true;
             advance();
             endToken();
             if (gen_.enabled() && !HeldMessages::holdMessage()) {
@@ -380,7 +425,9 @@ void Parser::expectEnd() {
 
 // "." checks that the position lies at a measure start.
 void Parser::checkMeasure() {
-    if (kind() != Token::Period || gen_.atMeasureStart()) return;
+    if (kind() != Token::Period) return;
+    readPosition_ = true;
+    if (gen_.atMeasureStart()) return;
     errors_.deferTactError();
 }
 
@@ -665,6 +712,7 @@ void Parser::timeSignature() {
     const uint32_t quarters = expectUnsigned();
     int power = 0;
     while (power < 31 && (uint64_t(2) << power) <= denominator) ++power;
+    readPosition_ = true;
     gen_.setMeasure(numerator, denominator);
     gen_.meta(0x58, bytesOf({int(numerator), power, int(clocks), int(quarters)}));
     errors_.forgiveTactErrorsAtMeasureStart();
@@ -768,6 +816,7 @@ void Parser::metaEvent() {
     gen_.metaFinish(bytes);
     // A time signature in bytes starts a measure as the reader reads it.
     if (type == 0x58 && bytes.size() == 4) {
+        readPosition_ = true;
         gen_.setMeasure(bytes[0], bytes[1] < 32 ? 1u << bytes[1] : 0);
         errors_.forgiveTactErrorsAtMeasureStart();
     }

@@ -25,6 +25,7 @@ public:
     void report(const std::string& message);
     void reportAt(long line, const std::string& tokenText, const std::string& message);
     const std::string& firstError() const { return firstError_; }
+    bool tactErrorsWaiting() const { return !pendingTactErrors_.empty(); }
     int count() const { return count_; }
 
     // A "." off the measures may still stand at a measure start: a time
@@ -67,6 +68,13 @@ public:
     // and the header), or one track.
     bool parseHead();
     bool parseTrack();
+    // A track cut at lines between its statements: its opening, statements
+    // between and its closing.
+    bool parseTrackOpening();
+    bool parseTrackMiddle();
+    bool parseTrackClosing();
+    // Whether a statement read depended on the position in the track.
+    bool readPosition() const { return readPosition_; }
     // Whether the statements read set what later tracks inherit.
     bool changedLaterTracks() const { return changedLaterTracks_; }
     // The last progress percentage printed.
@@ -91,6 +99,8 @@ private:
     void header();
     uint32_t frameUnit();
     void track();
+    void trackOpening();
+    void trackClosing();
     void trackChannel();
     void items();
     void item();
@@ -161,6 +171,7 @@ private:
     int depth_ = 8;
     bool hintShown_ = false;
     bool changedLaterTracks_ = false;
+    bool readPosition_ = false;
     int lastPercent_ = -1;
     size_t nextPercentAt_ = 0;  // main text offset where the percentage changes
 };

@@ -1,11 +1,11 @@
 // sqbuild on every core: the text cut where its tracks begin, the head
 // (filters and header) and the first track compiled first, for what the
-// later tracks inherit, then each later track on a thread into memory, and
-// the output put together in track order with the percentages one compile
-// prints. Only where every piece compiles whole, alone and without a word
-// to tell: a message, an include line, mute or solo, a copied part or loop,
-// or a setting a later track inherits from a track between leaves the text
-// to the one compile, which tells it in its place.
+// later tracks inherit, then each later track, or each part of a long one,
+// on a thread into memory, and the output put together in track order with
+// the percentages one compile prints. Only where every piece compiles whole, alone and without a
+// word to tell: a message, an include line, mute or solo, a copied part or loop, or a setting a
+// later track inherits from a track between leaves the text to the one compile, which tells it in
+// its place.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,8 @@ namespace textform {
 struct TracksSideBySide {
     // Below this the threads cost more than they save.
     static inline size_t worthBytes = size_t(1) << 20;
+    // The least part of a track compiled on a thread of its own.
+    static inline size_t leastPartBytes = size_t(256) << 10;
 };
 
 // Compiles the text named name into the output, open for "w+b" and left

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,15 @@ struct SongText {
     std::vector<std::string> bodies;
     std::string tail;
 
-    explicit SongText(int tracks, int measures = 40) {
+    // Without marks, no statement of a later track reads the position.
+    explicit SongText(int tracks, bool marks = true, int measures = 40) {
         bodies.push_back("  beats 120.00000\n  tact 3 / 4 24 8\n");
         for (int t = 1; t < tracks; ++t) {
             std::string body = "  trackname \"part\"\n";
             for (int m = 0; m < measures; ++m)
                 body += "  +c4 $40;\n  480;-c4 $00;\n  +e" + std::to_string(3 + m % 4) +
-                        ";\n  480;-e" + std::to_string(3 + m % 4) + ";\n  480 .\n";
+                        ";\n  480;-e" + std::to_string(3 + m % 4) +
+                        (marks ? ";\n  480 .\n" : ";\n  480;\n");
             bodies.push_back(body);
         }
     }
@@ -54,8 +57,7 @@ struct SongText {
 
 using TextChange = std::function<void(SongText&)>;
 
-std::string changed(const TextChange& change, int tracks = 6) {
-    SongText song(tracks);
+std::string changed(SongText song, const TextChange& change) {
     change(song);
     return song.text();
 }
@@ -73,114 +75,209 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 struct TextCase {
     const char* name;
     bool sideBySide;  // the threads compile it
-    std::function<std::string()> text;
+    std::function<std::string(const SongText& base)> text;
 };
 
 const TextCase kTexts[] = {
-    {"plain", true, [] { return changed([](SongText&) {}); }},
+    {"plain", true, [](const SongText& base) { return changed(base, [](SongText&) {}); }},
     {"strings and line comments naming the track word", true,
-     [] {
-         return changed([](SongText& s) {
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
              s.bodies[2] = "  text \"mtrk\"\n  // mtrk\n" + s.bodies[2];
              s.tail = "// mtrk\n";
          });
      }},
     {"returns before the line feeds", true,
-     [] { return replaced(changed([](SongText&) {}), "\n", "\r\n"); }},
+     [](const SongText& base) { return replaced(changed(base, [](SongText&) {}), "\n", "\r\n"); }},
     {"the first track transposes what later tracks play", true,
-     [] {
-         return changed([](SongText& s) { s.bodies[0] += "  [1] program 3\n  transpose 2;\n"; });
+     [](const SongText& base) {
+         return changed(base,
+                        [](SongText& s) { s.bodies[0] += "  [1] program 3\n  transpose 2;\n"; });
      }},
     {"the first track sets the velocity of later notes", true,
-     [] { return changed([](SongText& s) { s.bodies[0] += "  velocon 33\n  velocoff 12\n"; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[0] += "  velocon 33\n  velocoff 12\n"; });
+     }},
     {"the last track sets the velocity", true,
-     [] {
-         return changed([](SongText& s) { s.bodies.back() = "  velocon 33\n" + s.bodies.back(); });
+     [](const SongText& base) {
+         return changed(base,
+                        [](SongText& s) { s.bodies.back() = "  velocon 33\n" + s.bodies.back(); });
      }},
     {"a track between sets the velocity", false,
-     [] { return changed([](SongText& s) { s.bodies[2] = "  velocon 33\n" + s.bodies[2]; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[2] = "  velocon 33\n" + s.bodies[2]; });
+     }},
     {"a track between transposes", false,
-     [] { return changed([](SongText& s) { s.bodies[2] = "  transpose 5;\n" + s.bodies[2]; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[2] = "  transpose 5;\n" + s.bodies[2]; });
+     }},
     {"an error in a later track", false,
-     [] { return changed([](SongText& s) { s.bodies[4] = "  [17] +c4 $40;\n" + s.bodies[4]; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[4] = "  [17] +c4 $40;\n" + s.bodies[4]; });
+     }},
     {"an unknown word", false,
-     [] { return changed([](SongText& s) { s.bodies[3] += "  blorp\n"; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[3] += "  blorp\n"; });
+     }},
     {"a mark off the measures", false,
-     [] { return changed([](SongText& s) { s.bodies[4] = "  1 .\n" + s.bodies[4]; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[4] = "  1 .\n" + s.bodies[4]; });
+     }},
     {"an invalid program name", false,
-     [] {
-         return changed([](SongText& s) { s.bodies[3] = "  program Nothing\n" + s.bodies[3]; });
+     [](const SongText& base) {
+         return changed(base,
+                        [](SongText& s) { s.bodies[3] = "  program Nothing\n" + s.bodies[3]; });
      }},
     {"an include line", false,
-     [] {
-         return changed([](SongText& s) { s.bodies[3] = "#include <none.inc>\n" + s.bodies[3]; });
+     [](const SongText& base) {
+         return changed(base,
+                        [](SongText& s) { s.bodies[3] = "#include <none.inc>\n" + s.bodies[3]; });
      }},
     {"a muted channel", false,
-     [] { return changed([](SongText& s) { s.head = "mute 2\n" + s.head; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.head = "mute 2\n" + s.head; });
+     }},
     {"a loop", false,
-     [] {
+     [](const SongText& base) {
          return changed(
-             [](SongText& s) { s.bodies[3] += "  loop 2 +c4 $40; 10; -c4 $00; end loop\n"; });
+             base, [](SongText& s) { s.bodies[3] += "  loop 2 +c4 $40; 10; -c4 $00; end loop\n"; });
      }},
     {"a copied part", false,
-     [] {
-         return changed([](SongText& s) {
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
              s.bodies[3] +=
                  "  part \"a\" +c4 $40; 10; -c4 $00; end part \"a\"\n  copy part \"a\"\n";
          });
      }},
     {"a print statement", false,
-     [] { return changed([](SongText& s) { s.bodies[3] = "  print;\n" + s.bodies[3]; }); }},
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[3] = "  print;\n" + s.bodies[3]; });
+     }},
     {"a comment holding track lines", false,
-     [] {
-         return changed([](SongText& s) { s.bodies[2] += "\nend mtrk\n/*\nmtrk\n*/\nmtrk\n"; });
+     [](const SongText& base) {
+         return changed(base,
+                        [](SongText& s) { s.bodies[2] += "\nend mtrk\n/*\nmtrk\n*/\nmtrk\n"; });
      }},
     {"a comment hiding a whole track", false,
-     [] {
-         std::string text = changed([](SongText&) {});
+     [](const SongText& base) {
+         std::string text = changed(base, [](SongText&) {});
          const size_t fourth = trackLineOf(text, 4), fifth = trackLineOf(text, 5);
          text.insert(fifth, "*/\n");
          return text.insert(fourth, "/*\n");
      }},
     {"a comment opened before a track and never closed", false,
-     [] {
-         std::string text = changed([](SongText&) {});
+     [](const SongText& base) {
+         std::string text = changed(base, [](SongText&) {});
          return text.insert(trackLineOf(text, 5), "/*\n");
      }},
     {"a text cut in a track", false,
-     [] {
-         const std::string text = changed([](SongText&) {});
+     [](const SongText& base) {
+         const std::string text = changed(base, [](SongText&) {});
          return text.substr(0, text.size() - 300);
      }},
     {"a track ended twice", false,
-     [] { return replaced(changed([](SongText&) {}), "end mtrk\n", "end mtrk\nend mtrk\n"); }},
+     [](const SongText& base) {
+         return replaced(changed(base, [](SongText&) {}), "end mtrk\n", "end mtrk\nend mtrk\n");
+     }},
     {"a word behind the last track", false,
-     [] { return changed([](SongText& s) { s.tail = "foo\n"; }); }},
+     [](const SongText& base) { return changed(base, [](SongText& s) { s.tail = "foo\n"; }); }},
     {"a track word spelled otherwise", false,
-     [] {
-         std::string text = changed([](SongText&) {});
+     [](const SongText& base) {
+         std::string text = changed(base, [](SongText&) {});
          return text.replace(trackLineOf(text, 3), 4, "MTrk");
      }},
     {"an indented track word", false,
-     [] {
-         std::string text = changed([](SongText&) {});
+     [](const SongText& base) {
+         std::string text = changed(base, [](SongText&) {});
          return text.insert(trackLineOf(text, 3), " ");
      }},
-    {"no header", false, [] { return changed([](SongText& s) { s.head = "// no header\n"; }); }},
+    {"no header", false,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.head = "// no header\n"; });
+     }},
 };
 
-// Lets every text of the cases take the threads, however small.
+// Cases of tracks compiled in parts, a part a few lines long.
+const TextCase kPartTexts[] = {
+    {"a long event broken over lines", true,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
+             s.bodies[3].insert(s.bodies[3].find("  +c4", s.bodies[3].size() / 2),
+                                "  sysevent $41 $10\n    $11 $12\n    $13 $14\n  end sysevent\n");
+         });
+     }},
+    {"a time signature within a later track", true,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
+             const size_t line = s.bodies[3].find("  +c4", s.bodies[3].size() / 2);
+             s.bodies[3].insert(line, "  tact 2 / 4 24 8\n");
+         });
+     }},
+    {"a track without a channel", true,
+     [](const SongText& base) {
+         std::string text =
+             changed(base, [](SongText& s) { s.bodies[3] = "  [1] program 1\n" + s.bodies[3]; });
+         const size_t line = trackLineOf(text, 4);
+         return text.replace(line, text.find(')', line) + 1 - line, "mtrk");
+     }},
+    {"a part name defined at both ends of a track", false,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
+             const std::string part = "  part \"a\" +c4 $40; 10; -c4 $00; end part \"a\"\n";
+             s.bodies[3] = part + s.bodies[3] + part;
+         });
+     }},
+    // A part beginning at any line of the track lies a tick behind a measure
+    // start, as do the marks: alone it would find them on measure starts.
+    {"marks a tick off the measures behind the first part", false,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
+             std::string body = "  1;\n";
+             for (int i = 0; i < 60; ++i) body += "  +c4 $40;\n  1440;-c4 $00;\n";
+             for (int i = 0; i < 30; ++i) body += "  +c4 $40;\n  1440 .\n  -c4 $00;\n";
+             s.bodies[3] = body;
+         });
+     }},
+    // A part may begin with a loop, whose body starts from no running status.
+    {"loops at the beginnings of parts", true,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) {
+             for (int i = 0; i < 60; ++i)
+                 s.bodies[3] +=
+                     "  +c4 $40;\n  10;-c4 $00;\n  loop 1 +e4 $40; 10; -e4 $00; end loop\n";
+         });
+     }},
+    {"a track that sets the velocity at its end", false,
+     [](const SongText& base) {
+         return changed(base, [](SongText& s) { s.bodies[3] += "  velocon 20\n"; });
+     }},
+};
+
+// Lets every text of the cases take the threads, however small; the cases
+// run with whole tracks and with tracks in parts.
 class TracksSideBySide : public ::testing::Test {
 protected:
     void SetUp() override {
         if (tool::availableCores() < 2) GTEST_SKIP() << "one core: no threads to compile on";
         savedWorth_ = textform::TracksSideBySide::worthBytes;
+        savedPart_ = textform::TracksSideBySide::leastPartBytes;
         textform::TracksSideBySide::worthBytes = 0;
     }
-    void TearDown() override { textform::TracksSideBySide::worthBytes = savedWorth_; }
+    void TearDown() override {
+        textform::TracksSideBySide::worthBytes = savedWorth_;
+        textform::TracksSideBySide::leastPartBytes = savedPart_;
+    }
+    struct Way {
+        const char* name;
+        bool marks;
+        size_t leastPartBytes;
+    };
+    static constexpr Way kWholeTracks{"whole tracks", true, SIZE_MAX};
+    static constexpr Way kTrackParts{"tracks in parts", false, 600};
 
 private:
     size_t savedWorth_ = 0;
+    size_t savedPart_ = 0;
 };
 
 // sqbuild on every core against sqbuild on one thread.
@@ -224,14 +321,27 @@ bool compiledSideBySide(const TempDir& dir, const std::string& text) {
     return compiled;
 }
 
-TEST_F(TracksSideBySide, GiveWhatOneCompileGivesOrStepBack) {
-    for (const TextCase& textCase : kTexts) {
+void expectCases(std::span<const TextCase> cases, bool marks) {
+    for (const TextCase& textCase : cases) {
         SCOPED_TRACE(textCase.name);
         TempDir dir;
-        const std::string text = textCase.text();
+        const std::string text = textCase.text(SongText(6, marks));
         EXPECT_EQ(compiledSideBySide(dir, text), textCase.sideBySide);
         expectWhatOneThreadGives(dir, text);
     }
+}
+
+TEST_F(TracksSideBySide, GiveWhatOneCompileGivesOrStepBack) {
+    for (const Way& way : {kWholeTracks, kTrackParts}) {
+        SCOPED_TRACE(way.name);
+        textform::TracksSideBySide::leastPartBytes = way.leastPartBytes;
+        expectCases(kTexts, way.marks);
+    }
+}
+
+TEST_F(TracksSideBySide, JoinTrackPartsOrCompileTheTrackWhole) {
+    textform::TracksSideBySide::leastPartBytes = kTrackParts.leastPartBytes;
+    expectCases(kPartTexts, kTrackParts.marks);
 }
 
 // One track leaves no work for a thread; a second has it.
