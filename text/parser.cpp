@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "smf/held_messages.h"
 #include "smf/names.h"
@@ -156,66 +157,54 @@ void Parser::parseText() {
     }
 }
 
-// head: filters header filters, the text ending behind it
-bool Parser::parseHead() {
+// The rule from the first token on, to the end of the text: false when it
+// fails or the text goes on.
+bool Parser::parsesWhole(const std::function<void()>& rule) {
     advance();
     try {
+        rule();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
+}
+
+// head: filters header filters
+bool Parser::parseHead() {
+    return parsesWhole([this] {
         filters();
         header();
         filters();
         gen_.clearTranspositions();
-    } catch (const Stop&) {
-        return false;
-    }
-    return kind() == Token::EndOfInput;
+    });
 }
 
-// one track: track, the text ending behind it
 bool Parser::parseTrack() {
-    advance();
-    if (kind() != Token::MTrk) return false;
-    try {
+    return parsesWhole([this] {
+        if (kind() != Token::MTrk) throw Stop{};
         track();
-    } catch (const Stop&) {
-        return false;
-    }
-    return kind() == Token::EndOfInput;
+    });
 }
 
-// track opening: "MTrk" ["(" unsigned ")"] items, the text ending behind it
+// track opening: "MTrk" ["(" unsigned ")"] items
 bool Parser::parseTrackOpening() {
-    advance();
-    if (kind() != Token::MTrk) return false;
-    try {
+    return parsesWhole([this] {
+        if (kind() != Token::MTrk) throw Stop{};
         trackOpening();
         items();
-    } catch (const Stop&) {
-        return false;
-    }
-    return kind() == Token::EndOfInput;
+    });
 }
 
-// track middle: items, the text ending behind them
 bool Parser::parseTrackMiddle() {
-    advance();
-    try {
-        items();
-    } catch (const Stop&) {
-        return false;
-    }
-    return kind() == Token::EndOfInput;
+    return parsesWhole([this] { items(); });
 }
 
-// track closing: items "END" "MTrk", the text ending behind it
+// track closing: items "END" "MTrk"
 bool Parser::parseTrackClosing() {
-    advance();
-    try {
+    return parsesWhole([this] {
         items();
         trackClosing();
-    } catch (const Stop&) {
-        return false;
-    }
-    return kind() == Token::EndOfInput;
+    });
 }
 
 // song: filters header filters {track}

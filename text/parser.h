@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ public:
 
 private:
     struct Stop {};  // ends the compilation after a fatal error
+
+    bool parsesWhole(const std::function<void()>& rule);
 
     // tokens
     Token kind() const { return scanner_.token().kind; }

@@ -39,8 +39,8 @@ bool writeLength(MemoryFile& file, uint64_t length) {
 
 }  // namespace
 
-std::optional<std::vector<OrderedOutput::Span>> joinTrackParts(
-    std::vector<CompiledPiece>& parts, int channel) {
+std::optional<std::vector<OrderedOutput::Span>> joinTrackParts(std::vector<CompiledPiece>& parts,
+                                                               int channel) {
     const CompiledPiece& opening = parts.front();
     if (!opening.whole || opening.changedLaterTracks || opening.bytes.size() < kChunkHead ||
         opening.generator->trackChannel() != channel ||

@@ -16,7 +16,7 @@ namespace textform {
 
 // The bytes of the whole track chunk; none where the parts cannot be
 // joined. The chunk's length is written into the first part's file.
-std::optional<std::vector<OrderedOutput::Span>> joinTrackParts(
-    std::vector<CompiledPiece>& parts, int channel);
+std::optional<std::vector<OrderedOutput::Span>> joinTrackParts(std::vector<CompiledPiece>& parts,
+                                                               int channel);
 
 }  // namespace textform
