@@ -47,10 +47,11 @@ std::vector<CompiledPiece> partsOf(const std::vector<size_t>& cuts, size_t from,
 // lines, which no part can begin within.
 std::vector<size_t> cutsOf(std::string_view text, const Piece& track, size_t count) {
     constexpr std::string_view kStatementEnd = ";\n";
+    const std::string_view upToTrackEnd = text.substr(0, track.to);
     std::vector<size_t> cuts;
     const size_t size = track.to - track.from;
     for (size_t i = 1; i < count; ++i) {
-        const size_t end = text.find(kStatementEnd, track.from + size * i / count);
+        const size_t end = upToTrackEnd.find(kStatementEnd, track.from + size * i / count);
         if (end == std::string_view::npos || end + kStatementEnd.size() >= track.to) break;
         const size_t at = end + kStatementEnd.size();
         if (cuts.empty() || at > cuts.back()) cuts.push_back(at);
