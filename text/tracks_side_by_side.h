@@ -2,10 +2,12 @@
 // (filters and header) and the first track compiled first, for what the
 // later tracks inherit, then each later track, or each part of a long one,
 // on a thread into memory, and the output put together in track order with
-// the percentages one compile prints. Only where every piece compiles whole, alone and without a
-// word to tell: a message, an include line, mute or solo, a copied part or loop, or a setting a
-// later track inherits from a track between leaves the text to the one compile, which tells it in
-// its place.
+// the percentages one compile prints. Only where every piece compiles
+// whole, alone and without a word to tell: a message, an include line, mute
+// or solo, a copied part or loop, a piece that does not end where the next
+// begins, or a setting a later track inherits from a track between leaves
+// the text to the one compile, which tells it in its place. Parts that
+// cannot be joined (see track_parts.h) make their track compile whole.
 #pragma once
 
 #include <cstddef>
