@@ -60,6 +60,7 @@ long MidiGenerator::outputSize() {
 }
 
 void MidiGenerator::eventStart(int status) {
+    noteFirstEvent(status);
     writeVarLen(pending_);
     lastTime_ += pending_;
     pending_ = 0;
@@ -117,12 +118,32 @@ void MidiGenerator::clearTranspositions() {
     std::memset(transposition_, 0, sizeof transposition_);
 }
 
+void MidiGenerator::continueAfter(const MidiGenerator& song) {
+    unit_ = song.unit_;
+    measures_.setTicksPerQuarter(unit_);
+    firstTrackSignatures_ = song.firstTrackSignatures_;
+    trackCount_ = song.trackCount_;
+    mask_ = song.mask_;
+    soloPending_ = song.soloPending_;
+    std::memcpy(transposition_, song.transposition_, sizeof transposition_);
+    noteOnVelocity = song.noteOnVelocity;
+    noteOffVelocity = song.noteOffVelocity;
+}
+
 void MidiGenerator::beginTrack() {
     measures_.clear();
     for (const Measures::Signature& signature : firstTrackSignatures_) measures_.add(signature);
     pending_ = 0;
     lastTime_ = 0;
     parts_.clear();
+}
+
+void MidiGenerator::continueTrack(int channel) {
+    beginTrack();
+    setTrackChannel(channel);
+    trackWritten_ = true;
+    continuing_ = true;
+    lastStatus_ = kNone;
 }
 
 void MidiGenerator::setTrackChannel(int channel) {
@@ -150,7 +171,7 @@ void MidiGenerator::finishTrack() {
     if (!trackWritten_) return;
     meta(0x2F, {});
     flushBytes();
-    if (output_) endChunk(output_, chunkDataStart_);
+    if (output_ && !continuing_) endChunk(output_, chunkDataStart_);
     if (trackCount_ == 0) firstTrackSignatures_ = measures_.signatures();
     ++trackCount_;
     trackWritten_ = false;
@@ -234,6 +255,7 @@ void MidiGenerator::resetMessage(ResetMessage message) {
 
 void MidiGenerator::rawBytes(const std::vector<uint8_t>& data) {
     if (!enabled()) return;
+    noteFirstEvent(kNone);
     writeVarLen(pending_);
     lastTime_ += pending_;
     pending_ = 0;
@@ -261,6 +283,7 @@ const MidiGenerator::Body* MidiGenerator::findPart(const std::string& name) cons
 }
 
 MidiGenerator::Body MidiGenerator::beginBody() {
+    beganBodies_ = true;
     Body body;
     body.start = outputSize();
     body.startPending = pending_;
@@ -303,6 +326,7 @@ bool MidiGenerator::readBack(long offset, size_t n, std::vector<uint8_t>& bytes)
 
 MidiGenerator::CopyResult MidiGenerator::copyBody(const Body& body, uint64_t times) {
     if (!output_ || times == 0) return CopyResult::Done;
+    copiedBodies_ = true;
     const long end = outputSize();
     if (body.start >= end || body.length <= 0) return CopyResult::Done;
     std::vector<uint8_t> bytes;
@@ -314,6 +338,7 @@ MidiGenerator::CopyResult MidiGenerator::copyBody(const Body& body, uint64_t tim
     const uint64_t each = bytes.size() - used + 5;
     if (times > uint64_t(kMaxOutputBytes) / each || end + times * each > uint64_t(kMaxOutputBytes))
         return CopyResult::TooLarge;
+    noteFirstEvent(kNone);
     for (uint64_t i = 0; i < times; ++i) {
         writeVarLen(firstDelta.value + pending_ - body.startPending);
         lastTime_ += (body.endTime - body.startTime) + (pending_ - body.startPending);

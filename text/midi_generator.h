@@ -49,6 +49,28 @@ public:
     uint32_t ticksPerQuarter() const { return unit_; }
     void finishSong();
     void clearTranspositions();
+    // A song compiled in pieces: this generator's output takes the tracks
+    // that follow those of song, which hands on what they inherit.
+    void continueAfter(const MidiGenerator& song);
+    // Tracks written to other outputs, counted in the header.
+    void addTracksWrittenElsewhere(int count) { trackCount_ = uint16_t(trackCount_ + count); }
+    // The rest of a track whose beginning another generator writes: on the
+    // track channel, without the chunk's head, from no pause and no running
+    // status. What it needs of the beginning is joined in afterwards.
+    void continueTrack(int channel);
+    // The pause and the status before the first event written, if any.
+    struct FirstEvent {
+        bool written = false;
+        uint32_t pause = 0;
+        int status = kNone;  // none for bytes written as they are
+    };
+    const FirstEvent& firstEvent() const { return firstEvent_; }
+    uint32_t pendingPause() const { return pending_; }
+    int runningStatus() const { return lastStatus_; }
+    // A part or loop begun: its body starts from no running status.
+    bool beganBodies() const { return beganBodies_; }
+    // False when mute or solo may leave a track unwritten.
+    bool passesAllChannels() const { return mask_ == 0xFFFF; }
 
     // tracks and channels
     void beginTrack();
@@ -110,9 +132,14 @@ public:
     void endBody(Body& body);
     CopyResult copyBody(const Body& body, uint64_t times);
     bool trackWritten() const { return trackWritten_; }
+    // A copy's limit counts the bytes of the whole output.
+    bool copiedBodies() const { return copiedBodies_; }
 
 private:
     void eventStart(int status);
+    void noteFirstEvent(int status) {
+        if (!firstEvent_.written) firstEvent_ = {true, pending_, status};
+    }
     // Bytes wait in memory until something needs the file itself.
     void writeByte(int b) {
         if (!output_) return;
@@ -128,7 +155,9 @@ private:
 
     FILE* output_;
     std::string path_;
-    std::unique_ptr<uint8_t[]> pendingBytes_ = std::make_unique<uint8_t[]>(kPendingSize);
+    // Not cleared: a track compiled on a thread fills little of it.
+    std::unique_ptr<uint8_t[]> pendingBytes_ =
+        std::make_unique_for_overwrite<uint8_t[]>(kPendingSize);
     size_t pendingUsed_ = 0;
     long chunkDataStart_ = 0;  // of the chunk being written
     uint16_t trackCount_ = 0;
@@ -143,6 +172,10 @@ private:
     uint16_t mask_ = 0xFFFF;
     bool soloPending_ = true;
     bool trackWritten_ = false;
+    bool copiedBodies_ = false;
+    bool continuing_ = false;
+    bool beganBodies_ = false;  // the chunk's head is another generator's
+    FirstEvent firstEvent_;
     int8_t transposition_[16] = {};
     std::vector<Body> parts_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
+#include "smf/held_messages.h"
 #include "smf/names.h"
 
 namespace textform {
@@ -87,8 +89,10 @@ void ErrorReporter::reportAt(long lineNumber, const std::string& tokenText,
     std::snprintf(line, sizeof line, "Line %ld at '%s': %s", lineNumber, tokenText.c_str(),
                   message.c_str());
     if (firstError_.empty()) firstError_ = std::string(line).substr(0, kMaxFirstError);
-    std::fprintf(stderr, "%s\n", line);
-    if (message.starts_with("invalid program")) printProgramNames();
+    if (!HeldMessages::holdMessage()) {
+        std::fprintf(stderr, "%s\n", line);
+        if (message.starts_with("invalid program")) printProgramNames();
+    }
     generator_.abandon();
 }
 
@@ -151,6 +155,56 @@ void Parser::parseText() {
         song();
     } catch (const Stop&) {
     }
+}
+
+// The rule from the first token on, to the end of the text: false when it
+// fails or the text goes on.
+bool Parser::parsesWhole(const std::function<void()>& rule) {
+    advance();
+    try {
+        rule();
+    } catch (const Stop&) {
+        return false;
+    }
+    return kind() == Token::EndOfInput;
+}
+
+// head: filters header filters
+bool Parser::parseHead() {
+    return parsesWhole([this] {
+        filters();
+        header();
+        filters();
+        gen_.clearTranspositions();
+    });
+}
+
+bool Parser::parseTrack() {
+    return parsesWhole([this] {
+        if (kind() != Token::MTrk) throw Stop{};
+        track();
+    });
+}
+
+// track opening: "MTrk" ["(" unsigned ")"] items
+bool Parser::parseTrackOpening() {
+    return parsesWhole([this] {
+        if (kind() != Token::MTrk) throw Stop{};
+        trackOpening();
+        items();
+    });
+}
+
+bool Parser::parseTrackMiddle() {
+    return parsesWhole([this] { items(); });
+}
+
+// track closing: items "END" "MTrk"
+bool Parser::parseTrackClosing() {
+    return parsesWhole([this] {
+        items();
+        trackClosing();
+    });
 }
 
 // song: filters header filters {track}
@@ -223,6 +277,12 @@ uint32_t Parser::frameUnit() {
 
 // track: "MTrk" ["(" unsigned ")"] items "END" "MTrk"
 void Parser::track() {
+    trackOpening();
+    items();
+    trackClosing();
+}
+
+void Parser::trackOpening() {
     expect(Token::MTrk);
     gen_.beginTrack();
     advance();
@@ -231,7 +291,9 @@ void Parser::track() {
     else
         gen_.setTrackChannel(kNone);
     gen_.openTrack();
-    items();
+}
+
+void Parser::trackClosing() {
     errors_.settleTactErrors(false);
     expect(Token::End);
     gen_.finishTrack();
@@ -272,6 +334,7 @@ void Parser::item() {
         case Token::Velocon:
         case Token::Velocoff: {
             const bool on = kind() == Token::Velocon;
+            changedLaterTracks_ = true;
             advance();
             (on ? gen_.noteOnVelocity : gen_.noteOffVelocity) = int(expectUnsigned() & 0xFF);
             advance();
@@ -283,9 +346,10 @@ void Parser::item() {
             advance();
             return;
         case Token::Print:
+            readPosition_ = true;
             advance();
             endToken();
-            if (gen_.enabled()) {
+            if (gen_.enabled() && !HeldMessages::holdMessage()) {
                 const uint32_t at = gen_.position();
                 std::printf("Channel %d at %ld (%05lXh)\n", gen_.eventChannel() + 1, long(at),
                             long(at));
@@ -293,6 +357,7 @@ void Parser::item() {
             advance();
             return;
         case Token::Transpose: {
+            changedLaterTracks_ = true;
             advance();
             if (kind() != Token::Signed) expect(Token::Unsigned);
             const int semitones = int(token().number);
@@ -349,7 +414,9 @@ void Parser::expectEnd() {
 
 // "." checks that the position lies at a measure start.
 void Parser::checkMeasure() {
-    if (kind() != Token::Period || gen_.atMeasureStart()) return;
+    if (kind() != Token::Period) return;
+    readPosition_ = true;
+    if (gen_.atMeasureStart()) return;
     errors_.deferTactError();
 }
 
@@ -441,7 +508,7 @@ void Parser::progressStep() {
     const int percent = size == 0 ? 100 : int(uint64_t(offset) * 100 / size);
     if (percent != lastPercent_) {
         lastPercent_ = percent;
-        std::fprintf(stderr, "%d%%\r", percent);
+        if (!HeldMessages::holdPercentage(this, percent)) std::fprintf(stderr, "%d%%\r", percent);
     }
     nextPercentAt_ =
         size == 0 || percent >= 100 ? SIZE_MAX : size_t((uint64_t(percent + 1) * size + 99) / 100);
@@ -483,7 +550,7 @@ int Parser::channel() {
     if (gen_.eventChannel() == kNone) {
         error("midi command missing channel number (1-16), using default channel 1");
         gen_.setEventChannel(0);
-        if (!hintShown_) std::fputs(kChannelHint, stdout);
+        if (!hintShown_ && !HeldMessages::holdMessage()) std::fputs(kChannelHint, stdout);
         hintShown_ = true;
     }
     return gen_.eventChannel();
@@ -634,6 +701,7 @@ void Parser::timeSignature() {
     const uint32_t quarters = expectUnsigned();
     int power = 0;
     while (power < 31 && (uint64_t(2) << power) <= denominator) ++power;
+    readPosition_ = true;
     gen_.setMeasure(numerator, denominator);
     gen_.meta(0x58, bytesOf({int(numerator), power, int(clocks), int(quarters)}));
     errors_.forgiveTactErrorsAtMeasureStart();
@@ -737,6 +805,7 @@ void Parser::metaEvent() {
     gen_.metaFinish(bytes);
     // A time signature in bytes starts a measure as the reader reads it.
     if (type == 0x58 && bytes.size() == 4) {
+        readPosition_ = true;
         gen_.setMeasure(bytes[0], bytes[1] < 32 ? 1u << bytes[1] : 0);
         errors_.forgiveTactErrorsAtMeasureStart();
     }

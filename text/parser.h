@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ public:
     void report(const std::string& message);
     void reportAt(long line, const std::string& tokenText, const std::string& message);
     const std::string& firstError() const { return firstError_; }
+    bool tactErrorsWaiting() const { return !pendingTactErrors_.empty(); }
     int count() const { return count_; }
 
     // A "." off the measures may still stand at a measure start: a time
@@ -62,11 +64,27 @@ public:
 
     Parser(Scanner& scanner, MidiGenerator& generator, ErrorReporter& errors);
     void parseText();
+    // A song compiled in pieces, each text ending where the next piece
+    // begins. True when the piece is whole: the head alone (the filters
+    // and the header), or one track.
+    bool parseHead();
+    bool parseTrack();
+    // A track cut at lines between its statements: its opening, statements
+    // between and its closing.
+    bool parseTrackOpening();
+    bool parseTrackMiddle();
+    bool parseTrackClosing();
+    // Whether a statement read depended on the position in the track.
+    bool readPosition() const { return readPosition_; }
+    // Whether the statements read set what later tracks inherit.
+    bool changedLaterTracks() const { return changedLaterTracks_; }
     // The last progress percentage printed.
     int lastPercent() const { return lastPercent_; }
 
 private:
     struct Stop {};  // ends the compilation after a fatal error
+
+    bool parsesWhole(const std::function<void()>& rule);
 
     // tokens
     Token kind() const { return scanner_.token().kind; }
@@ -84,6 +102,8 @@ private:
     void header();
     uint32_t frameUnit();
     void track();
+    void trackOpening();
+    void trackClosing();
     void trackChannel();
     void items();
     void item();
@@ -153,6 +173,8 @@ private:
     ErrorReporter& errors_;
     int depth_ = 8;
     bool hintShown_ = false;
+    bool changedLaterTracks_ = false;
+    bool readPosition_ = false;
     int lastPercent_ = -1;
     size_t nextPercentAt_ = 0;  // main text offset where the percentage changes
 };

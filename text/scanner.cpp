@@ -127,9 +127,23 @@ void Scanner::beginInput(const std::string& name, TextFile text) {
     input.name = name;
     input.file = std::move(text);
     input.text = input.file.text();
+    wholeSize_ = input.text.size();
     inputs_.push_back(std::move(input));
     state_ = State::Normal;
     ended_ = false;
+    inPiece_ = false;
+}
+
+void Scanner::beginPiece(std::string_view text, size_t from, size_t wholeSize) {
+    inputs_.clear();
+    Input input;
+    input.text = text;
+    input.position = from;
+    inputs_.push_back(std::move(input));
+    wholeSize_ = wholeSize;
+    state_ = State::Normal;
+    ended_ = false;
+    inPiece_ = true;
 }
 
 long Scanner::currentLine() const {
@@ -139,7 +153,7 @@ size_t Scanner::mainOffset() const {
     return inputs_.empty() ? 0 : inputs_.front().position;
 }
 size_t Scanner::mainSize() const {
-    return inputs_.empty() ? 0 : inputs_.front().text.size();
+    return inputs_.empty() ? 0 : wholeSize_;
 }
 bool Scanner::mainTextRead() const {
     return mainOffset() >= mainSize();
@@ -629,6 +643,10 @@ void Scanner::openInclude(std::string_view line) {
     const size_t open = line.find('<');
     const size_t close = line.find('>', open);
     const std::string name(line.substr(open + 1, close - open - 1));
+    if (inPiece_) {
+        report("include file in a piece of the text " + name);
+        return;
+    }
     if (inputs_.size() > size_t(kMaxIncludeDepth)) {
         report("include files nested too deeply " + name);
         return;

@@ -36,6 +36,13 @@ public:
     // The main text, already read; prints "Compiling %s\n".
     void beginInput(const std::string& name, std::string text);
     void beginInput(const std::string& name, TextFile text);
+    // A piece of a main text of wholeSize characters, from `from` to the end
+    // of text, read as the main text is read there, for a compile of the
+    // piece alone: nothing printed, and an include line an error, as the
+    // files it names would come between the pieces.
+    void beginPiece(std::string_view text, size_t from, size_t wholeSize);
+    // Outside a comment and a program value: the next piece may follow.
+    bool atRest() const { return state_ == State::Normal && !ended_; }
     Token nextToken();
     const TokenValue& token() const { return token_; }
     long currentLine() const;
@@ -141,6 +148,8 @@ private:
     mutable std::string spellingCopy_;
     mutable bool spellingCopied_ = false;
     bool ended_ = false;
+    bool inPiece_ = false;
+    size_t wholeSize_ = 0;  // of the main text
 };
 
 }  // namespace textform

@@ -11,6 +11,7 @@
 #include "smf/plain_stream.h"
 #include "text/midi_generator.h"
 #include "text/parser.h"
+#include "text/tracks_side_by_side.h"
 #include "tools/frame/tool_frame.h"
 
 namespace sqbuild {
@@ -31,7 +32,7 @@ bool existsAndIsNoMidiFile(const char* name) {
 int compile(const char* textName, const char* midiName) {
     TextFile text;
     int errnoValue = 0;
-    if (!text.open(textName, errnoValue)) {
+    if (!text.open(textName, errnoValue, tool::readingThreads())) {
         tool::printOpenError(textName, errnoValue);
         return 1;
     }
@@ -48,6 +49,10 @@ int compile(const char* textName, const char* midiName) {
     if (!output) {
         tool::printOpenError(midiName, errno);
         return 1;
+    }
+    if (textform::compileTracksSideBySide(textName, text.text(), output)) {
+        std::fclose(output);
+        return 0;
     }
     textform::MidiGenerator generator(output, midiName);
     // The reporter reads line and token from the scanner it serves.

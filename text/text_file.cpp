@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "smf/side_by_side.h"
 
 namespace {
 
@@ -19,6 +23,22 @@ std::string withoutReturns(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
     return out;
+}
+
+constexpr size_t kSearchedSideBySide = size_t(1) << 20;
+
+bool hasReturn(std::string_view text, int threads) {
+    threads = std::min(threads, TextFile::kSearchThreads);
+    if (threads <= 1 || text.size() < kSearchedSideBySide)
+        return text.find('\r') != std::string_view::npos;
+    std::atomic<bool> found{false};
+    const auto count = size_t(threads);
+    runSideBySide(threads, [&](int piece) {
+        const size_t from = text.size() * size_t(piece) / count;
+        const size_t to = text.size() * size_t(piece + 1) / count;
+        if (text.substr(from, to - from).find('\r') != std::string_view::npos) found = true;
+    });
+    return found;
 }
 
 }  // namespace
@@ -61,7 +81,7 @@ void TextFile::keep(std::string text) {
     text_ = std::string_view(copy_.get(), text.size());
 }
 
-bool TextFile::open(const std::string& name, int& errnoValue) {
+bool TextFile::open(const std::string& name, int& errnoValue, int threads) {
     errno = 0;
     FILE* file = std::fopen(name.c_str(), "r");
     if (!file) {
@@ -76,10 +96,12 @@ bool TextFile::open(const std::string& name, int& errnoValue) {
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && page > 0 &&
         info.st_size % page != 0) {
         const size_t size = size_t(info.st_size);
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        const bool sideBySide = threads > 1 && size >= kSearchedSideBySide;
+        void* map =
+            ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (sideBySide ? 0 : MAP_POPULATE), fd, 0);
         if (map != MAP_FAILED) {
             const std::string_view mapped(static_cast<const char*>(map), size);
-            if (mapped.find('\r') == std::string_view::npos) {
+            if (!hasReturn(mapped, threads)) {
                 unmap();
                 copy_.reset();
                 map_ = map;

@@ -11,6 +11,10 @@
 
 class TextFile {
 public:
+    // Threads enough for a search through a text in memory: more cost more
+    // to start than they save.
+    static constexpr int kSearchThreads = 8;
+
     TextFile() = default;
     explicit TextFile(std::string_view text);  // a copy of a text in memory
     ~TextFile();
@@ -19,8 +23,10 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    // False when the file cannot be opened; errnoValue then says why.
-    bool open(const std::string& name, int& errnoValue);
+    // False when the file cannot be opened; errnoValue then says why. With
+    // more threads, a large file's pages come in as they search it side by
+    // side, instead of one thread bringing them all in first.
+    bool open(const std::string& name, int& errnoValue, int threads = 1);
     std::string_view text() const { return text_; }
 
 private:
