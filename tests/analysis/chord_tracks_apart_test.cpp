@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "tests/support/smf_builder.h"
@@ -197,17 +199,29 @@ const SongCase kSongs[] = {
      }},
 };
 
-TEST(ChordTracksApart, GiveWhatTheSongTimeReadingGives) {
-    if (tool::availableCores() < 2) GTEST_SKIP() << "one core: no threads to read on";
-    for (const SongCase& songCase : kSongs) {
-        SCOPED_TRACE(songCase.name);
-        TempDir dir;
-        const Bytes song = songCase.song();
-        ASSERT_GT(song.size(), size_t(1) << 20);
-        EXPECT_EQ(readApart(song), songCase.apart);
-        writeFile(dir.file("in.mid"), song);
-        expectWhatOneThreadGives(dir.file("in.mid"), dir.file("out.mid"));
-    }
+void PrintTo(const SongCase& song, std::ostream* out) {
+    *out << song.name;
 }
+
+// One song a test, so that the songs run side by side.
+class ChordTracksApartSong : public ::testing::TestWithParam<SongCase> {};
+
+TEST_P(ChordTracksApartSong, GivesWhatTheSongTimeReadingGives) {
+    if (tool::availableCores() < 2) GTEST_SKIP() << "one core: no threads to read on";
+    TempDir dir;
+    const Bytes song = GetParam().song();
+    ASSERT_GT(song.size(), size_t(1) << 20);
+    EXPECT_EQ(readApart(song), GetParam().apart);
+    writeFile(dir.file("in.mid"), song);
+    expectWhatOneThreadGives(dir.file("in.mid"), dir.file("out.mid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, ChordTracksApartSong, ::testing::ValuesIn(kSongs),
+                         [](const auto& test) {
+                             std::string name = test.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "tests/support/random_events.h"
@@ -120,20 +122,31 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"sqparts", "-drum", "-name"},
 };
 
-TEST(TracksApart, GiveWhatOneReaderGives) {
+void PrintTo(const SongCase& song, std::ostream* out) {
+    *out << song.name;
+}
+
+// One song a test, so that the songs run side by side.
+class TracksApartSong : public ::testing::TestWithParam<SongCase> {};
+
+TEST_P(TracksApartSong, GivesWhatOneReaderGives) {
     if (tool::availableCores() < 2) GTEST_SKIP() << "one core: no threads to convert on";
-    for (const SongCase& songCase : kSongs) {
-        SCOPED_TRACE(songCase.name);
-        TempDir dir;
-        const Bytes song = songCase.song();
-        const std::string in = dir.file("in.mid");
-        writeFile(in, song);
-        for (std::vector<std::string> argv : kCommands) {
-            SCOPED_TRACE(argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
-            expectWhatOneThreadGives(argv, in, dir.file("out.mid"));
-        }
+    TempDir dir;
+    const Bytes song = GetParam().song();
+    const std::string in = dir.file("in.mid");
+    writeFile(in, song);
+    for (std::vector<std::string> argv : kCommands) {
+        SCOPED_TRACE(argv[0] + " " + (argv.size() > 1 ? argv[1] : ""));
+        expectWhatOneThreadGives(argv, in, dir.file("out.mid"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, TracksApartSong, ::testing::ValuesIn(kSongs), [](const auto& test) {
+    std::string name = test.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 // Notes of each track closed in their own track: several at once on a
 // key, notes of no length, silent note-ons that end them, controllers
