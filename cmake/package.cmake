@@ -38,8 +38,9 @@ if(FLUIDSYNTH_PACKAGE)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${FLUIDSYNTH_PACKAGE}")
 endif()
 # The synthesizer needs a GM soundfont; the better one first. xdg-open opens songs and
-# reports in the desktop's programs; Qt's German texts serve the standard buttons.
+# reports in the desktop's programs; Qt's German texts serve the standard buttons; the
+# desktop's RealtimeKit gives the player's thread the priority an ordinary user lacks.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fluid-soundfont-gm | timgm6mb-soundfont, xdg-utils, qt6-translations-l10n")
+    "fluid-soundfont-gm | timgm6mb-soundfont, xdg-utils, qt6-translations-l10n, rtkit")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
