@@ -32,12 +32,10 @@ void ChordTrackReader::guarded(Action action) {
 // A song without a clock is rare enough to leave to the song's reader.
 void ChordTrackReader::header(uint32_t, int32_t, int32_t) {
     if (clockDivision() <= 0) return setAbort();
-    firstHour_ = hourTicksAt(currentTempo());
 }
 
 void ChordTrackReader::trackStart(int32_t, uint32_t length, int32_t) {
     track_ = {};
-    track_.shortestHour = firstHour_;
     for (std::vector<OpenNote>& notes : open_) notes.clear();
     openCount_ = 0;
     time_ = 0;
@@ -55,7 +53,6 @@ void ChordTrackReader::trackEnd(int32_t) {
 
 void ChordTrackReader::deltaTime(uint32_t ticks) {
     time_ += ticks;
-    track_.longestDelta = std::max(track_.longestDelta, ticks);
     // An event behind the chunk's end is read by either reader on its own terms.
     if (position() >= chunkEnd_ || time_ > UINT32_MAX) setAbort();
 }
@@ -66,12 +63,7 @@ void ChordTrackReader::passTime() {
     track_.itemsBeforeLastPass = track_.items.size();
 }
 
-void ChordTrackReader::noteHourOfTempo() {
-    track_.shortestHour = std::min(track_.shortestHour, hourTicksAt(currentTempo()));
-}
-
 void ChordTrackReader::tempo(uint32_t) {
-    noteHourOfTempo();
     passTime();
 }
 

@@ -27,10 +27,6 @@ struct ChordTrack {
     bool passes = false;
     uint32_t lastPassTick = 0;
     size_t itemsBeforeLastPass = 0;
-    uint32_t longestDelta = 0;
-    // The fewest ticks a pause of an hour takes at a tempo the track sets,
-    // or at the song's first one.
-    uint32_t shortestHour = UINT32_MAX;
 };
 
 class ChordTrackReader : public MidiReader {
@@ -70,14 +66,12 @@ private:
         return open_[size_t(channel & 0x0F) * 256 + size_t(note & 0xFF)];
     }
     void passTime();
-    void noteHourOfTempo();
     template <class Action>
     void guarded(Action action);
 
     ChordTrack track_;
     std::vector<std::vector<OpenNote>> open_ = std::vector<std::vector<OpenNote>>(16 * 256);
     size_t openCount_ = 0;
-    uint32_t firstHour_ = UINT32_MAX;  // of the header's tempo
     int64_t chunkEnd_ = 0;
     uint64_t time_ = 0;  // wide: the song's reader stops where 32 bits overflow
 };

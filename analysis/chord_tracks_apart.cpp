@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "smf/held_messages.h"
@@ -23,6 +24,11 @@ public:
     // Reads tracks until none is left or one failed.
     void run();
     bool failed() const { return failed_; }
+    // False where the song's reading in song time could stop at a pause its
+    // clock counts as an hour: no gap between ticks of the song is longer
+    // than the longest pause of a track, and no tempo of the song makes an
+    // hour shorter than the shortest the threads' readings had.
+    bool fitsSongClock() const { return pauses_.noneAnHour(); }
     std::vector<ChordTrack> take() { return std::move(tracks_); }
 
 private:
@@ -38,6 +44,8 @@ private:
     std::vector<size_t> order_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> failed_{false};
+    std::mutex pausesLock_;
+    HeldPauses pauses_;  // of all threads
 };
 
 void TrackQueue::run() {
@@ -50,6 +58,8 @@ void TrackQueue::run() {
     } catch (const std::bad_alloc&) {
         failed_ = true;
     }
+    const std::lock_guard lock(pausesLock_);
+    pauses_.add(held);
 }
 
 // The header's messages are the song's reader's own: it tells them anyway.
@@ -65,19 +75,6 @@ void TrackQueue::readTracks(ChordTrackReader& reader, const HeldMessages& held) 
     }
 }
 
-// False where the song's reading in song time could stop at a pause its
-// clock counts as an hour: no gap between ticks of the song is longer than
-// the longest delta of a track, and no tempo of it makes an hour shorter
-// than the shortest any track saw.
-bool fitsSongClock(std::span<const ChordTrack> tracks) {
-    uint32_t longest = 0, shortestHour = UINT32_MAX;
-    for (const ChordTrack& track : tracks) {
-        longest = std::max(longest, track.longestDelta);
-        shortestHour = std::min(shortestHour, track.shortestHour);
-    }
-    return longest < shortestHour;
-}
-
 }  // namespace
 
 std::optional<std::vector<ChordTrack>> readChordTracksApart(std::span<const uint8_t> song,
@@ -87,10 +84,8 @@ std::optional<std::vector<ChordTrack>> readChordTracksApart(std::span<const uint
     try {
         TrackQueue queue(song, chunkStarts);
         runSideBySide(std::min(threads, int(chunkStarts.size())), [&](int) { queue.run(); });
-        if (queue.failed()) return std::nullopt;
-        std::vector<ChordTrack> tracks = queue.take();
-        if (!fitsSongClock(tracks)) return std::nullopt;
-        return tracks;
+        if (queue.failed() || !queue.fitsSongClock()) return std::nullopt;
+        return queue.take();
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -9,6 +9,23 @@
 #include <utility>
 #include <vector>
 
+class HeldMessages;
+
+// The longest pause and the shortest hour of held readings, joined over
+// threads: none of them stopped at a pause of an hour where no pause is as
+// long as the shortest hour.
+struct HeldPauses {
+    uint32_t longestPause = 0;
+    uint32_t shortestHour = UINT32_MAX;
+
+    void add(const HeldPauses& other) {
+        if (other.longestPause > longestPause) longestPause = other.longestPause;
+        if (other.shortestHour < shortestHour) shortestHour = other.shortestHour;
+    }
+    inline void add(const HeldMessages& held);
+    bool noneAnHour() const { return longestPause < shortestHour; }
+};
+
 class HeldMessages {
 public:
     HeldMessages() : outer_(current_) { current_ = this; }
@@ -41,15 +58,14 @@ public:
     // tempo of the tracks it read before: a thread that reads some tracks
     // only cannot know that tempo, so its owner compares these over all.
     static void notePause(uint32_t ticks) {
-        if (current_ && ticks > current_->longestPause_) current_->longestPause_ = ticks;
+        if (current_) current_->pauses_.add({ticks, UINT32_MAX});
     }
     static void noteHour(uint32_t ticks) {
-        if (current_ && ticks < current_->shortestHour_) current_->shortestHour_ = ticks;
+        if (current_) current_->pauses_.add({0, ticks});
     }
 
     int messages() const { return messages_; }
-    uint32_t longestPause() const { return longestPause_; }
-    uint32_t shortestHour() const { return shortestHour_; }
+    const HeldPauses& pauses() const { return pauses_; }
     // The percentages in the order they were due; taken, they start afresh.
     std::vector<int> takePercentages() { return std::exchange(percentages_, {}); }
 
@@ -59,6 +75,9 @@ private:
     int messages_ = 0;
     const void* percentagesOf_ = nullptr;
     std::vector<int> percentages_;
-    uint32_t longestPause_ = 0;
-    uint32_t shortestHour_ = UINT32_MAX;
+    HeldPauses pauses_;
 };
+
+void HeldPauses::add(const HeldMessages& held) {
+    add(held.pauses());
+}

@@ -1,7 +1,5 @@
 #include "smf/track_buffer.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <new>
 
@@ -29,14 +27,10 @@ TrackBuffer::TrackBuffer() {
     startWriting();
 }
 
-TrackBuffer::TrackBuffer(size_t most) {
-    const size_t size = most + kHeaderSize + 1;  // the stream ends what it holds with a zero
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) return;
-    reserved_ = memory;
-    reservedSize_ = size;
-    stream_ = ::fmemopen(memory, size, "w");
+TrackBuffer::TrackBuffer(size_t most)
+    // The stream ends what it holds with a zero.
+    : reserved_(std::make_unique<ReservedMemory>(most + kHeaderSize + 1)) {
+    stream_ = reserved_->openWriting();
     startWriting();
 }
 
@@ -55,7 +49,6 @@ TrackBuffer::~TrackBuffer() {
     writer_.reset();
     if (stream_) std::fclose(stream_);
     std::free(bytes_);
-    if (reserved_) ::munmap(reserved_, reservedSize_);
 }
 
 void TrackBuffer::finish(uint32_t tick) {
@@ -69,12 +62,12 @@ void TrackBuffer::finish(uint32_t tick) {
     // A memory stream tells as its size where it stands: the writer went
     // back to fill in lengths.
     const bool whole = std::fseek(stream_, long(size), SEEK_SET) == 0 && std::fflush(stream_) == 0;
-    const bool arrived = reserved_ ? size < reservedSize_ : byteCount_ == size;
+    const bool arrived = reserved_ ? size < reserved_->size() : byteCount_ == size;
     chunkSize_ = whole && !failed && arrived && size > kHeaderSize ? size - kHeaderSize : 0;
 }
 
 std::span<const uint8_t> TrackBuffer::chunk() const {
-    const auto* bytes = static_cast<const uint8_t*>(reserved_ ? reserved_ : bytes_);
+    const auto* bytes = reserved_ ? reserved_->data() : reinterpret_cast<const uint8_t*>(bytes_);
     if (writer_ || !bytes || chunkSize_ == 0) return {};
     return {bytes + kHeaderSize, size_t(chunkSize_)};
 }

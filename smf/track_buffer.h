@@ -11,6 +11,7 @@
 #include <span>
 
 #include "smf/midi_writer.h"
+#include "smf/reserved_memory.h"
 
 class TrackBuffer {
 public:
@@ -42,9 +43,8 @@ public:
 private:
     void startWriting();
 
+    std::unique_ptr<ReservedMemory> reserved_;  // of a track of a known most
     FILE* stream_ = nullptr;
-    void* reserved_ = nullptr;  // the memory of a track of a known most
-    size_t reservedSize_ = 0;
     char* bytes_ = nullptr;
     size_t byteCount_ = 0;
     uint64_t chunkSize_ = 0;

@@ -3,12 +3,12 @@
 // are, from memory reserved for the part.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "smf/reserved_memory.h"
 
 namespace sqsplit {
 
@@ -52,33 +52,20 @@ struct SystemEvent {
     uint32_t length;  // of a body
 };
 
-// Memory for a part's blocks of events, reserved at once for all a part's
-// bytes may hold, of which only what is used is touched: threads that each
-// grew a heap of their own would wait for one another at every step.
+// Memory for a part's blocks of events, taken in order from memory reserved
+// for all that a part's bytes may hold.
 class BlockMemory {
 public:
-    explicit BlockMemory(size_t bytes) {
-        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (memory == MAP_FAILED) return;
-        start_ = static_cast<uint8_t*>(memory);
-        size_ = bytes;
-    }
-    ~BlockMemory() {
-        if (start_) ::munmap(start_, size_);
-    }
-    BlockMemory(const BlockMemory&) = delete;
-    BlockMemory& operator=(const BlockMemory&) = delete;
+    explicit BlockMemory(size_t bytes) : memory_(bytes) {}
     // The next bytes, or null when they are all taken.
     void* take(size_t bytes) {
-        if (size_ - used_ < bytes) return nullptr;
+        if (memory_.size() - used_ < bytes) return nullptr;
         used_ += bytes;
-        return start_ + used_ - bytes;
+        return memory_.data() + used_ - bytes;
     }
 
 private:
-    uint8_t* start_ = nullptr;
-    size_t size_ = 0;
+    ReservedMemory memory_;
     size_t used_ = 0;
 };
 

@@ -8,26 +8,10 @@
 #include "smf/side_by_side.h"
 #include "smf/track_cutter.h"
 #include "tools/frame/tool_frame.h"
+#include "tools/frame/tracks_apart.h"
 
 namespace sqsplit {
 namespace {
-
-// Below this the one reading is done before the threads would be.
-constexpr int32_t kWorthBytes = 1 << 20;
-
-// Where the song's one track lies, as the one reading finds it.
-class TrackFinder : public MidiReader {
-public:
-    explicit TrackFinder(std::span<const uint8_t> song) : MidiReader(song, kReadWhole) {
-        setOptions(OPT_SKIP_EVENTS);
-    }
-    void trackStart(int32_t, uint32_t length, int32_t) override {
-        start = position();
-        end = int32_t(std::min<int64_t>(int64_t(start) + length, INT32_MAX));
-    }
-    int32_t start = -1;
-    int32_t end = -1;
-};
 
 bool samePlace(const MidiReader::TrackPlace& a, const MidiReader::TrackPlace& b) {
     return a.position == b.position && a.runningStatus == b.runningStatus;
@@ -39,19 +23,22 @@ SplitPieces::SplitPieces() = default;
 SplitPieces::~SplitPieces() = default;
 
 bool SplitPieces::read(const char* source, int32_t largestSource) {
-    if (tool::readingThreads() < 2) return false;
     try {
         song_ = std::make_unique<MidiReader>(source, nullptr, MidiFileBuffer::kReadWhole);
         const int32_t size = song_->isOpen() ? song_->fileSize() : 0;
-        if (size <= kWorthBytes || size > largestSource) return false;
+        if (!tool::worthThreads(size) || size > largestSource) return false;
         const uint8_t* bytes = song_->window(0, uint32_t(size));
         if (!bytes) return false;
         bytes_ = {bytes, size_t(size)};
-        HeldMessages held;
-        TrackFinder finder(bytes_);
-        if (!finder.readFile() || held.messages() > 0) return false;
-        if (finder.format() != 0 || finder.numTracks() != 1 || finder.start < 0) return false;
-        return readParts(finder.start, finder.end) && joinParts(finder.end) && writeChannelTracks();
+        // A format 0 song of one track has no warning of its header to tell.
+        tool::TrackStarts starts(bytes_);
+        if (!starts.readFile() || starts.failed || starts.format() != 0 ||
+            starts.numTracks() != 1 || starts.chunks.size() != 1)
+            return false;
+        const int32_t start = starts.chunks[0].start + 8;
+        const auto end =
+            int32_t(std::min<int64_t>(int64_t(start) + starts.chunks[0].length, INT32_MAX));
+        return readParts(start, end) && joinParts(end) && writeChannelTracks();
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <ostream>
 #include <random>
 
+#include "tests/support/case_names.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
 #include "tools/frame/tool_frame.h"
@@ -100,17 +100,7 @@ void expectWhatOneThreadGives(const std::string& in, const std::string& out) {
         argv.push_back(in);
         if (run.writes) argv.push_back(out);
         SCOPED_TRACE(testing::PrintToString(argv));
-        const ToolResult alone = runToolOnOneThread(argv);
-        const Bytes expected = run.writes ? readFileBytes(out) : Bytes{};
-        std::remove(out.c_str());
-        const ToolResult shared = runTool(argv);
-        EXPECT_EQ(shared.status, alone.status);
-        EXPECT_EQ(shared.out, alone.out);
-        EXPECT_EQ(shared.err, alone.err);
-        if (run.writes) {
-            EXPECT_EQ(readFileBytes(out), expected);
-        }
-        std::remove(out.c_str());
+        expectEveryCoreAsOne(argv, run.writes ? out : std::string());
     }
 }
 
@@ -216,12 +206,6 @@ TEST_P(ChordTracksApartSong, GivesWhatTheSongTimeReadingGives) {
     expectWhatOneThreadGives(dir.file("in.mid"), dir.file("out.mid"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, ChordTracksApartSong, ::testing::ValuesIn(kSongs),
-                         [](const auto& test) {
-                             std::string name = test.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Songs, ChordTracksApartSong, ::testing::ValuesIn(kSongs), CaseName());
 
 }  // namespace

@@ -118,14 +118,8 @@ TEST(MergeSlices, GiveTheBytesAndPercentagesOfOneReaderPerTrack) {
         const std::string in = song.writeTo(dir.file("in.mid"));
         const std::string out = dir.file("out.mid");
 
-        const ToolResult alone = runToolOnOneThread({"sqmerge", in, out});
+        const ToolResult alone = expectEveryCoreAsOne({"sqmerge", in, out}, out);
         const Bytes expected = readFileBytes(out);
-        std::remove(out.c_str());
-        const ToolResult shared = runTool({"sqmerge", in, out});
-        EXPECT_EQ(shared.status, alone.status);
-        EXPECT_EQ(shared.out, alone.out);
-        EXPECT_EQ(shared.err, alone.err);
-        EXPECT_EQ(readFileBytes(out), expected);
         if (songCase.plain) {
             EXPECT_EQ(alone.status, 0);
             EXPECT_GT(expected.size(), 1u << 20);

@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <random>
 
+#include "tests/support/case_names.h"
 #include "tests/support/random_events.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -127,34 +125,13 @@ protected:
         source_ = builder.writeTo(folder_.file("song.mid"));
     }
 
-    // Status, streams and the output's bytes of one run.
-    struct Run {
-        ToolResult result;
-        Bytes output;
-    };
-    Run run(const std::function<ToolResult(const std::vector<std::string>&)>& tool) {
-        std::remove(output_.c_str());
-        Run done{tool({"sqsplit", source_, output_}), {}};
-        done.output = readFileBytes(output_);
-        return done;
-    }
-
     TempDir folder_;
     std::string source_;
     std::string output_ = folder_.file("split.mid");
 };
 
 TEST_P(SplitPiecesTest, SplitsAsOneThreadDoes) {
-    const Run onCores = run(runTool);
-    const Run onOne = run(runToolOnOneThread);
-    EXPECT_EQ(onCores.result.status, onOne.result.status);
-    EXPECT_EQ(onCores.result.out, onOne.result.out);
-    EXPECT_EQ(onCores.result.err, onOne.result.err);
-    ASSERT_EQ(onCores.output.size(), onOne.output.size());
-    const auto differ =
-        std::mismatch(onCores.output.begin(), onCores.output.end(), onOne.output.begin());
-    EXPECT_TRUE(differ.first == onCores.output.end())
-        << "first different byte at " << differ.first - onCores.output.begin();
+    expectEveryCoreAsOne({"sqsplit", source_, output_}, output_);
 }
 
 TEST_P(SplitPiecesTest, TakesExactlyTheSongsWithNothingToTell) {
@@ -162,11 +139,6 @@ TEST_P(SplitPiecesTest, TakesExactlyTheSongsWithNothingToTell) {
     EXPECT_EQ(pieces.read(source_.c_str(), kLargestSource), GetParam().inParts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, SplitPiecesTest, ::testing::ValuesIn(kSongs), [](const auto& test) {
-    std::string name = test.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Songs, SplitPiecesTest, ::testing::ValuesIn(kSongs), CaseName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/file_tools/working_dir.h"
+#include "tests/support/case_names.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -272,12 +273,6 @@ TEST_P(HostileFile, LeavesNoDamagedOutputBehindAnyTool) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FromTheInternet, HostileFile, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) {
-                             std::string name = param.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(FromTheInternet, HostileFile, testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

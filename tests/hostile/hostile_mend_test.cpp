@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/file_tools/working_dir.h"
+#include "tests/support/case_names.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -221,13 +222,7 @@ TEST_P(HostileMend, SaysWhatItDidAndKeepsWhatItCould) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Repairs, HostileMend, testing::ValuesIn(kMendCases),
-                         [](const testing::TestParamInfo<MendCase>& param) {
-                             std::string name = param.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Repairs, HostileMend, testing::ValuesIn(kMendCases), CaseName());
 
 // The failures around the files themselves: each leaves no output behind and
 // never touches the input.

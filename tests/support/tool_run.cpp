@@ -1,6 +1,7 @@
 #include "tests/support/tool_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/smf_builder.h"
 #include "tool_table/tool_table.h"
 #include "tools/frame/tool_frame.h"
 
@@ -151,4 +153,24 @@ bool memoryLimitsReachTheTool() {
 #else
     return true;
 #endif
+}
+
+ToolResult expectEveryCoreAsOne(const std::vector<std::string>& argv, const std::string& output) {
+    const bool writes = !output.empty();
+    if (writes) std::remove(output.c_str());
+    const ToolResult alone = runToolOnOneThread(argv);
+    const bool wrote = writes && fileExists(output);
+    const Bytes expected = wrote ? readFileBytes(output) : Bytes{};
+    if (writes) std::remove(output.c_str());
+    const ToolResult shared = runTool(argv);
+    EXPECT_EQ(shared.status, alone.status);
+    EXPECT_EQ(shared.out, alone.out);
+    EXPECT_EQ(shared.err, alone.err);
+    if (writes) {
+        EXPECT_EQ(fileExists(output), wrote);
+        if (wrote) {
+            EXPECT_EQ(readFileBytes(output), expected);
+        }
+    }
+    return alone;
 }

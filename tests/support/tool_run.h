@@ -16,6 +16,13 @@ ToolResult runTool(const std::vector<std::string>& argv);
 // The same on a thread that keeps the tool to itself, as a batch's worker
 // does: what the tool does without the other cores.
 ToolResult runToolOnOneThread(const std::vector<std::string>& argv);
+// Runs the tool on one thread, then on every core it may take, and expects
+// the same status, messages and, where output names the file the tool
+// writes, the same file or none: a tool on threads must give what it gives
+// alone. What the run on one thread gave; the output stays as the run on
+// every core left it.
+ToolResult expectEveryCoreAsOne(const std::vector<std::string>& argv,
+                                const std::string& output = {});
 // The same in a child process whose address space may grow by only so many
 // bytes beyond what it has when it starts; a status of 128 + a signal tells
 // of a crash.

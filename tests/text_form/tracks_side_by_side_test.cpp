@@ -284,18 +284,7 @@ private:
 void expectWhatOneThreadGives(const TempDir& dir, const std::string& text) {
     const std::string in = dir.file("song.txt"), out = dir.file("song.mid");
     writeFile(in, Bytes(text.begin(), text.end()));
-    const ToolResult alone = runToolOnOneThread({"sqbuild", in, out});
-    const bool aloneWrote = fileExists(out);
-    const Bytes expected = aloneWrote ? readFileBytes(out) : Bytes{};
-    std::remove(out.c_str());
-    const ToolResult shared = runTool({"sqbuild", in, out});
-    EXPECT_EQ(shared.status, alone.status);
-    EXPECT_EQ(shared.out, alone.out);
-    EXPECT_EQ(shared.err, alone.err);
-    EXPECT_EQ(fileExists(out), aloneWrote);
-    if (aloneWrote && fileExists(out)) {
-        EXPECT_EQ(hex(readFileBytes(out)), hex(expected));
-    }
+    expectEveryCoreAsOne({"sqbuild", in, out}, out);
     std::remove(out.c_str());
 }
 

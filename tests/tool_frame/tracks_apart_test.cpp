@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <random>
 
+#include "tests/support/case_names.h"
 #include "tests/support/random_events.h"
 #include "tests/support/smf_builder.h"
 #include "tests/support/tool_run.h"
@@ -31,22 +31,13 @@ Bytes songWith(const std::function<void(SmfBuilder&)>& change, int format = 1) {
     return song.bytes();
 }
 
-// The tool run on every core against the tool run on one thread: the same
-// status, messages and output. The status, for more checks.
+// The tool with its input and output, on every core against one thread;
+// the status.
 int expectWhatOneThreadGives(std::vector<std::string> argv, const std::string& in,
                              const std::string& out) {
     argv.push_back(in);
     argv.push_back(out);
-    const ToolResult alone = runToolOnOneThread(argv);
-    const Bytes expected = readFileBytes(out);
-    std::remove(out.c_str());
-    const ToolResult shared = runTool(argv);
-    EXPECT_EQ(shared.status, alone.status);
-    EXPECT_EQ(shared.out, alone.out);
-    EXPECT_EQ(shared.err, alone.err);
-    EXPECT_EQ(readFileBytes(out), expected);
-    std::remove(out.c_str());
-    return alone.status;
+    return expectEveryCoreAsOne(argv, out).status;
 }
 
 // A slow tempo at the end of the sixth track: the one reader keeps it into
@@ -141,12 +132,7 @@ TEST_P(TracksApartSong, GivesWhatOneReaderGives) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, TracksApartSong, ::testing::ValuesIn(kSongs), [](const auto& test) {
-    std::string name = test.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Songs, TracksApartSong, ::testing::ValuesIn(kSongs), CaseName());
 
 // Notes of each track closed in their own track: several at once on a
 // key, notes of no length, silent note-ons that end them, controllers

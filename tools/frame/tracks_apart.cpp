@@ -1,6 +1,5 @@
 #include "tools/frame/tracks_apart.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,33 +7,12 @@
 #include <new>
 
 #include "smf/held_messages.h"
+#include "smf/reserved_memory.h"
 #include "smf/side_by_side.h"
 #include "tools/frame/tool_frame.h"
 
 namespace tool {
 namespace {
-
-// Where the tracks begin, found as the one reader finds them. Anything it
-// has to say of a track leaves the song to that reader.
-class TrackStarts : public MidiReader {
-public:
-    explicit TrackStarts(const char* name) : MidiReader(name, nullptr) {
-        setOptions(OPT_SKIP_EVENTS);
-    }
-    void error(const char*) override {
-        failed = true;
-        setAbort();
-    }
-    void warning(const char*) override {}  // of the header: the filter tells it
-    void trackStart(int32_t, uint32_t length, int32_t) override {
-        chunks.push_back({eventStart(), length});
-    }
-    void endOfFile() override { end = position(); }
-
-    std::vector<TrackChunk> chunks;
-    int32_t end = 0;
-    bool failed = false;
-};
 
 // The chunks of a span of whole track chunks, appended one by one.
 void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
@@ -48,6 +26,23 @@ void appendChunks(MidiWriter& writer, std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
+
+TrackStarts::TrackStarts(const char* name) : MidiReader(name, nullptr) {
+    setOptions(OPT_SKIP_EVENTS);
+}
+
+TrackStarts::TrackStarts(std::span<const uint8_t> song) : MidiReader(song) {
+    setOptions(OPT_SKIP_EVENTS);
+}
+
+void TrackStarts::error(const char*) {
+    failed = true;
+    setAbort();
+}
+
+void TrackStarts::trackStart(int32_t, uint32_t length, int32_t) {
+    chunks.push_back({eventStart(), length});
+}
 
 // Below this a song is read at once and the threads cost more than they
 // save; above it the tracks' bytes held in memory would outgrow what a
@@ -89,24 +84,18 @@ bool ReaderTracks::convertTrack(int32_t track, int32_t start) {
 struct TracksApart::Output {
     ~Output() {
         if (stream) std::fclose(stream);
-        if (bytes) ::munmap(bytes, capacity);
     }
     bool open(size_t most) {
-        void* memory = ::mmap(nullptr, most, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (memory == MAP_FAILED) return false;
-        bytes = static_cast<uint8_t*>(memory);
-        capacity = most;
-        stream = ::fmemopen(bytes, capacity, "w");
+        memory = std::make_unique<ReservedMemory>(most);
+        stream = memory->openWriting();
         return stream != nullptr;
     }
+    const uint8_t* bytes() const { return memory->data(); }
+
+    std::unique_ptr<ReservedMemory> memory;
     FILE* stream = nullptr;
-    uint8_t* bytes = nullptr;
-    size_t capacity = 0;
     bool whole = false;  // every byte arrived
-    // Of the thread's reading: its longest pause, its shortest hour.
-    uint32_t longestPause = 0;
-    uint32_t shortestHour = UINT32_MAX;
+    HeldPauses pauses;   // of the thread's reading
 };
 
 // A track as a thread converted it.
@@ -160,8 +149,7 @@ void TracksApart::Work::run(Output& output, size_t index) {
         std::unique_ptr<TrackConverter> converter = make_();
         if (converter && converter->begin(writer)) convertTracks(*converter, writer, held, index);
         converter.reset();
-        output.longestPause = held.longestPause();
-        output.shortestHour = held.shortestHour();
+        output.pauses.add(held);
         const int messages = held.messages();
         writer.close();
         // A write beyond the memory fails, and the writer says so.
@@ -234,12 +222,9 @@ bool TracksApart::convertChunks(std::span<const TrackChunk> chunks,
 // where some tempo of the song makes a pause an hour, the threads may not
 // have stopped where it stops.
 bool TracksApart::noPauseAnHour() const {
-    uint32_t longestPause = 0, shortestHour = UINT32_MAX;
-    for (const auto& output : outputs_) {
-        longestPause = std::max(longestPause, output->longestPause);
-        shortestHour = std::min(shortestHour, output->shortestHour);
-    }
-    return longestPause < shortestHour;
+    HeldPauses pauses;
+    for (const auto& output : outputs_) pauses.add(output->pauses);
+    return pauses.noneAnHour();
 }
 
 void TracksApart::tellTracks(MidiWriter* writer, const std::function<void(int)>& percentage) const {
@@ -253,7 +238,7 @@ void TracksApart::tellTracks(MidiWriter* writer, const std::function<void(int)>&
         }
         const Output& output = *outputs_[part.output];
         if (writer)
-            appendChunks(*writer, {output.bytes + part.begin, size_t(part.end - part.begin)});
+            appendChunks(*writer, {output.bytes() + part.begin, size_t(part.end - part.begin)});
     }
 }
 

@@ -65,6 +65,23 @@ struct TrackChunk {
     uint32_t length;
 };
 
+// Where the tracks begin, found as the one reader finds them. Anything it
+// has to say of a track leaves the song to that reader.
+class TrackStarts : public MidiReader {
+public:
+    explicit TrackStarts(const char* name);
+    // The song's bytes, which must outlive the reader.
+    explicit TrackStarts(std::span<const uint8_t> song);
+    void error(const char*) override;
+    void warning(const char*) override {}  // of the header: the tool tells it
+    void trackStart(int32_t, uint32_t length, int32_t) override;
+    void endOfFile() override { end = position(); }
+
+    std::vector<TrackChunk> chunks;
+    int32_t end = 0;  // where the last track ends
+    bool failed = false;
+};
+
 // Makes a filter for the threads: the tool's filter with its options set,
 // which tells nothing while it is made.
 using TrackFilterMaker = std::function<std::unique_ptr<MidiFilter>(const char* source)>;
